@@ -1,0 +1,75 @@
+#include "bindings/py_glue.hpp"
+
+#include "bindings/builtin_targets.hpp"
+#include "bindings/json_parse.hpp"
+#include "targets/targets.hpp"
+
+namespace py = pybind11;
+
+namespace zorvik {
+
+std::filesystem::path data_file_path(const char* name) {
+    py::module_ module = py::module_::import("zorvik_metadata");
+    std::string file = module.attr("__file__").cast<std::string>();
+    std::filesystem::path module_path(std::u8string(file.begin(), file.end()));
+    return module_path.parent_path() / "zorvik_metadata_data" / name;
+}
+
+std::string load_target_text(std::string_view slicer_id) {
+    return load_packaged_target(slicer_id, "", data_file_path(""));
+}
+
+std::string load_target_for_request(std::string_view request_json) {
+    const json request = parse_json(request_json);
+    const std::string slicer_id = request.at("slicer_id").get<std::string>();
+    const std::filesystem::path root = data_file_path("");
+    std::string version;
+    if (request.contains("application_version")) version = request.at("application_version").get<std::string>();
+    return load_packaged_target(slicer_id, version, root);
+}
+
+std::array<std::string, 6> load_template_import_targets() {
+    std::array<std::string, 6> texts;
+    std::size_t next = 0;
+    for (const json& entry : builtin_target_list()) {
+        if (!entry.at("template_import").get<bool>()) continue;
+        if (!entry.value("legacy_import_slot", true)) continue;
+        const std::string slicer_id = entry.at("slicer_id").get<std::string>();
+        texts.at(next) = load_packaged_target(slicer_id, "", data_file_path(""));
+        ++next;
+    }
+    return texts;
+}
+
+std::string dict_to_json_text(const py::object& obj) {
+    py::module_ json_module = py::module_::import("json");
+    py::object text = json_module.attr("dumps")(obj, py::arg("separators") = py::make_tuple(",", ":"),
+                                                py::arg("sort_keys") = true, py::arg("allow_nan") = false,
+                                                py::arg("ensure_ascii") = false);
+    return text.cast<std::string>();
+}
+
+py::dict json_text_to_dict(const std::string& text) {
+    py::module_ json_module = py::module_::import("json");
+    return py::dict(json_module.attr("loads")(py::str(text)));
+}
+
+py::dict json_text_to_dict_with_project_settings(const std::string& text) {
+    py::module_ json_module = py::module_::import("json");
+    py::dict result(json_module.attr("loads")(py::str(text)));
+    py::object settings_text = result.attr("pop")("project_settings_json");
+    result["project_settings"] = json_module.attr("loads")(settings_text);
+    return result;
+}
+
+void raise_project_validation_error(const ProjectSettingsError& error) {
+    if (error.detail().empty()) throw py::value_error(error.what());
+    py::object type = py::module_::import("zorvik_metadata").attr("ProjectValidationError");
+    py::object instance = type(py::str(error.what()));
+    py::object detail = py::module_::import("json").attr("loads")(py::str(error.detail()));
+    instance.attr("detail") = detail;
+    PyErr_SetObject(type.ptr(), instance.ptr());
+    throw py::error_already_set();
+}
+
+}  // namespace zorvik

@@ -1,0 +1,291 @@
+// The module: attributes and the 29 registrations, in their fixed order.
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "bindings/json_parse.hpp"
+#include "bindings/py_glue.hpp"
+#include "metadata/metadata.hpp"
+#include "source_import/source_import.hpp"
+#include "targets/targets.hpp"
+#include "templates/templates.hpp"
+#include "wipe_tower/wipe_tower.hpp"
+#include "wipe_tower/wipe_tower_error.hpp"
+
+#ifndef ZORVIK_SOURCE_REVISION
+#error "ZORVIK_SOURCE_REVISION must be defined by the build"
+#endif
+
+namespace py = pybind11;
+
+namespace zorvik {
+namespace {
+
+using OptionalString = std::optional<std::string>;
+
+OptionalText view(const OptionalString& text) {
+    if (!text) return std::nullopt;
+    return std::string_view(*text);
+}
+
+// Runs `work`, turning any standard exception (a Python error carried out included) into ValueError.
+template <typename Work>
+auto value_errors(Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const std::exception& error) {
+        throw py::value_error(error.what());
+    }
+}
+
+std::string metadata_target(const std::string& slicer_id) {
+    const json target = parse_json(load_target_text(slicer_id));
+    return target.at("target_contract").dump();
+}
+
+std::string metadata_resource_specs(const std::string& slicer_id) {
+    const json target = parse_json(load_target_text(slicer_id));
+    return target.at("package_dialect").at("metadata_components").at("resources").dump();
+}
+
+std::string catalog_version(const std::string& target_text) {
+    const json target = parse_json(target_text);
+    return target.at("target_contract").at("application_version").get<std::string>();
+}
+
+void register_module_contents(py::module_& m) {
+    m.attr("__doc__") = "C++20: core for Zorvik 3MF project and slicer metadata components.";
+    m.attr("__version__") = "0.1.1";
+    PyObject* error_type = PyErr_NewException("zorvik_metadata.ProjectValidationError", PyExc_ValueError, nullptr);
+    if (error_type == nullptr) throw py::error_already_set();
+    m.attr("ProjectValidationError") = py::reinterpret_steal<py::object>(error_type);
+    m.attr("__source_revision__") = ZORVIK_SOURCE_REVISION;
+    m.attr("__source_dirty__") = false;
+    m.attr("__zorvik_cpp_extension__") = true;
+    m.attr("__zorvik_project_settings__") = true;
+
+    m.def("metadata_target", &metadata_target, py::arg("slicer_id"),
+          "Read the installed target identity for a supported slicer.");
+    m.def("metadata_resource_specs", &metadata_resource_specs, py::arg("slicer_id"),
+          "Read target-owned resource paths and relationships.");
+    m.def(
+        "assemble_project_template",
+        [](const std::string& base_project_json, const OptionalString& registry_machine_json,
+           const std::string& options_json) {
+            return value_errors(
+                [&] { return assemble_project_template(base_project_json, view(registry_machine_json), options_json); });
+        },
+        py::arg("base_project_json"), py::arg("registry_machine_json"), py::arg("options_json"),
+        "Assemble the selected source project and machine templates in C++20.");
+    m.def(
+        "assemble_machine_registry_template",
+        [](const std::string& source_settings_json, const std::string& options_json) {
+            return assemble_machine_registry_template(source_settings_json, options_json);
+        },
+        py::arg("source_settings_json"), py::arg("options_json"),
+        "Compose a machine registry metadata template from source facts.");
+    m.def(
+        "source_material_settings_parts",
+        [](const std::string& request_json) {
+            return value_errors([&] { return source_material_settings_parts(load_target_for_request(request_json)); });
+        },
+        py::arg("request_json"), "Return the target-described project/model settings member paths.");
+    m.def(
+        "extract_source_material_slots",
+        [](const std::string& project_json, const std::string& model_settings_xml, const std::string& request_json) {
+            return value_errors([&] {
+                const std::string target = load_target_for_request(request_json);
+                return extract_source_material_slots(project_json, model_settings_xml, target);
+            });
+        },
+        py::arg("project_json"), py::arg("model_settings_xml"), py::arg("request_json"),
+        "Extract canonical source slot records for an explicit slicer/version.");
+    m.def(
+        "read_project_layout",
+        [](const std::string& project_json, const std::string& request_json) {
+            const std::string target = load_target_for_request(request_json);
+            return read_project_layout(project_json, target);
+        },
+        py::arg("project_json"), py::arg("request_json"), "Read numeric layout inputs from source project metadata.");
+    m.def(
+        "read_placement_warnings",
+        [](const OptionalString& placement_json) { return read_placement_warnings(view(placement_json)); },
+        py::arg("placement_json"), "Read placement warning codes from an optional metadata part.");
+    m.def(
+        "read_source_metadata",
+        [](const std::string& project_json, const std::string& model_settings_xml, const std::string& request_json,
+           const OptionalString& source_model_xml, const OptionalString& slice_info_xml,
+           const OptionalString& placement_json) {
+            const std::string target = load_target_for_request(request_json);
+            return read_source_metadata(project_json, model_settings_xml, target, view(source_model_xml),
+                                        view(slice_info_xml), view(placement_json));
+        },
+        py::arg("project_json"), py::arg("model_settings_xml"), py::arg("request_json"),
+        py::arg("source_model_xml") = py::none(), py::arg("slice_info_xml") = py::none(),
+        py::arg("placement_json") = py::none(),
+        "Read source slots, project, object and plate metadata without parsing geometry.");
+    m.def(
+        "serialize_layer_config_ranges",
+        [](const std::string& data_json, double fine_layer_height_mm) {
+            return serialize_layer_config_ranges(data_json, fine_layer_height_mm);
+        },
+        py::arg("data_json"), py::arg("fine_layer_height_mm"),
+        "Serialize caller-computed layer ranges without computing geometry.");
+    m.def(
+        "read_model_object_metadata", [](const std::string& model_xml) { return read_model_object_metadata(model_xml); },
+        py::arg("model_xml"), "Read metadata attached to source model objects.");
+    m.def(
+        "validate_template_hardware",
+        [](const std::string& template_json, const std::string& expected_project_json, const std::string& source_slicer,
+           const std::string& selected_slicer) {
+            validate_template_hardware(template_json, expected_project_json, source_slicer, selected_slicer);
+        },
+        py::arg("template_json"), py::arg("expected_project_json"), py::arg("source_slicer"),
+        py::arg("selected_slicer"), "Compare an imported source's hardware with the selected template.");
+    m.def(
+        "template_import_parts",
+        [](const std::string& request_json) {
+            return value_errors([&] { return template_import_parts(load_target_for_request(request_json)); });
+        },
+        py::arg("request_json"), "Return the target-described text member paths for template import.");
+    m.def(
+        "resolve_template_build_plate",
+        [](const std::string& request_json, const std::string& default_build_plate_uid,
+           const OptionalString& model_plate_value, const OptionalString& sidecar_bed_value,
+           const OptionalString& project_bed_value) {
+            return value_errors([&] {
+                const std::string target = load_target_for_request(request_json);
+                return resolve_template_build_plate(target, default_build_plate_uid, view(model_plate_value),
+                                                    view(sidecar_bed_value), view(project_bed_value));
+            });
+        },
+        py::arg("request_json"), py::arg("default_build_plate_uid"), py::arg("model_plate_value"),
+        py::arg("sidecar_bed_value"), py::arg("project_bed_value"),
+        "Resolve an imported template's effective build plate from target bindings.");
+    m.def(
+        "detect_template_source",
+        [](const OptionalString& source_model_xml, const OptionalString& slice_info_xml) {
+            return value_errors([&] {
+                const auto six = load_template_import_targets();
+                return detect_template_source(view(source_model_xml), view(slice_info_xml), six[0], six[1], six[2],
+                                              six[3], six[4], six[5]);
+            });
+        },
+        py::arg("source_model_xml"), py::arg("slice_info_xml"),
+        "Identify a supported source slicer and its declared version.");
+    m.def(
+        "import_template_metadata",
+        [](const std::string& project_settings_json, const OptionalString& source_model_xml,
+           const OptionalString& slice_info_xml, const OptionalString& model_settings_xml,
+           const OptionalString& plate_sidecar_json, const std::string& request_json, bool explicit_slicer_hint) {
+            return value_errors([&] {
+                const std::string target = load_target_for_request(request_json);
+                const auto six = load_template_import_targets();
+                return import_template_metadata(project_settings_json, view(source_model_xml), view(slice_info_xml),
+                                                view(model_settings_xml), view(plate_sidecar_json), target, six[0],
+                                                six[1], six[2], six[3], six[4], six[5], explicit_slicer_hint);
+            });
+        },
+        py::arg("project_settings_json"), py::arg("source_model_xml"), py::arg("slice_info_xml"),
+        py::arg("model_settings_xml"), py::arg("plate_sidecar_json"), py::arg("request_json"),
+        py::arg("explicit_slicer_hint"), "Interpret a supported user template without changing its settings.");
+    m.def(
+        "patch_wipe_tower",
+        [](const std::string& project_json, const std::string& settings_json, const std::string& dialect_json) {
+            try {
+                return patch_wipe_tower(project_json, settings_json, dialect_json);
+            } catch (const WipeTowerError& error) {
+                throw py::value_error(error.what());
+            }
+        },
+        py::arg("project_json"), py::arg("settings_json"), py::arg("dialect_json"),
+        "Patch caller-computed wipe-tower settings in project JSON text.");
+
+    register_composition_bindings(m);
+
+    m.def(
+        "list_targets", [] { return value_errors([] { return json_text_to_dict(list_targets(data_file_path(""))); }); },
+        "List installed slicer/version identities. 查询已安装的软件与版本。");
+    m.def(
+        "list_project_options",
+        [](const py::dict& request) {
+            return value_errors([&] {
+                const auto root = data_file_path("");
+                return json_text_to_dict(list_project_options(dict_to_json_text(request), root));
+            });
+        },
+        py::arg("request"), "List exact native choices and unavailable reasons. 查询原生候选及不可用原因。");
+    m.def(
+        "resolve_project_materials",
+        [](const py::dict& request) {
+            try {
+                const auto root = data_file_path("");
+                return json_text_to_dict(resolve_project_materials(dict_to_json_text(request), root));
+            } catch (const ProjectSettingsError& error) {
+                raise_project_validation_error(error);
+            } catch (const std::exception& error) {
+                throw py::value_error(error.what());
+            }
+        },
+        py::arg("request"),
+        "Resolve selected native materials and common compatible build plates. "
+        "解析原生耗材选择、共同兼容板型与结构化问题。");
+    m.def(
+        "list_native_fields",
+        [](const std::string& slicer_id, const std::string& application_version) {
+            return value_errors([&] {
+                return json_text_to_dict(list_native_fields(slicer_id, application_version, data_file_path("")));
+            });
+        },
+        py::arg("slicer_id"), py::arg("application_version") = "",
+        "Query native field evidence and process coverage; absent keys remain unverified. "
+        "查询原生字段证据与工艺覆盖范围；清单外字段仍为待确认。");
+    m.def(
+        "list_machines",
+        [](const std::string& slicer_id, const std::string& application_version) {
+            return value_errors([&] {
+                const auto root = data_file_path("");
+                const std::string version = catalog_version(load_packaged_target(slicer_id, application_version, root));
+                const auto native_root = data_file_path("native_project_sources");
+                return json_text_to_dict(native_project_source_catalog(slicer_id, version, native_root));
+            });
+        },
+        py::arg("slicer_id"), py::arg("application_version") = "",
+        "List exact machine/nozzle identities. 查询机型与喷嘴标识。");
+    m.def(
+        "native_project_source_catalog",
+        [](const std::string& slicer_id) {
+            return value_errors([&] {
+                const std::string version = catalog_version(load_target_text(slicer_id));
+                return native_project_source_catalog(slicer_id, version, data_file_path("native_project_sources"));
+            });
+        },
+        py::arg("slicer_id"), "Read the installed native machine identities and hardware facts.");
+    m.def(
+        "compose_model_metadata",
+        [](const std::string& project_json, const std::string& request_json) {
+            return value_errors([&] { return compose_model_metadata(project_json, request_json, data_file_path("")); });
+        },
+        py::arg("project_json"), py::arg("request_json"),
+        "Generate metadata parts and package descriptions for the explicit slicer/version.");
+    m.def(
+        "compose_model_metadata",
+        [](const py::dict& project, const py::dict& request) {
+            return value_errors([&] {
+                const auto root = data_file_path("");
+                const std::string request_text = dict_to_json_text(request);
+                const std::string project_text = dict_to_json_text(project);
+                return json_text_to_dict(compose_model_metadata(project_text, request_text, root));
+            });
+        },
+        py::arg("project"), py::arg("request"),
+        "Describe metadata from dictionaries using the same C++20 composer as the text overload.");
+}
+
+}  // namespace
+}  // namespace zorvik
+
+PYBIND11_MODULE(zorvik_metadata, m) { zorvik::register_module_contents(m); }

@@ -1,0 +1,13 @@
+#include "bindings/unavailable.hpp"
+#include "project_settings/project_settings.hpp"
+
+namespace zorvik {
+
+std::string compose_builtin_project_settings(std::string_view, const std::filesystem::path&) {
+    throw_unavailable("compose_project_settings");
+}
+std::string compose_explicit_project_settings(std::string_view, std::string_view, const std::filesystem::path&) {
+    throw_unavailable("compose_project_settings");
+}
+
+}  // namespace zorvik
