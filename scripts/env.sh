@@ -35,5 +35,5 @@ ensure_venv() {
     if [ ! -x "$VENV/bin/python" ]; then
         "$(find_python313)" -m venv "$VENV"
     fi
-    "$VENV/bin/python" -m pip install -q --disable-pip-version-check -r "$ROOT/scripts/requirements-dev.txt"
+    "$VENV/bin/python" -m pip install -q --disable-pip-version-check -r "$ROOT/scripts/requirements-dev.txt" 2> >(grep -v "is ignored: it is neither" >&2)
 }
