@@ -3,10 +3,6 @@
 
 namespace zorvik {
 
-std::string load_packaged_target(std::string_view, std::string_view, const std::filesystem::path&) {
-    throw_unavailable("load_packaged_target");
-}
-std::string list_targets(const std::filesystem::path&) { throw_unavailable("list_targets"); }
 std::string list_project_options(std::string_view, const std::filesystem::path&) {
     throw_unavailable("list_project_options");
 }

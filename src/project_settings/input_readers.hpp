@@ -1,0 +1,45 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// Optional {key, value} test applied to binding entries; absent accepts every entry.
+struct BindingFilter {
+    bool present = false;
+    std::string key;
+    std::string value;
+};
+
+[[noreturn]] void throw_project_settings_error(const std::string& message);
+[[noreturn]] void throw_project_settings_error_owned(std::string message);
+
+// Members present with a null value count as present.
+const json& require_member(const json& object, std::string_view key, std::string_view context);
+json& require_member(json& object, std::string_view key, std::string_view context);
+std::string require_text(const json& object, std::string_view key, std::string_view context);
+std::vector<std::string> get_string_array_field(const json& object, std::string_view key, std::string_view context);
+std::vector<std::string> read_string_array(const json& value, std::string_view label, bool allow_empty);
+
+// One JSON object with every repeated key refused (named: the last repeat in document order).
+json parse_strict_json_object(std::string_view text, std::string_view context);
+
+bool json_array_contains_text(const json& value, std::string_view text);
+
+// Keys of a ';'-separated list, trimmed, empty pieces dropped, in ascending byte order.
+std::set<std::string> split_key_list(std::string_view text);
+
+bool binding_filter_matches(const json& entry, const BindingFilter& filter);
+const json& find_target_binding(const json& target, std::string_view array_key, std::string_view key_field,
+                                std::string_view uid, const BindingFilter& filter, const BindingFilter& second_filter,
+                                bool unique);
+
+// "<slicer_id> <application_version>" of a target document.
+std::string target_label(const json& target);
+
+}  // namespace zorvik

@@ -1,0 +1,94 @@
+#include "targets/data_files.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "project_settings/input_readers.hpp"
+
+namespace fs = std::filesystem;
+
+namespace zorvik {
+namespace {
+
+bool has_drive_prefix(std::string_view relative) {
+    const auto letter = static_cast<unsigned char>(relative.size() >= 2 ? relative[0] : '\0');
+    return ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) && relative[1] == ':';
+}
+
+bool is_not_found(const std::error_code& error) {
+    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+           error == std::errc::filename_too_long || error == std::errc::invalid_argument;
+}
+
+}  // namespace
+
+fs::path resolve_native_source_path(const fs::path& root, std::string_view relative) {
+    const std::string quoted(relative);
+    if (relative.empty()) throw_project_settings_error("native source path must be relative: " + quoted);
+    // Data files use either separator, whatever the platform.
+    std::string generic(relative);
+    for (char& c : generic) {
+        if (c == '\\') c = '/';
+    }
+    const fs::path path(generic);
+    if (path.is_absolute() || path.has_root_name() || path.has_root_directory() || has_drive_prefix(relative)) {
+        throw_project_settings_error("native source path must be relative: " + quoted);
+    }
+    for (const fs::path& element : path) {
+        if (element == "." || element == "..") {
+            throw_project_settings_error("native source path contains traversal: " + quoted);
+        }
+    }
+    const fs::path candidate = fs::weakly_canonical(root / path);
+    const fs::path base = fs::weakly_canonical(root);
+    const fs::path relation = candidate.lexically_relative(base);
+    if (relation.empty() || relation.is_absolute() || *relation.begin() == "..") {
+        throw_project_settings_error("native source path escapes its data root: " + quoted);
+    }
+    std::error_code error;
+    const fs::file_status status = fs::status(candidate, error);
+    if (error && !is_not_found(error)) throw fs::filesystem_error("status", candidate, error);
+    if (error || !fs::is_regular_file(status)) {
+        throw_project_settings_error("native source profile is missing: " + quoted);
+    }
+    return candidate;
+}
+
+std::string read_file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw_project_settings_error("native project source file is missing: " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+json read_json_object_file(const fs::path& path, std::string_view label) {
+    const std::string text = read_file_text(path);
+    json parsed;
+    try {
+        parsed = parse_json(text);
+    } catch (const json::exception& error) {
+        throw_project_settings_error("invalid " + std::string(label) + " JSON: " + error.what());
+    }
+    if (!parsed.is_object()) throw_project_settings_error(std::string(label) + " must be a JSON object");
+    return parsed;
+}
+
+const json& require_array_field(const json& object, std::string_view key, std::string_view context) {
+    if (object.is_object()) {
+        const auto found = object.find(key);
+        if (found != object.end() && found->is_array()) return *found;
+    }
+    throw_project_settings_error(std::string(context) + " requires an array '" + std::string(key) + "'");
+}
+
+std::string require_text_field(const json& object, std::string_view key, std::string_view context) {
+    if (object.is_object()) {
+        const auto found = object.find(key);
+        if (found != object.end() && found->is_string() && !found->get_ref<const std::string&>().empty()) {
+            return found->get<std::string>();
+        }
+    }
+    throw_project_settings_error(std::string(context) + " requires non-empty '" + std::string(key) + "'");
+}
+
+}  // namespace zorvik

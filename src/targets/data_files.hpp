@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// Canonical path of an existing regular file named by `relative` below `root`; refuses
+// absolute, rooted, drive and share forms, "." and ".." elements, and escapes through links.
+std::filesystem::path resolve_native_source_path(const std::filesystem::path& root, std::string_view relative);
+
+std::string read_file_text(const std::filesystem::path& path);
+
+// The file parsed as one JSON object; failures name the kind of document by `label`.
+json read_json_object_file(const std::filesystem::path& path, std::string_view label);
+
+const json& require_array_field(const json& object, std::string_view key, std::string_view context);
+std::string require_text_field(const json& object, std::string_view key, std::string_view context);
+
+}  // namespace zorvik
