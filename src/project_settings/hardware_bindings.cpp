@@ -1,0 +1,81 @@
+#include "project_settings/hardware_bindings.hpp"
+
+#include <string>
+
+#include "project_settings/input_readers.hpp"
+
+namespace zorvik {
+namespace {
+
+constexpr std::string_view textured_plate = "Textured PEI Plate";
+
+// A member that is absent reads as ""; one that is not text never matches.
+bool text_member_equals(const json& entry, std::string_view key, std::string_view expected) {
+    const auto found = entry.find(key);
+    if (found == entry.end()) return expected.empty();
+    return found->is_string() && found->get_ref<const std::string&>() == expected;
+}
+
+}  // namespace
+
+json resolve_build_plate_binding(const json& project, const json& request, const json& target) {
+    if (request.is_object() && request.contains("build_plate_uid")) {
+        const std::string uid = require_text(request, "build_plate_uid", "request");
+        return find_target_binding(target, "build_plate_bindings", "build_plate_uid", uid, {}, {}, false);
+    }
+    const std::string bed = project.value("curr_bed_type", std::string());
+    const json& bindings = target.at("build_plate_bindings");
+    const json* textured = nullptr;
+    for (const json& entry : bindings) {
+        if (entry.value("project_value", std::string()) == bed) return entry;
+    }
+    for (const json& entry : bindings) {
+        if (entry.value("project_value", std::string()) == textured_plate) {
+            textured = &entry;
+            break;
+        }
+    }
+    if (bed.empty() && textured != nullptr) return *textured;
+    const std::string plate = bed.empty() ? std::string(textured_plate) : bed;
+    return json{{"build_plate_uid", ""},
+                {"plate_value", plate},
+                {"project_value", plate},
+                {"sidecar_value", textured != nullptr ? textured->at("sidecar_value") : json("textured_plate")}};
+}
+
+void check_canonical_machine_binding(const json& canonical, const json& target, std::string_view slicer_id,
+                                     std::string_view application_version, std::string_view machine_uid,
+                                     std::string_view nozzle_uid, std::string_view machine_profile_name) {
+    const std::string label = std::string(slicer_id) + " " + std::string(application_version) + " " +
+                              std::string(machine_uid) + " " + std::string(nozzle_uid);
+    const json* machine = nullptr;
+    const auto machines = canonical.is_object() ? canonical.find("machines") : canonical.end();
+    if (machines != canonical.end() && machines->is_array()) {
+        for (const json& entry : *machines) {
+            if (entry.is_object() && text_member_equals(entry, "machine_uid", machine_uid)) {
+                machine = &entry;
+                break;
+            }
+        }
+    }
+    const bool canonical_pair =
+        machine != nullptr && machine->contains("supported_nozzle_uids") &&
+        machine->at("supported_nozzle_uids").is_array() &&
+        json_array_contains_text(machine->at("supported_nozzle_uids"), nozzle_uid);
+    if (!canonical_pair) throw_project_settings_error("no Zorvik canonical machine/nozzle identity for " + label);
+
+    const auto bindings = target.is_object() ? target.find("machine_bindings") : target.end();
+    if (bindings != target.end() && bindings->is_array()) {
+        for (const json& entry : *bindings) {
+            if (entry.is_object() && text_member_equals(entry, "machine_uid", machine_uid) &&
+                text_member_equals(entry, "nozzle_uid", nozzle_uid) &&
+                text_member_equals(entry, "source_profile_name", machine_profile_name)) {
+                return;
+            }
+        }
+    }
+    throw_project_settings_error("no Zorvik target machine binding for " + label + " (native profile '" +
+                                 std::string(machine_profile_name) + "')");
+}
+
+}  // namespace zorvik

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// The target's build plate binding named by the request's build_plate_uid, else the first
+// whose project_value equals the project's curr_bed_type, else a synthesised
+// {build_plate_uid "", project_value, plate_value, sidecar_value}; always a new object.
+json resolve_build_plate_binding(const json& project, const json& request, const json& target);
+
+// Refuses a machine/nozzle pair that the canonical data does not list, or that the target
+// binds to another native machine preset.
+void check_canonical_machine_binding(const json& canonical, const json& target, std::string_view slicer_id,
+                                     std::string_view application_version, std::string_view machine_uid,
+                                     std::string_view nozzle_uid, std::string_view machine_profile_name);
+
+}  // namespace zorvik

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// The material type of one source_materials entry: its trimmed explicit material_type,
+// else a type derived from its name ("PETG-CF", "PETG HF", "PETG Translucent",
+// "PETG Basic", "PLA Basic" or "").
+std::string source_material_type(const json& entry);
+
+// Without leading and trailing space, tab, carriage return and line feed.
+std::string trim_text(std::string_view text);
+
+// Bytes a to z upper-cased; every other byte kept.
+std::string upper_ascii(std::string_view text);
+
+}  // namespace zorvik

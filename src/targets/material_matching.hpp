@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// Text keys: ASCII-only case folding; blanks are space, tab, CR and LF.
+std::string trim_upper(std::string text);
+std::string alphanumeric_key(std::string text);
+// The first family keyword ("PETG", "PLA", ...) the text names as a whole word, else trim_upper.
+std::string normalise_material_type(std::string text);
+
+// Unique matches over a candidate list: a second passing candidate leaves no result.
+std::optional<std::string> find_unique_equal_profile(const std::vector<std::string>& candidates,
+                                                     const std::string& name);
+std::optional<std::string> find_unique_containing_profile(const std::vector<std::string>& candidates,
+                                                          const std::string& key);
+bool profile_base_name_matches(const std::string& preferred_name, const std::string& candidate);
+bool profile_contains_basic_type(const std::string& family, const std::string& candidate);
+bool profile_is_generic_for_type(const std::string& family, const std::string& candidate);
+
+// The one preset the rule chain picks for a slot (slot type in trim_upper form), if any.
+std::optional<std::string> match_native_profile(const std::vector<std::string>& candidates,
+                                                const std::string& slot_name, const std::string& slot_type,
+                                                const std::string& preferred_name);
+
+// Whether a preset of that type and name may serve a slot of that type and name.
+bool profile_matches_basic_type(const std::string& slot_type, const std::string& preset_type,
+                                const std::string& preset_name, const std::string& slot_name);
+
+// One preset name per source_materials slot, "" where the request chose none.
+std::vector<std::string> resolve_explicit_material_selection(const json& request, const json& target,
+                                                             const json& source_materials);
+
+// Predicates on a resolved native filament profile or a filament profile option.
+bool profile_compatible_with_printer(const json& profile, const std::string& machine_profile_name);
+bool profile_supports_plate_binding(const json& profile, const json& binding);
+std::string profile_filament_type(const json& profile, const std::string& preset_name);
+bool profile_supports_build_plate_uid(const json& option, const json& build_plate_uid);
+
+}  // namespace zorvik

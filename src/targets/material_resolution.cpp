@@ -1,0 +1,200 @@
+#include "targets/material_resolution.hpp"
+
+#include <cstddef>
+#include <vector>
+
+#include "project_settings/input_readers.hpp"
+#include "source_materials/material_identity.hpp"
+#include "targets/material_matching.hpp"
+
+namespace zorvik {
+namespace {
+
+// Slots size the per-slot records; more than this is not a palette.
+constexpr std::size_t max_source_materials = 256;
+
+bool option_is_usable(const json& option) {
+    if (option.contains("machine_compatible")) return option.at("machine_compatible").get<bool>();
+    if (option.contains("available")) return option.at("available").get<bool>();
+    return false;
+}
+
+std::string option_material_type(const json& option) { return option.value("material_type", std::string()); }
+
+std::string default_profile_name(const json& defaults, std::size_t slot) {
+    if (defaults.empty()) return {};
+    return defaults.at(slot < defaults.size() ? slot : 0).get<std::string>();
+}
+
+json resolution_defaults(const json& native_source) {
+    json defaults = native_source.value("default_filament_profile_names", json::array());
+    if (defaults.empty() && native_source.contains("default_filament_profile_name")) {
+        defaults = json::array({native_source.at("default_filament_profile_name")});
+    }
+    return defaults;
+}
+
+// The plate named in messages: its project text, else its uid.
+std::string plate_text(const json& binding) {
+    const auto value = binding.find("project_value");
+    if (value != binding.end()) return value->get<std::string>();
+    return binding.at("build_plate_uid").get<std::string>();
+}
+
+std::string join_names(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) {
+        if (!joined.empty()) joined += ", ";
+        joined += name;
+    }
+    return joined;
+}
+
+}  // namespace
+
+json make_material_issue(const std::string& code, std::optional<std::uint64_t> material_index,
+                         const std::string& material_name, const std::string& material_type,
+                         const json& build_plate_uid, const std::string& message) {
+    return json{{"build_plate_uid", build_plate_uid},
+                {"code", code},
+                {"material_index", material_index ? json(*material_index) : json(nullptr)},
+                {"material_name", material_name},
+                {"material_type", material_type},
+                {"message", message}};
+}
+
+json resolve_native_materials(const json& request, const json& native_source, const json& target,
+                              const json& source_materials, const json& build_plate_binding, const json& options,
+                              const json& build_plates) {
+    if (!source_materials.is_array() || source_materials.empty()) {
+        throw_project_settings_error("source_materials must contain at least one selected material");
+    }
+    if (source_materials.size() > max_source_materials) {
+        throw_project_settings_error("source_materials must not hold more than 256 slots");
+    }
+    const std::vector<std::string> explicit_names =
+        resolve_explicit_material_selection(request, target, source_materials);
+    const json defaults = resolution_defaults(native_source);
+    const json plate_uid = build_plate_binding.at("build_plate_uid");
+
+    json result = {{"schema_version", 1},
+                   {"slicer_id", request.at("slicer_id")},
+                   {"machine_uid", request.at("machine_uid")},
+                   {"nozzle_uid", request.at("nozzle_uid")},
+                   {"build_plate_uid", plate_uid},
+                   {"ready", true},
+                   {"materials", json::array()},
+                   {"issues", json::array()},
+                   {"build_plates", build_plates}};
+    json& materials = result.at("materials");
+    json& issues = result.at("issues");
+    // Per slot, the options whose plates decide the build plate compatibility.
+    std::vector<std::vector<const json*>> plate_lists(source_materials.size());
+
+    for (std::size_t slot = 0; slot < source_materials.size(); ++slot) {
+        const json& material = source_materials.at(slot);
+        const std::string slot_name = material.value("name", std::string());
+        std::string type = trim_upper(source_material_type(material));
+        const std::string default_name = default_profile_name(defaults, slot);
+        const std::string& chosen = explicit_names[slot];
+        const std::string& preferred = chosen.empty() ? default_name : chosen;
+        if (type.empty() && !preferred.empty()) {
+            for (const json& option : options) {
+                if (option.at("name") == preferred) {
+                    type = option_material_type(option);
+                    break;
+                }
+            }
+        }
+
+        const json* selected = nullptr;
+        json profiles = json::array();
+        std::vector<const json*> fitting;
+        std::vector<std::string> candidates;
+        for (const json& option : options) {
+            // An empty name is no selection, even against an option named "".
+            if (!chosen.empty() && option.at("name") == chosen) selected = &option;
+            if (!option_is_usable(option)) continue;
+            const std::string option_type = option_material_type(option);
+            if (option_type.empty()) continue;
+            const std::string option_name = option.at("name").get<std::string>();
+            if (!type.empty() && !profile_matches_basic_type(type, option_type, option_name, slot_name)) continue;
+            json profile = option;
+            profile.erase("machine_compatible");
+            profile.erase("unavailable_reason");
+            profile["available"] = true;
+            profiles.push_back(std::move(profile));
+            fitting.push_back(&option);
+            if (profile_supports_build_plate_uid(option, plate_uid)) candidates.push_back(option_name);
+        }
+
+        const bool valid_choice =
+            selected != nullptr && option_is_usable(*selected) &&
+            (type.empty() || profile_matches_basic_type(type, option_material_type(*selected), chosen, slot_name));
+        json selected_name = nullptr;
+        std::string code;
+        std::string message;
+        const std::string index_text = std::to_string(slot);
+        if (!chosen.empty()) {
+            if (!valid_choice) {
+                code = "native_material_selection_invalid";
+                message = "Selected native filament profile '" + chosen +
+                          "' does not match this machine and material; select a compatible native preset.";
+            } else if (profile_supports_build_plate_uid(*selected, plate_uid)) {
+                selected_name = chosen;
+            } else {
+                code = "native_material_plate_incompatible";
+                message = "Native filament profile '" + chosen + "' does not support selected build plate '" +
+                          plate_text(build_plate_binding) + "'.";
+            }
+        } else if (candidates.empty()) {
+            if (profiles.empty()) {
+                code = "native_material_unavailable";
+                message = "no available native filament profile matches source material slot " + index_text +
+                          " type '" + type + "'; select a compatible native_filament_profile_names entry";
+            } else {
+                code = "native_material_plate_incompatible";
+                message = "Source material slot " + index_text + " type '" + type +
+                          "' does not support selected build plate '" + plate_text(build_plate_binding) + "'.";
+            }
+        } else if (auto match = match_native_profile(candidates, slot_name, type, default_name)) {
+            selected_name = *match;
+        } else {
+            code = "native_material_ambiguous";
+            message = "source material slot " + index_text + " type '" + type + "' matches multiple native profiles (" +
+                      join_names(candidates) + "); select native_filament_profile_names explicitly";
+        }
+
+        plate_lists[slot] = valid_choice ? std::vector<const json*>{selected} : std::move(fitting);
+        if (!code.empty()) {
+            result.at("ready") = false;
+            issues.push_back(make_material_issue(code, slot, slot_name, type, plate_uid, message));
+        }
+        materials.push_back({{"material_type", type},
+                             {"name", slot_name},
+                             {"profiles", std::move(profiles)},
+                             {"selected_profile_name", std::move(selected_name)}});
+    }
+
+    for (json& plate : result.at("build_plates")) {
+        const json& uid = plate.at("build_plate_uid");
+        bool compatible = true;
+        for (const std::vector<const json*>& plate_list : plate_lists) {
+            bool slot_fits = false;
+            for (const json* option : plate_list) {
+                if (profile_supports_build_plate_uid(*option, uid)) {
+                    slot_fits = true;
+                    break;
+                }
+            }
+            if (!slot_fits) {
+                compatible = false;
+                break;
+            }
+        }
+        plate["compatible"] = compatible;
+    }
+    return result;
+}
+
+}  // namespace zorvik
