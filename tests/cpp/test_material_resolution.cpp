@@ -192,23 +192,21 @@ TEST(MaterialResolution, CopiesTheRequestIdentitiesAsTheyAre) {
     EXPECT_EQ(result.at("nozzle_uid"), json::array({1}));
 }
 
+std::string error_of(const Resolution& r, const json& materials) {
+    try {
+        r.run(materials);
+    } catch (const ProjectSettingsError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
 TEST(MaterialResolution, RefusesAnEmptyOrOversizedPalette) {
     Resolution r;
     for (const json& materials : {json::array(), json::object(), json(nullptr)}) {
-        EXPECT_THROW(
-            try { r.run(materials); } catch (const ProjectSettingsError& error) {
-                EXPECT_STREQ(error.what(), "source_materials must contain at least one selected material");
-                throw;
-            },
-            ProjectSettingsError);
+        EXPECT_EQ(error_of(r, materials), "source_materials must contain at least one selected material");
     }
-    const json many(257, json::object());
-    EXPECT_THROW(
-        try { r.run(json(many)); } catch (const ProjectSettingsError& error) {
-            EXPECT_STREQ(error.what(), "source_materials must not hold more than 256 slots");
-            throw;
-        },
-        ProjectSettingsError);
+    EXPECT_EQ(error_of(r, json(257, json::object())), "source_materials must not hold more than 256 slots");
 }
 
 }  // namespace
