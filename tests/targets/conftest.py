@@ -100,14 +100,14 @@ class DataTree:
         return self.run((name, *args), timeout=timeout)[0]
 
 
-def acme_source(machine_profile_path, **members):
+def acme_source(profile_path, **members):
     return {
         "slicer_id": "Acme",
         "application_version": "1.0",
         "machine_uid": "acme-one",
         "nozzle_uid": "nozzle-0.4",
         "source_machine_profile_name": "Acme One 0.4 nozzle",
-        "machine_profile_path": machine_profile_path,
+        "machine_profile_path": profile_path,
         **members,
     }
 
