@@ -77,7 +77,9 @@ const ResolvedChain& resolve_chain(NativeSourceCatalog& catalog, const std::stri
         resolved.height = std::max(resolved.height, included.height + 1);
     }
     overlay(resolved.settings, profile);
-    return catalog.resolved_chains.insert_or_assign(path, std::move(resolved)).first->second;
+    // A walk repeated for depth gives the same settings: an earlier entry, which callers may
+    // still be reading, is kept as it is.
+    return catalog.resolved_chains.emplace(path, std::move(resolved)).first->second;
 }
 
 }  // namespace
@@ -99,12 +101,12 @@ std::string lookup_profile_reference(const json& index, std::string_view profile
                                  std::string(profile_path));
 }
 
-json resolve_profile_chain(NativeSourceCatalog& catalog, const std::string& profile_path,
-                           std::vector<std::string>& visited) {
+const json& resolve_profile_chain(NativeSourceCatalog& catalog, const std::string& profile_path,
+                                  std::vector<std::string>& visited) {
     return resolve_chain(catalog, profile_path, visited).settings;
 }
 
-json resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path) {
+const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path) {
     std::vector<std::string> visited;
     return resolve_profile_chain(catalog, profile_path, visited);
 }
