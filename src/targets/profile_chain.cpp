@@ -22,6 +22,15 @@ private:
     std::vector<std::string>& visited_;
 };
 
+// The parent's preset name; null, empty or absent means no parent.
+const std::string* inherited_preset_name(const json& profile, const std::string& path) {
+    const auto inherits = profile.find("inherits");
+    if (inherits == profile.end() || inherits->is_null()) return nullptr;
+    if (!inherits->is_string()) throw_project_settings_error("native profile inherits field must be text: " + path);
+    const std::string& name = inherits->get_ref<const std::string&>();
+    return name.empty() ? nullptr : &name;
+}
+
 std::vector<std::string> included_preset_names(const json& profile, const std::string& path) {
     std::vector<std::string> names;
     const auto include = profile.find("include");
@@ -61,11 +70,8 @@ const ResolvedChain& resolve_chain(NativeSourceCatalog& catalog, const std::stri
     const json& profile = load_native_profile_cached(catalog, path);
     ResolvedChain resolved{json::object(), 1};
 
-    if (const auto inherits = profile.find("inherits"); inherits != profile.end() && !inherits->is_null() &&
-                                                          !(inherits->is_string() && inherits->get_ref<const std::string&>().empty())) {
-        if (!inherits->is_string()) throw_project_settings_error("native profile inherits field must be text: " + path);
-        const std::string parent_path =
-            lookup_profile_reference(catalog.index, path, "inherits", inherits->get_ref<const std::string&>());
+    if (const std::string* parent_name = inherited_preset_name(profile, path)) {
+        const std::string parent_path = lookup_profile_reference(catalog.index, path, "inherits", *parent_name);
         const ResolvedChain& parent = resolve_chain(catalog, parent_path, visited);
         resolved.settings = parent.settings;
         resolved.height = parent.height + 1;
