@@ -43,8 +43,9 @@ json read_field_inventory(const json& contract, const fs::path& data_root) {
     const json& slicer_id = contract.at("slicer_id");
     const json& version = contract.at("application_version");
     for (const json& entry : list.at("targets")) {
-        const bool same_slicer = entry.at("slicer_id") == slicer_id;
-        if (!same_slicer || entry.at("application_version") != version) continue;
+        const json& entry_slicer = entry.at("slicer_id");
+        const json& entry_version = entry.at("application_version");
+        if (entry_slicer != slicer_id || entry_version != version) continue;
         const std::string filename = require_text_field(entry, "filename", "target");
         return read_json_object_file(resolve_native_source_path(data_root, "translations/native-fields/" + filename),
                                      "native field inventory");

@@ -22,6 +22,15 @@ private:
     std::vector<std::string>& visited_;
 };
 
+// The parent's preset name; null, empty or absent means no parent.
+const std::string* inherited_preset_name(const json& profile, const std::string& path) {
+    const auto inherits = profile.find("inherits");
+    if (inherits == profile.end() || inherits->is_null()) return nullptr;
+    if (!inherits->is_string()) throw_project_settings_error("native profile inherits field must be text: " + path);
+    const std::string& name = inherits->get_ref<const std::string&>();
+    return name.empty() ? nullptr : &name;
+}
+
 std::vector<std::string> included_preset_names(const json& profile, const std::string& path) {
     std::vector<std::string> names;
     const auto include = profile.find("include");
@@ -61,11 +70,8 @@ const ResolvedChain& resolve_chain(NativeSourceCatalog& catalog, const std::stri
     const json& profile = load_native_profile_cached(catalog, path);
     ResolvedChain resolved{json::object(), 1};
 
-    if (const auto inherits = profile.find("inherits"); inherits != profile.end() && !inherits->is_null() &&
-                                                          !(inherits->is_string() && inherits->get_ref<const std::string&>().empty())) {
-        if (!inherits->is_string()) throw_project_settings_error("native profile inherits field must be text: " + path);
-        const std::string parent_path =
-            lookup_profile_reference(catalog.index, path, "inherits", inherits->get_ref<const std::string&>());
+    if (const std::string* parent_name = inherited_preset_name(profile, path)) {
+        const std::string parent_path = lookup_profile_reference(catalog.index, path, "inherits", *parent_name);
         const ResolvedChain& parent = resolve_chain(catalog, parent_path, visited);
         resolved.settings = parent.settings;
         resolved.height = parent.height + 1;
@@ -77,7 +83,9 @@ const ResolvedChain& resolve_chain(NativeSourceCatalog& catalog, const std::stri
         resolved.height = std::max(resolved.height, included.height + 1);
     }
     overlay(resolved.settings, profile);
-    return catalog.resolved_chains.insert_or_assign(path, std::move(resolved)).first->second;
+    // A walk repeated for depth gives the same settings: an earlier entry, which callers may
+    // still be reading, is kept as it is.
+    return catalog.resolved_chains.emplace(path, std::move(resolved)).first->second;
 }
 
 }  // namespace
@@ -99,12 +107,12 @@ std::string lookup_profile_reference(const json& index, std::string_view profile
                                  std::string(profile_path));
 }
 
-json resolve_profile_chain(NativeSourceCatalog& catalog, const std::string& profile_path,
-                           std::vector<std::string>& visited) {
+const json& resolve_profile_chain(NativeSourceCatalog& catalog, const std::string& profile_path,
+                                  std::vector<std::string>& visited) {
     return resolve_chain(catalog, profile_path, visited).settings;
 }
 
-json resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path) {
+const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path) {
     std::vector<std::string> visited;
     return resolve_profile_chain(catalog, profile_path, visited);
 }

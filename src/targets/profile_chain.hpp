@@ -19,8 +19,9 @@ std::string lookup_profile_reference(const json& index, std::string_view profile
 
 // Flat settings of a profile: parent chain, then includes in order, then its own members,
 // each level replacing whole values. `visited` is the stack of profiles being resolved.
-json resolve_profile_chain(NativeSourceCatalog& catalog, const std::string& profile_path,
-                           std::vector<std::string>& visited);
-json resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path);
+// The result lives in the catalog and stays valid as long as the catalog does.
+const json& resolve_profile_chain(NativeSourceCatalog& catalog, const std::string& profile_path,
+                                  std::vector<std::string>& visited);
+const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path);
 
 }  // namespace zorvik
