@@ -61,7 +61,7 @@ json list_filament_profile_options(const json& native_source, const json& target
             continue;
         }
         const std::string path = require_text_field(entry, "path", "native material");
-        const json profile = resolve_native_profile(catalog, path);
+        const json& profile = resolve_native_profile(catalog, path);
         const std::string type = profile_filament_type(profile, name);
         const bool printer_compatible = profile_compatible_with_printer(profile, machine_profile_name);
         record["material_type"] = type;

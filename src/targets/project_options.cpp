@@ -89,7 +89,7 @@ json list_print_profile_options(const json& native_source, NativeSourceCatalog& 
         if (entry.contains("path")) {
             const std::string path = require_text_field(entry, "path", "native process");
             std::vector<std::string> visited;
-            const json profile = resolve_profile_chain(catalog, path, visited);
+            const json& profile = resolve_profile_chain(catalog, path, visited);
             if (const auto height = profile.find("layer_height"); height != profile.end()) {
                 option["layer_height"] = *height;
             }
