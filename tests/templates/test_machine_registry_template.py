@@ -93,6 +93,11 @@ def test_slot_count_outside_the_cap_is_refused(slot_count):
     (" Src ", "P1", " Src "),
     (0, " null ", None),
     (False, 0.4, "0.4"),
+    (None, False, "False"),
+    (None, 0, "0"),
+    (None, "none", "none"),
+    (None, "\t\v\f\r\n ", None),
+    (None, [" a ", 1], '[" a ",1]'),
 ])
 def test_printer_settings_id_comes_from_a_named_profile(name, model, expected):
     options = {"protected_process_settings": {}, "slot_count": 0}

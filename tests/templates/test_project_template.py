@@ -85,6 +85,8 @@ REGISTRY = {
     ({"project_template_kind": "compatibility"}, {"printer_variant", "gcode_flavor", "extruder_count", "machine_max_speed"}),
     ({"project_template_kind": "Compatibility"}, {"printer_variant"}),
     ({"slicer_id": " FlashStudio\t"}, set(REGISTRY) - {"type", "inherits"}),
+    ({"slicer_id": "\v\fFlashStudio\r\n"}, set(REGISTRY) - {"type", "inherits"}),
+    ({"slicer_id": "Flash Studio"}, {"printer_variant"}),
     ({"slicer_id": "flashstudio"}, {"printer_variant"}),
 ])
 def test_merge_modes_choose_the_registry_members(options, copied):
