@@ -1,5 +1,7 @@
 #include "templates/dotted_version.hpp"
 
+#include <algorithm>
+
 #include "templates/python_text.hpp"
 
 namespace zorvik {

@@ -1,6 +1,7 @@
 #include "templates/key_sets.hpp"
 
 #include <string_view>
+#include <utility>
 
 #include "templates/python_text.hpp"
 
