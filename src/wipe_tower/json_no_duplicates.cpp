@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wipe_tower/wipe_tower_error.hpp"
@@ -37,6 +38,44 @@ json::parser_callback_t duplicate_key_callback(DuplicateKeys& state) {
     };
 }
 
+// Length of the well-formed UTF-8 sequence at `pos`, or 0.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0u; };
+    const auto in = [](unsigned value, unsigned low, unsigned high) { return value >= low && value <= high; };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) return 1;
+    if (in(lead, 0xC2, 0xDF)) return in(byte(1), 0x80, 0xBF) ? 2 : 0;
+    if (in(lead, 0xE0, 0xEF)) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
+    }
+    if (in(lead, 0xF0, 0xF4)) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The library quotes the bytes it last read, which may be invalid UTF-8; such bytes become
+// U+FFFD so the message can still be raised as a text (in Python as the ValueError it is).
+std::string valid_utf8(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = utf8_sequence_length(text, pos);
+        if (length == 0) {
+            result += "\xEF\xBF\xBD";
+            ++pos;
+        } else {
+            result.append(text, pos, length);
+            pos += length;
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 json parse_json_no_duplicates(std::string_view text, bool reject_duplicates) {
@@ -45,7 +84,7 @@ json parse_json_no_duplicates(std::string_view text, bool reject_duplicates) {
     try {
         parsed = reject_duplicates ? parse_json(text, duplicate_key_callback(duplicates)) : parse_json(text);
     } catch (const json::exception& error) {
-        throw_wipe_tower_error(std::string("invalid JSON: ") + error.what());
+        throw_wipe_tower_error("invalid JSON: " + valid_utf8(error.what()));
     }
     if (duplicates.seen) throw_wipe_tower_error("duplicate JSON field: " + duplicates.last_key);
     return parsed;
