@@ -1,16 +1,10 @@
 #include "source_materials/material_identity.hpp"
 
 #include "project_settings/input_readers.hpp"
+#include "source_import/value_readers.hpp"
 
 namespace zorvik {
 namespace {
-
-// A string as it is, null as "", anything else as its compact JSON.
-std::string value_text(const json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return {};
-    return dump_compact(value);
-}
 
 std::string alphanumeric_bytes(std::string_view text) {
     std::string kept;
@@ -48,7 +42,7 @@ std::string source_material_type(const json& entry) {
         return trim_text(explicit_type->get_ref<const std::string&>());
     }
     const auto name_member = entry.find("name");
-    const std::string name = name_member == entry.end() ? std::string() : value_text(*name_member);
+    const std::string name = name_member == entry.end() ? std::string() : json_value_text(*name_member);
     const std::string upper = upper_ascii(name);
     if (contains(upper, "PETG")) {
         const std::string letters = alphanumeric_bytes(upper);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "prusa3/native_project.hpp"
 #include "prusa3/project_options.hpp"
 #include "project_settings/hardware_bindings.hpp"
 #include "project_settings/input_readers.hpp"
@@ -15,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace zorvik {
 namespace {
-
-bool is_prusa3_document(const json& document) { return document.value("project_format", std::string()) == "prusa3"; }
 
 const json& exactly_one_source(const json& index, const std::string& slicer_id, const std::string& version,
                                const std::string& machine_uid, const std::string& nozzle_uid) {
@@ -34,7 +33,7 @@ std::string list_options(std::string_view request_text, const fs::path& data_roo
     const std::string nozzle_uid = require_text_field(request, "nozzle_uid", "options request");
     const json target = parse_json(load_packaged_target(slicer_id, version, data_root));
     const fs::path native_root = data_root / "native_project_sources";
-    if (is_prusa3_document(target)) return list_prusa3_project_options(request, target, native_root).dump();
+    if (is_prusa3_target(target)) return list_prusa3_project_options(request, target, native_root).dump();
 
     const json canonical = read_json_object_file(
         resolve_native_source_path(data_root, "translations/canonical.json"), "canonical data");
