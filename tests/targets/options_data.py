@@ -1,52 +1,6 @@
-"""Crafted data directories for the option queries, run against a copy of the module.
-
-The module reads its data beside its own file, so each table of cases runs in one
-subprocess that imports a copy of the module and lays out every case's files before its call.
-"""
+"""A crafted data directory for the option queries: one slicer version, one machine and nozzle."""
 
 import copy
-import json
-import os
-import shutil
-import subprocess
-import sys
-
-import zorvik_metadata
-
-_RUNNER = r"""
-import json, os, shutil, sys
-module_dir = sys.argv[1]
-sys.path.insert(0, module_dir)
-import zorvik_metadata
-data_dir = os.path.join(module_dir, "zorvik_metadata_data")
-results = []
-for case in json.load(sys.stdin):
-    shutil.rmtree(data_dir, ignore_errors=True)
-    for relative, content in case["files"].items():
-        path = os.path.join(data_dir, relative)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(content if isinstance(content, str) else json.dumps(content))
-    try:
-        results.append({"value": getattr(zorvik_metadata, case["function"])(*case["args"])})
-    except Exception as error:
-        results.append({"error": type(error).__name__, "message": str(error)})
-json.dump(results, sys.stdout)
-"""
-
-
-def make_runner(module_dir):
-    """A function that runs [(files, function, args)] and returns one result dict per case."""
-    os.makedirs(module_dir, exist_ok=True)
-    shutil.copy2(zorvik_metadata.__file__, module_dir)
-
-    def run(cases):
-        payload = [{"files": files, "function": function, "args": list(args)} for files, function, args in cases]
-        done = subprocess.run([sys.executable, "-c", _RUNNER, str(module_dir)], input=json.dumps(payload),
-                              capture_output=True, text=True, check=True)
-        return json.loads(done.stdout)
-
-    return run
 
 
 def profile(**settings):

@@ -2,16 +2,11 @@
 
 import pytest
 
-from options_data import crafted_tree, make_runner, options_request, source_of
+from options_data import crafted_tree, options_request, source_of
 
 INCOMPATIBLE = "native profile is incompatible with the selected machine"
 NO_TYPE = "native profile has no material type"
 NOT_ON_PLATE = "native profile does not support the selected build plate"
-
-
-@pytest.fixture(scope="module")
-def run(tmp_path_factory):
-    return make_runner(tmp_path_factory.mktemp("matching") / "module")
 
 
 def tree_with_preset(settings):
@@ -58,18 +53,15 @@ PRESETS = [
 ]
 
 
-def test_preset_predicates(run):
-    cases = [(tree_with_preset(settings), "list_project_options", [options_request(build_plate_uid="hot")])
-             for _, settings, *_ in PRESETS]
-    results = run(cases)
-    assert len(results) == len(PRESETS)
-    for (label, _, material_type, vendor, machine_compatible, plates, reason), result in zip(PRESETS, results):
-        expected = {"available": reason is None, "machine_compatible": machine_compatible,
-                    "material_type": material_type, "name": "X", "supported_build_plate_uids": plates,
-                    "vendor": vendor}
-        if reason is not None:
-            expected["unavailable_reason"] = reason
-        assert result["value"]["filament_profiles"] == [expected], label
+@pytest.mark.parametrize("settings, material_type, vendor, machine_compatible, plates, reason",
+                         [case[1:] for case in PRESETS], ids=[case[0] for case in PRESETS])
+def test_preset_predicates(crafted_data, settings, material_type, vendor, machine_compatible, plates, reason):
+    result = crafted_data(tree_with_preset(settings), [("list_project_options", options_request(build_plate_uid="hot"))])
+    expected = {"available": reason is None, "machine_compatible": machine_compatible, "material_type": material_type,
+                "name": "X", "supported_build_plate_uids": plates, "vendor": vendor}
+    if reason is not None:
+        expected["unavailable_reason"] = reason
+    assert result[0]["result"]["filament_profiles"] == [expected]
 
 
 @pytest.mark.parametrize("settings, message", [
@@ -77,6 +69,6 @@ def test_preset_predicates(run):
     ({"filament_type": []}, "native filament profile 'X' does not declare one consistent filament_type"),
     ({"filament_type": "PLA", "compatible_printers": "Machine 0.4"}, "native compatible_printers must be an array"),
 ])
-def test_preset_refusals(run, settings, message):
-    result = run([(tree_with_preset(settings), "list_project_options", [options_request()])])[0]
-    assert result == {"error": "ValueError", "message": message}
+def test_preset_refusals(crafted_data, settings, message):
+    result = crafted_data(tree_with_preset(settings), [("list_project_options", options_request())])
+    assert result == [{"error": "ValueError", "message": message}]

@@ -3,16 +3,11 @@ import os
 import pytest
 
 import zorvik_metadata as zm
-from options_data import crafted_tree, make_runner, options_request, source_of
+from options_data import crafted_tree, options_request, source_of
 
 
-@pytest.fixture(scope="module")
-def run(tmp_path_factory):
-    return make_runner(tmp_path_factory.mktemp("options") / "module")
-
-
-def list_options(run, tree, request):
-    return run([(tree, "list_project_options", [request])])[0]
+def list_options(crafted_data, tree, request):
+    return crafted_data(tree, [("list_project_options", request)])[0]
 
 
 PLATES = [{"build_plate_uid": "hot", "name": "High Temp Plate"}, {"build_plate_uid": "cool", "name": "Cool Plate"}]
@@ -39,9 +34,9 @@ def filament_options(brand_pla_plate_ok=True, open_petg_plate_ok=True):
     ]
 
 
-def test_lists_the_choices_of_one_machine_and_nozzle(run):
-    result = list_options(run, crafted_tree(), options_request())
-    assert result == {"value": {
+def test_lists_the_choices_of_one_machine_and_nozzle(crafted_data):
+    result = list_options(crafted_data, crafted_tree(), options_request())
+    assert result == {"result": {
         "application_version": "1.0",
         "availability": {"machine": "available", "material": "available", "process": "available"},
         "build_plates": PLATES,
@@ -66,8 +61,8 @@ def test_lists_the_choices_of_one_machine_and_nozzle(run):
 
 
 @pytest.mark.parametrize("plate, pla_ok, petg_ok", [("hot", True, True), ("cool", False, False)])
-def test_selected_build_plate_sets_availability(run, plate, pla_ok, petg_ok):
-    result = list_options(run, crafted_tree(), options_request(build_plate_uid=plate))["value"]
+def test_selected_build_plate_sets_availability(crafted_data, plate, pla_ok, petg_ok):
+    result = list_options(crafted_data, crafted_tree(), options_request(build_plate_uid=plate))["result"]
     assert result["filament_profiles"] == filament_options(pla_ok, petg_ok)
     assert result["build_plates"] == PLATES
 
@@ -79,10 +74,10 @@ def without_source_members(*keys):
     return tree
 
 
-def test_absent_defaults_and_compatibility_project(run):
+def test_absent_defaults_and_compatibility_project(crafted_data):
     tree = without_source_members("default_filament_profile_names", "default_print_profile_name",
                                   "compatibility_project")
-    result = list_options(run, tree, options_request())["value"]
+    result = list_options(crafted_data, tree, options_request())["result"]
     assert result["default_filament_profile_names"] == []
     assert result["default_print_profile_name"] == ""
     assert "compatibility_source" not in result
@@ -159,13 +154,11 @@ ERROR_CASES = [
 ]
 
 
-def test_refuses_broken_requests_and_data(run):
-    cases = [(edit(change) if change else crafted_tree(), "list_project_options", [request])
-             for _, change, request, _ in ERROR_CASES]
-    results = run(cases)
-    assert len(results) == len(ERROR_CASES)
-    for (label, _, _, message), result in zip(ERROR_CASES, results):
-        assert result == {"error": "ValueError", "message": message}, label
+@pytest.mark.parametrize("change, request_, message", [case[1:] for case in ERROR_CASES],
+                         ids=[case[0] for case in ERROR_CASES])
+def test_refuses_broken_requests_and_data(crafted_data, change, request_, message):
+    tree = edit(change) if change else crafted_tree()
+    assert list_options(crafted_data, tree, request_) == {"error": "ValueError", "message": message}
 
 
 def packaged_sources():
