@@ -67,26 +67,19 @@ def test_selected_build_plate_sets_availability(crafted_data, plate, pla_ok, pet
     assert result["build_plates"] == PLATES
 
 
-def without_source_members(*keys):
-    tree = crafted_tree()
-    for key in keys:
-        del source_of(tree)[key]
-    return tree
-
-
-def test_absent_defaults_and_compatibility_project(crafted_data):
-    tree = without_source_members("default_filament_profile_names", "default_print_profile_name",
-                                  "compatibility_project")
-    result = list_options(crafted_data, tree, options_request())["result"]
-    assert result["default_filament_profile_names"] == []
-    assert result["default_print_profile_name"] == ""
-    assert "compatibility_source" not in result
-
-
 def edit(change):
     tree = crafted_tree()
     change(tree)
     return tree
+
+
+def test_absent_defaults_and_compatibility_project(crafted_data):
+    keys = ("default_filament_profile_names", "default_print_profile_name", "compatibility_project")
+    tree = edit(lambda t: [source_of(t).pop(key) for key in keys])
+    result = list_options(crafted_data, tree, options_request())["result"]
+    assert result["default_filament_profile_names"] == []
+    assert result["default_print_profile_name"] == ""
+    assert "compatibility_source" not in result
 
 
 def index_of(tree):
