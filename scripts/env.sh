@@ -20,16 +20,21 @@ find_python313() {
     exit 1
 }
 
-ensure_tinyxml2() {
-    if [ -f /usr/include/tinyxml2.h ] || [ -f /usr/local/include/tinyxml2.h ]; then return; fi
+# Installs a Debian development package (as root) when its header is missing.
+ensure_debian_header() {
+    local header="$1" package="$2"
+    if [ -f "/usr/include/$header" ] || [ -f "/usr/local/include/$header" ]; then return; fi
     if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
         apt-get update -qq >/dev/null
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libtinyxml2-dev >/dev/null
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$package" >/dev/null
     else
-        echo "tinyxml2 headers are missing: install Debian's libtinyxml2-dev" >&2
+        echo "$header is missing: install Debian's $package" >&2
         exit 1
     fi
 }
+
+ensure_tinyxml2() { ensure_debian_header tinyxml2.h libtinyxml2-dev; }
+ensure_gtest() { ensure_debian_header gtest/gtest.h libgtest-dev; }
 
 ensure_venv() {
     if [ ! -x "$VENV/bin/python" ]; then

@@ -5,3 +5,6 @@ import sys
 _module_dir = os.environ.get("ZORVIK_MODULE_DIR")
 if _module_dir:
     sys.path.insert(0, _module_dir)
+
+# Shared by every test folder: a crafted data directory beside a copy of the module.
+from data_harness import crafted_data  # noqa: E402,F401

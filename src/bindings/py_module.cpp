@@ -51,8 +51,7 @@ std::string metadata_resource_specs(const std::string& slicer_id) {
     return target.at("package_dialect").at("metadata_components").at("resources").dump();
 }
 
-std::string catalog_version(const std::string& target_text) {
-    const json target = parse_json(target_text);
+std::string contract_version(const json& target) {
     return target.at("target_contract").at("application_version").get<std::string>();
 }
 
@@ -248,8 +247,9 @@ void register_module_contents(py::module_& m) {
         [](const std::string& slicer_id, const std::string& application_version) {
             return value_errors([&] {
                 const auto root = data_file_path("");
-                const std::string version = catalog_version(load_packaged_target(slicer_id, application_version, root));
+                const json target = parse_json(load_packaged_target(slicer_id, application_version, root));
                 const auto native_root = data_file_path("native_project_sources");
+                const std::string version = contract_version(target);
                 return json_text_to_dict(native_project_source_catalog(slicer_id, version, native_root));
             });
         },
@@ -259,7 +259,7 @@ void register_module_contents(py::module_& m) {
         "native_project_source_catalog",
         [](const std::string& slicer_id) {
             return value_errors([&] {
-                const std::string version = catalog_version(load_target_text(slicer_id));
+                const std::string version = contract_version(parse_json(load_target_text(slicer_id)));
                 return native_project_source_catalog(slicer_id, version, data_file_path("native_project_sources"));
             });
         },

@@ -6,9 +6,16 @@
 
 namespace zorvik {
 
+// Builds a target project's settings template from a base project, an optional registry
+// machine template (absent and the text "null" are different roads) and an options object;
+// returns compact JSON. Errors are the JSON library's own, passed out unwrapped.
 std::string assemble_project_template(std::string_view base_project_json,
                                       std::optional<std::string_view> registry_machine_json,
                                       std::string_view options_json);
+
+// Composes {"application_metadata", "settings"} for a machine registry entry from source
+// settings and source facts; returns compact JSON. Besides the JSON library's errors it
+// refuses a `slot_count` that is not a whole number from 0 to 256 (std::runtime_error).
 std::string assemble_machine_registry_template(std::string_view source_settings_json, std::string_view options_json);
 
 }  // namespace zorvik

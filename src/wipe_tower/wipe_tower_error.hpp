@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace zorvik {
 
@@ -9,5 +10,7 @@ class WipeTowerError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+[[noreturn]] inline void throw_wipe_tower_error(const std::string& message) { throw WipeTowerError(message); }
 
 }  // namespace zorvik

@@ -1,0 +1,13 @@
+#include "prusa3/native_project.hpp"
+
+#include "bindings/project_settings_error.hpp"
+
+namespace zorvik {
+
+bool is_prusa3_target(const json& document) {
+    return document.value("project_format", std::string()) == "prusa3";
+}
+
+void throw_prusa3_error(const std::string& message) { throw ProjectSettingsError("PrusaSlicer 3: " + message); }
+
+}  // namespace zorvik

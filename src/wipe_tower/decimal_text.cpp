@@ -1,0 +1,282 @@
+#include "wipe_tower/decimal_text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+namespace zorvik {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The C library's white space, independent of any locale.
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool ends_scalar(char c) { return c == ',' || c == ']' || c == '}' || is_space(c); }
+
+// Exponents are saturated far beyond any text length so the magnitude sum cannot overflow.
+constexpr std::int64_t exponent_cap = 1'000'000'000'000'000;
+
+// Decimal order of magnitude of the first non-zero digit; tells an underflow from an
+// overflow when the conversion reports a result out of range.
+std::int64_t decimal_magnitude(std::string_view integer_digits, std::string_view fraction_digits,
+                               std::int64_t exponent) {
+    const auto integer_lead = integer_digits.find_first_not_of('0');
+    if (integer_lead != std::string_view::npos) {
+        return static_cast<std::int64_t>(integer_digits.size() - integer_lead - 1) + exponent;
+    }
+    const auto fraction_lead = fraction_digits.find_first_not_of('0');
+    if (fraction_lead == std::string_view::npos) return -1;  // all zeros: nothing can overflow
+    return exponent - static_cast<std::int64_t>(fraction_lead + 1);
+}
+
+std::size_t skip_space(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && is_space(text[pos])) ++pos;
+    return pos;
+}
+
+// Structural character at `pos`, or NUL past the end (NUL never appears outside strings).
+char at(std::string_view text, std::size_t pos) { return pos < text.size() ? text[pos] : '\0'; }
+
+// The JSON parser accepts a leading UTF-8 byte-order mark; the scans must look past it too.
+std::size_t scan_start(std::string_view text) {
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    return skip_space(text, text.starts_with(bom) ? bom.size() : 0);
+}
+
+bool skip_string(std::string_view text, std::size_t& pos) {
+    if (at(text, pos) != '"') return false;
+    for (++pos; pos < text.size(); ++pos) {
+        if (text[pos] == '\\') {
+            ++pos;
+        } else if (text[pos] == '"') {
+            ++pos;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Skips one whole value: a string, a bracketed container up to its match, or a scalar.
+bool skip_value(std::string_view text, std::size_t& pos) {
+    const char first = at(text, pos);
+    if (first == '"') return skip_string(text, pos);
+    if (first == '{' || first == '[') {
+        std::size_t depth = 0;
+        while (pos < text.size()) {
+            const char c = text[pos];
+            if (c == '"') {
+                if (!skip_string(text, pos)) return false;
+                continue;
+            }
+            ++pos;
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const std::size_t start = pos;
+    while (pos < text.size() && !ends_scalar(text[pos])) ++pos;
+    return pos > start;
+}
+
+// Reads an object key (escapes decoded as the JSON library decodes them), the colon and
+// the white space after it, leaving `pos` at the member's value.
+bool read_member_key(std::string_view text, std::size_t& pos, std::string& key) {
+    const std::size_t start = pos;
+    if (!skip_string(text, pos)) return false;
+    const std::string_view literal = text.substr(start, pos - start);
+    if (literal.find('\\') == std::string_view::npos) {
+        key.assign(literal.substr(1, literal.size() - 2));
+    } else {
+        const auto decoded = nlohmann::json::parse(literal.begin(), literal.end(), nullptr, false);
+        if (!decoded.is_string()) return false;
+        key = decoded.get_ref<const std::string&>();
+    }
+    pos = skip_space(text, pos);
+    if (at(text, pos) != ':') return false;
+    pos = skip_space(text, pos + 1);
+    return true;
+}
+
+// Flags of one positions element; an element that is not an object keeps (false, false).
+bool scan_position(std::string_view text, std::size_t& pos, std::pair<bool, bool>& flags) {
+    if (at(text, pos) != '{') return skip_value(text, pos);
+    pos = skip_space(text, pos + 1);
+    if (at(text, pos) == '}') {
+        ++pos;
+        return true;
+    }
+    std::string key;
+    for (;;) {
+        if (!read_member_key(text, pos, key)) return false;
+        if (key == "x_mm") flags.first = is_negative_zero_literal(text, pos);
+        if (key == "y_mm") flags.second = is_negative_zero_literal(text, pos);
+        if (!skip_value(text, pos)) return false;
+        pos = skip_space(text, pos);
+        if (at(text, pos) == '}') {
+            ++pos;
+            return true;
+        }
+        if (at(text, pos) != ',') return false;
+        pos = skip_space(text, pos + 1);
+    }
+}
+
+// Appends one pair per element of the array at `pos`; false when the scan must end.
+bool scan_positions(std::string_view text, std::size_t& pos, std::vector<std::pair<bool, bool>>& position_flags) {
+    pos = skip_space(text, pos + 1);
+    if (at(text, pos) == ']') {
+        ++pos;
+        return true;
+    }
+    for (;;) {
+        std::pair<bool, bool> flags{false, false};
+        if (!scan_position(text, pos, flags)) return false;
+        position_flags.push_back(flags);
+        pos = skip_space(text, pos);
+        if (at(text, pos) == ']') {
+            ++pos;
+            return true;
+        }
+        if (at(text, pos) != ',') return false;
+        pos = skip_space(text, pos + 1);
+    }
+}
+
+}  // namespace
+
+bool parse_finite_decimal(std::string_view text, double& out) {
+    const std::size_t size = text.size();
+    std::size_t pos = 0;
+    const bool negative = at(text, 0) == '-';
+    if (negative || at(text, 0) == '+') ++pos;
+    const std::size_t integer_begin = pos;
+    while (pos < size && is_digit(text[pos])) ++pos;
+    const std::string_view integer_digits = text.substr(integer_begin, pos - integer_begin);
+    std::string_view fraction_digits;
+    if (at(text, pos) == '.') {
+        const std::size_t fraction_begin = ++pos;
+        while (pos < size && is_digit(text[pos])) ++pos;
+        fraction_digits = text.substr(fraction_begin, pos - fraction_begin);
+    }
+    if (integer_digits.empty() && fraction_digits.empty()) return false;
+    std::int64_t exponent = 0;
+    if (at(text, pos) == 'e' || at(text, pos) == 'E') {
+        ++pos;
+        const bool exponent_negative = at(text, pos) == '-';
+        if (exponent_negative || at(text, pos) == '+') ++pos;
+        if (!is_digit(at(text, pos))) return false;
+        for (; pos < size && is_digit(text[pos]); ++pos) {
+            if (exponent < exponent_cap) exponent = exponent * 10 + (text[pos] - '0');
+        }
+        if (exponent_negative) exponent = -exponent;
+    }
+    if (pos != size) return false;
+
+    // from_chars reads the view itself (no terminator needed) in the "C" format whatever
+    // the process locale; it knows "-" but not "+".
+    const char* first = text.data() + (at(text, 0) == '+' ? 1 : 0);
+    const char* last = text.data() + size;
+    const auto [end, error] = std::from_chars(first, last, out, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        if (decimal_magnitude(integer_digits, fraction_digits, exponent) >= 0) return false;
+        out = negative ? -0.0 : 0.0;
+        return true;
+    }
+    return error == std::errc() && end == last && std::isfinite(out);
+}
+
+bool is_negative_zero_literal(std::string_view text, std::size_t position) {
+    std::size_t pos = position;
+    if (at(text, pos) != '-' || at(text, pos + 1) != '0') return false;
+    pos += 2;
+    if (at(text, pos) == '.') {
+        ++pos;
+        while (at(text, pos) == '0') ++pos;
+    }
+    if (at(text, pos) == 'e' || at(text, pos) == 'E') {
+        ++pos;
+        if (at(text, pos) == '+' || at(text, pos) == '-') ++pos;
+        const std::size_t digits = pos;
+        while (at(text, pos) == '0') ++pos;
+        if (pos == digits) return false;
+    }
+    return pos == text.size() || ends_scalar(text[pos]);
+}
+
+// Walks the whole value with an explicit stack of open containers instead of recursion.
+bool scan_plate_index_negative_zero(std::string_view text) {
+    std::size_t pos = scan_start(text);
+    std::string open;  // '{' or '[' per open container, innermost last
+    std::string key;
+    for (;;) {
+        const char first = at(text, pos);
+        if (first == '{' || first == '[') {
+            const char close = first == '{' ? '}' : ']';
+            pos = skip_space(text, pos + 1);
+            if (at(text, pos) == close) {
+                ++pos;
+            } else {
+                open.push_back(first);
+                if (first == '{') {
+                    if (!read_member_key(text, pos, key)) return false;
+                    if (key == "plate_index" && is_negative_zero_literal(text, pos)) return true;
+                }
+                continue;
+            }
+        } else if (!skip_value(text, pos)) {
+            return false;
+        }
+        // A value has ended: close finished containers, then move to the next element or member.
+        for (;;) {
+            if (open.empty()) return false;
+            pos = skip_space(text, pos);
+            const char next = at(text, pos);
+            if (next == (open.back() == '{' ? '}' : ']')) {
+                ++pos;
+                open.pop_back();
+                continue;
+            }
+            if (next != ',') return false;
+            pos = skip_space(text, pos + 1);
+            if (open.back() == '{') {
+                if (!read_member_key(text, pos, key)) return false;
+                if (key == "plate_index" && is_negative_zero_literal(text, pos)) return true;
+            }
+            break;
+        }
+    }
+}
+
+NegativeZeroScan scan_negative_zero_settings(std::string_view text) {
+    NegativeZeroScan scan;
+    std::size_t pos = scan_start(text);
+    if (at(text, pos) != '{') return scan;
+    pos = skip_space(text, pos + 1);
+    if (at(text, pos) == '}') return scan;
+    std::string key;
+    for (;;) {
+        if (!read_member_key(text, pos, key)) return scan;
+        if (key == "rotation_deg") {
+            scan.rotation_deg_negative_zero = is_negative_zero_literal(text, pos);
+            if (!skip_value(text, pos)) return scan;
+        } else if (key == "positions" && at(text, pos) == '[') {
+            if (!scan_positions(text, pos, scan.position_flags)) return scan;
+        } else if (!skip_value(text, pos)) {
+            return scan;
+        }
+        pos = skip_space(text, pos);
+        if (at(text, pos) != ',') return scan;  // "}" ends the object, anything else the scan
+        pos = skip_space(text, pos + 1);
+    }
+}
+
+}  // namespace zorvik

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zorvik {
+
+// The one strict reader of decimal number texts: optional sign, digits with an optional
+// point (at least one digit in all), optional exponent, nothing else; the whole text must
+// be consumed and the value finite. Independent of the process locale. On false `out`
+// must not be used. An underflowing text reads as zero (or a subnormal) and succeeds.
+bool parse_finite_decimal(std::string_view text, double& out);
+
+// Whether the JSON value starting at `position` of `text` is a negative-zero literal
+// ("-0", "-0.00", "-0e+0", ...) that ends at the end of the text or before a delimiter.
+bool is_negative_zero_literal(std::string_view text, std::size_t position);
+
+// Which wipe-tower settings values were written as negative zero; the JSON library
+// reads the literal "-0" as integer zero, so the sign has to come from the raw text.
+struct NegativeZeroScan {
+    bool rotation_deg_negative_zero = false;
+    // One (x_mm, y_mm) pair per element of the top-level "positions" array.
+    std::vector<std::pair<bool, bool>> position_flags;
+};
+
+// Both scans expect a text the JSON parser has already accepted; a leading UTF-8
+// byte-order mark is skipped. Anything unexpected ends a scan with what it found.
+
+// True when a member named "plate_index" anywhere in the settings is a negative-zero literal.
+bool scan_plate_index_negative_zero(std::string_view text);
+
+NegativeZeroScan scan_negative_zero_settings(std::string_view text);
+
+}  // namespace zorvik
