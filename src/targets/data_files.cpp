@@ -40,6 +40,10 @@ fs::path resolve_native_source_path(const fs::path& root, std::string_view relat
             throw_project_settings_error("native source path contains traversal: " + quoted);
         }
     }
+    // The system would cut the name at a NUL byte and open another file: an invalid name is not found.
+    if (relative.find('\0') != std::string_view::npos) {
+        throw_project_settings_error("native source profile is missing: " + quoted);
+    }
     const fs::path candidate = fs::weakly_canonical(root / path);
     const fs::path base = fs::weakly_canonical(root);
     const fs::path relation = candidate.lexically_relative(base);

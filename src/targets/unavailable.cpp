@@ -9,11 +9,5 @@ std::string list_project_options(std::string_view, const std::filesystem::path&)
 std::string resolve_project_materials(std::string_view, const std::filesystem::path&) {
     throw_unavailable("resolve_project_materials");
 }
-std::string list_native_fields(std::string_view, std::string_view, const std::filesystem::path&) {
-    throw_unavailable("list_native_fields");
-}
-std::string native_project_source_catalog(std::string_view, std::string_view, const std::filesystem::path&) {
-    throw_unavailable("native_project_source_catalog");
-}
 
 }  // namespace zorvik

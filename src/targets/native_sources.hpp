@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// One profile's flat settings after its chain, with the number of profiles on the longest
+// chain below it (itself included), so a reuse at another depth can respect the chain limit.
+struct ResolvedChain {
+    json settings;
+    std::size_t height = 0;
+};
+
+// The native sources of one call: the validated index and the profiles read so far.
+// Node-based maps: resolution inserts while references into them are held.
+struct NativeSourceCatalog {
+    std::filesystem::path root;
+    json index;
+    std::map<std::string, json, std::less<>> profile_cache;
+    std::map<std::string, ResolvedChain, std::less<>> resolved_chains;
+};
+
+NativeSourceCatalog make_native_source_catalog(const std::filesystem::path& native_sources_root);
+
+// source-index.json below the root, refused unless schema_version is 1, sources an array and
+// references an object.
+json load_source_index(const std::filesystem::path& native_sources_root);
+
+// The index's sources for a slicer, version, machine and nozzle, in index order; a source
+// without application_version matches every version.
+std::vector<std::reference_wrapper<const json>> find_native_sources(const json& index, std::string_view slicer_id,
+                                                                    std::string_view application_version,
+                                                                    std::string_view machine_uid,
+                                                                    std::string_view nozzle_uid);
+
+// The profile file named by a data-supplied path text, read once per catalog.
+const json& load_native_profile_cached(NativeSourceCatalog& catalog, const std::string& profile_path);
+
+}  // namespace zorvik

@@ -1,0 +1,101 @@
+import pytest
+
+EMPTY_INDEX = {"schema_version": 1, "sources": [], "references": {}}
+
+
+@pytest.fixture
+def targets(tree):
+    tree.target("Acme", "1.0")
+    tree.target("Acme", "2.0")
+    tree.target("Solo", "5")
+    tree.write("native_project_sources/source-index.json", EMPTY_INDEX)
+    return tree
+
+
+def test_a_slicer_with_two_versions_is_selected_by_version(targets):
+    assert targets.run(
+        ("metadata_target", "Acme"),
+        ("list_machines", "Acme", "1.0"),
+        ("list_machines", "Acme", "2.0"),
+        ("metadata_target", "Solo"),
+        ("metadata_target", "solo"),
+        ("list_machines", "Acme", "3.0"),
+    ) == [
+        ("RuntimeError", "packaged slicer/version selection is not unique"),
+        ("ok", {"application_version": "1.0", "schema_version": 1, "slicer_id": "Acme", "sources": []}),
+        ("ok", {"application_version": "2.0", "schema_version": 1, "slicer_id": "Acme", "sources": []}),
+        ("ok", '{"application_version":"5","slicer_id":"Solo"}'),
+        ("RuntimeError", "unsupported metadata target version: solo "),
+        ("ValueError", "unsupported metadata target version: Acme 3.0"),
+    ]
+
+
+def test_only_json_entries_are_read_and_each_must_be_a_target_object(targets):
+    targets.write("translations/targets/notes.txt", "not json")
+    targets.write("translations/targets/upper.JSON", "not json")
+    targets.write("translations/targets/.json", "not json")
+    targets.write("translations/targets/other.json", {"target_contract": {"slicer_id": "Other"}})
+    assert targets.call("metadata_target", "Solo") == ("ok", '{"application_version":"5","slicer_id":"Solo"}')
+    for content, message in [
+        ("{", "invalid packaged target JSON: [json.exception.parse_error.101] parse error at line 1, column 2: "
+              "syntax error while parsing object key - unexpected end of input; expected string literal"),
+        ([], "packaged target must be a JSON object"),
+        ({"contract": {}}, "[json.exception.out_of_range.403] key 'target_contract' not found"),
+    ]:
+        targets.write("translations/targets/zz.json", content)
+        assert targets.run(("metadata_target", "Solo"), ("list_machines", "Acme", "1.0")) == [
+            ("RuntimeError", message),
+            ("ValueError", message),
+        ]
+
+
+def test_a_directory_named_like_a_target_file_fails_lookups(targets):
+    targets.directory("translations/targets/dir.json")
+    assert targets.call("metadata_target", "Solo") == (
+        "RuntimeError",
+        "native source profile is missing: translations/targets/dir.json",
+    )
+
+
+def test_the_requested_slicer_needs_a_version_only_when_one_is_asked_for(tree):
+    tree.write("translations/targets/a.json", {"target_contract": {"slicer_id": "Acme"}})
+    tree.write("native_project_sources/source-index.json", EMPTY_INDEX)
+    assert tree.run(("metadata_target", "Acme"), ("list_machines", "Acme", "1.0"), ("list_machines", "Other", "1")) == [
+        ("ok", '{"slicer_id":"Acme"}'),
+        ("ValueError", "[json.exception.out_of_range.403] key 'application_version' not found"),
+        ("ValueError", "unsupported metadata target version: Other 1"),
+    ]
+
+
+def test_a_missing_target_directory(tree):
+    assert tree.call("metadata_target", "Acme") == (
+        "RuntimeError",
+        f"packaged target directory is missing: {tree.root}/translations/targets",
+    )
+
+
+@pytest.mark.parametrize(
+    "content, outcome",
+    [
+        ({"targets": []}, ("ok", {"schema_version": 1, "targets": []})),
+        (
+            {"targets": [{"slicer_id": "B", "application_version": "2", "filename": "b.json", "x": 1},
+                         {"slicer_id": "A", "application_version": "1"}]},
+            ("ok", {"schema_version": 1, "targets": [{"application_version": "2", "slicer_id": "B"},
+                                                      {"application_version": "1", "slicer_id": "A"}]}),
+        ),
+        (None, ("ValueError", "native source profile is missing: translations/supported-targets.json")),
+        ("[]", ("ValueError", "supported targets must be a JSON object")),
+        ("{,}", ("ValueError", "invalid supported targets JSON: [json.exception.parse_error.101] parse error at line 1, "
+                               "column 2: syntax error while parsing object key - unexpected ','; expected string literal")),
+        ({"targets": {}}, ("ValueError", "supported targets requires an array 'targets'")),
+        ({"targets": [None]}, ("ValueError", "target requires non-empty 'slicer_id'")),
+        ({"targets": [{"slicer_id": 5}]}, ("ValueError", "target requires non-empty 'slicer_id'")),
+        ({"targets": [{"slicer_id": "A", "application_version": "1"}, {"slicer_id": "B", "application_version": ""}]},
+         ("ValueError", "target requires non-empty 'application_version'")),
+    ],
+)
+def test_list_targets(tree, content, outcome):
+    if content is not None:
+        tree.write("translations/supported-targets.json", content)
+    assert tree.call("list_targets") == outcome

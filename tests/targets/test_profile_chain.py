@@ -1,0 +1,150 @@
+import pytest
+
+TOP = "profiles/top.json"
+
+
+def chain_error(message):
+    return ("ValueError", message)
+
+
+@pytest.mark.parametrize(
+    "own, expected",
+    [
+        ({}, {"printer_model": {"from": "second include"}, "nozzle_diameter": ["0.4", "0.4"]}),
+        (
+            {"printer_model": "own", "nozzle_diameter": ["0.6"]},
+            {"printer_model": "own", "nozzle_diameter": ["0.6"]},
+        ),
+    ],
+)
+def test_parent_then_includes_in_order_then_own_replace_whole_values(acme, own, expected):
+    acme.machine_chain(
+        {
+            "top": {"inherits": "parent", "include": ["first", "second"], **own},
+            "parent": {"printer_model": {"from": "parent", "kept": True}, "nozzle_diameter": ["0.4", "0.4"]},
+            "first": {"printer_model": "first include"},
+            "second": {"printer_model": {"from": "second include"}},
+        }
+    )
+    assert acme.hardware() == expected
+
+
+def test_include_overrides_the_parent_and_a_text_include_names_one_preset(acme):
+    acme.machine_chain(
+        {
+            "top": {"inherits": "parent", "include": "extra"},
+            "parent": {"printer_model": "parent", "nozzle_diameter": 0.4},
+            "extra": {"inherits": "extra_base", "printer_model": "extra"},
+            "extra_base": {"nozzle_diameter": 0.6},
+        }
+    )
+    assert acme.hardware() == {"printer_model": "extra", "nozzle_diameter": 0.6}
+
+
+@pytest.mark.parametrize(
+    "steering", [{"inherits": None}, {"inherits": ""}, {"include": None}, {"include": []}]
+)
+def test_null_or_empty_steering_members_add_nothing(acme, steering):
+    acme.machine_chain({"top": {"printer_model": "solo", **steering}})
+    assert acme.hardware() == {"printer_model": "solo"}
+
+
+@pytest.mark.parametrize(
+    "steering, message",
+    [
+        ({"inherits": 5}, "native profile inherits field must be text: " + TOP),
+        ({"inherits": ["parent"]}, "native profile inherits field must be text: " + TOP),
+        ({"include": 5}, "native profile include must be text or an array: " + TOP),
+        ({"include": {"name": "x"}}, "native profile include must be text or an array: " + TOP),
+        ({"include": ["x", ""]}, "native profile include must contain preset names: " + TOP),
+        ({"include": ["x", 3]}, "native profile include must contain preset names: " + TOP),
+        ({"include": ""}, "native profile source has no exact recorded include edge for '' in " + TOP),
+    ],
+)
+def test_steering_member_type_errors(acme, steering, message):
+    acme.machine_chain({"top": steering, "x": {}})
+    assert acme.hardware() == chain_error(message)
+
+
+def straight_chain(length, kind):
+    profiles = {f"c{i}": {kind: f"c{i + 1}"} for i in range(1, length)}
+    profiles[f"c{length}"] = {"printer_model": "deepest"}
+    return profiles
+
+
+@pytest.mark.parametrize("kind", ["inherits", "include"])
+def test_forty_eight_profiles_resolve_and_the_forty_ninth_fails(acme, kind):
+    acme.machine_chain(straight_chain(48, kind), top="c1")
+    assert acme.hardware() == {"printer_model": "deepest"}
+    acme.machine_chain(straight_chain(49, kind), top="c1")
+    assert acme.hardware() == chain_error("cyclic or excessively deep native profile chain at profiles/c49.json")
+
+
+@pytest.mark.parametrize(
+    "profiles, at",
+    [
+        ({"top": {"inherits": "top"}}, TOP),
+        ({"top": {"include": ["a"]}, "a": {"inherits": "b"}, "b": {"include": "a"}}, "profiles/a.json"),
+    ],
+)
+def test_cycles_are_refused(acme, profiles, at):
+    acme.machine_chain(profiles)
+    assert acme.hardware() == chain_error("cyclic or excessively deep native profile chain at " + at)
+
+
+def test_a_preset_reached_through_two_branches_is_no_cycle(acme):
+    acme.machine_chain(
+        {
+            "top": {"inherits": "left", "include": "right"},
+            "left": {"include": "base", "nozzle_diameter": "left"},
+            "right": {"inherits": "base", "printer_model": "right"},
+            "base": {"printer_model": "base", "nozzle_diameter": "base"},
+        }
+    )
+    assert acme.hardware() == {"printer_model": "right", "nozzle_diameter": "base"}
+
+
+def test_repeated_diamonds_resolve_in_linear_time(acme):
+    # Every level reaches the next one twice: walked afresh each time this is 2**47 resolutions,
+    # which the harness's time limit cuts short.
+    profiles = {f"l{i}": {"inherits": f"l{i + 1}", "include": f"l{i + 1}"} for i in range(47)}
+    profiles["l47"] = {"printer_model": "bottom"}
+    acme.machine_chain(profiles, top="l0")
+    assert acme.hardware() == {"printer_model": "bottom"}
+
+
+def test_a_chain_resolved_shallow_still_fails_when_reached_too_deep(acme):
+    # d1..d10 resolve first directly below top; reached again below l1..l39 the 49th level is d9.
+    profiles = {f"d{i}": {"inherits": f"d{i + 1}"} for i in range(1, 10)}
+    profiles["d10"] = {"printer_model": "deep"}
+    profiles.update({f"l{i}": {"inherits": f"l{i + 1}"} for i in range(1, 39)})
+    profiles["l39"] = {"inherits": "d1"}
+    profiles["top"] = {"include": ["d1", "l1"]}
+    acme.machine_chain(profiles)
+    assert acme.hardware() == chain_error("cyclic or excessively deep native profile chain at profiles/d9.json")
+
+
+@pytest.mark.parametrize(
+    "references, message",
+    [
+        ({}, "native profile source has no recorded inheritance/include map: " + TOP),
+        ({TOP: ["inherits:parent"]}, "native profile source has no recorded inheritance/include map: " + TOP),
+        ({TOP: {"include:parent": "profiles/parent.json"}},
+         "native profile source has no exact recorded inherits edge for 'parent' in " + TOP),
+        ({TOP: {"inherits:Parent": "profiles/parent.json"}},
+         "native profile source has no exact recorded inherits edge for 'parent' in " + TOP),
+        ({TOP: {"inherits:parent": 5}}, "native profile source has no exact recorded inherits edge for 'parent' in " + TOP),
+        ({TOP: {"inherits:parent": "profiles/../profiles/parent.json"}},
+         "native source path contains traversal: profiles/../profiles/parent.json"),
+        ({TOP: {"inherits:parent": "profiles/absent.json"}}, "native source profile is missing: profiles/absent.json"),
+    ],
+)
+def test_edges_must_be_recorded_exactly_and_obey_the_path_rules(acme, references, message):
+    acme.machine_chain({"top": {"inherits": "parent"}, "parent": {}}, references=references)
+    assert acme.hardware() == chain_error(message)
+
+
+def test_recorded_edges_may_point_anywhere_below_the_root(acme):
+    acme.write("native_project_sources/vendor/any name.json", {"printer_model": "elsewhere"})
+    acme.machine_chain({"top": {"inherits": "parent"}}, references={TOP: {"inherits:parent": "vendor\\any name.json"}})
+    assert acme.hardware() == {"printer_model": "elsewhere"}
