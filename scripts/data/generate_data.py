@@ -385,6 +385,11 @@ def build_target_sources(target):
             }
             if machine.get("compatibility_project"):
                 source["compatibility_project"] = compatibility_project(tree, target, machine, nozzle, source)
+                # The recorded project's materials are a fallback only; the native presets decide first.
+                source["availability"]["material"] = "unavailable"
+            for kind, name in machine.get("unshipped", {}).get(nozzle, []):
+                options = source["print_profile_options" if kind == "process" else "filament_profile_options"]
+                options.append({"name": name, "unavailable_reason": "native profile file is not shipped with this edition"})
             sources.append((source, filaments, leaf))
     return tree, sources
 

@@ -12,7 +12,6 @@ PACKAGE_SCHEMA = {"bbl": "http://schemas.bambulab.com/package/2021",
 PACKAGE_SCHEMA["orca"] = PACKAGE_SCHEMA["bbl"]
 
 VERSION_PREFIX = {"bbl": "BambuStudio", "qdt": "QIDIStudio", "orca": "BambuStudio"}
-CLIENT_HEADER = {"bbl": "X-BBL-Client", "qdt": "X-QDT-Client", "orca": "X-BBL-Client"}
 
 THUMBNAIL = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail"
 
@@ -74,8 +73,37 @@ def metadata_components(target):
     return components
 
 
+# How each slicer names itself in the root model and in the slice information header.
+APPLICATION_PREFIX = {
+    "BambuStudio": "BambuStudio", "OrcaSlicer": "BambuStudio", "QIDIStudio": "QIDIStudio",
+    "ElegooSlicer": "ElegooSlicer", "AnycubicSlicerNext": "ACNext", "FlashStudio": "FlashStudio",
+    "SnapmakerOrca": "Snapmaker_Orca", "PrusaSlicer": "PrusaSlicer",
+}
+
+
 def application_name(target):
-    return f"{target['slicer_id']}-{target['version']}"
+    return f"{APPLICATION_PREFIX[target['slicer_id']]}-{target['version']}"
+
+
+def slice_headers(target):
+    slicer, version = target["slicer_id"], target["version"]
+    if slicer == "QIDIStudio":
+        return [{"name": "X-QDT-Client-Type", "value": "slicer"}, {"name": "X-QDT-Client-Version", "value": version}]
+    if slicer == "AnycubicSlicerNext":
+        return [{"name": "X-ACNext-Client-Type", "value": "slicer"},
+                {"name": "X-ACNext-Client-Version", "value": version}]
+    headers = [{"name": "X-BBL-Client-Type", "value": "slicer"}]
+    if slicer == "ElegooSlicer":
+        headers.append({"name": "X-BBL-Client-Name", "value": "ElegooSlicer"})
+    # OrcaSlicer leaves the Bambu client version empty; its own version travels in the root model.
+    headers.append({"name": "X-BBL-Client-Version", "value": "" if slicer == "OrcaSlicer" else version})
+    return headers
+
+
+def source_identity(target):
+    if target["slicer_id"] == "OrcaSlicer":
+        return {"name": "OrcaSlicer", "value": target["version"]}
+    return {"name": "Application", "value": application_name(target)}
 
 
 def package_members(target):
@@ -88,19 +116,19 @@ def package_members(target):
                      {"name": "DesignerCover", "value": ""}, {"name": "DesignerUserId", "value": ""},
                      {"name": "License", "value": ""}, {"name": "ModificationDate", "value": ""},
                      {"name": "Origin", "value": ""}, {"name": "Title", "value": ""}]
-    header = CLIENT_HEADER[family]
+    if target["slicer_id"] == "OrcaSlicer":
+        root_metadata.insert(2, source_identity(target))
     return {
         "settings_parts": {"model_settings": "Metadata/model_settings.config",
                            "project_settings": "Metadata/project_settings.config",
                            "slice_info": "Metadata/slice_info.config", "plate_sidecar": "Metadata/plate_1.json"},
         "metadata_components": metadata_components(target),
-        "slice_headers": [{"name": f"{header}-Type", "value": "slicer"},
-                          {"name": f"{header}-Version", "value": target["version"] if family != "orca" else ""}],
+        "slice_headers": slice_headers(target),
         "namespaces": PACKAGE_NAMESPACES[family],
         "root_metadata": root_metadata,
         "root_external_metadata_names": ["Title", "Designer", "Description", "License"],
         "root_metadata_merge_policy": "target_application_first_source_rest",
-        "source_identity": application,
+        "source_identity": source_identity(target),
     }
 
 

@@ -260,11 +260,14 @@ def test_native_sources_resolve(index):
         assert (machine["printer_model"], machine["nozzle_diameter"]) == (
             binding["printer_model"], binding["nozzle_diameter"])
         assert set(source["availability"]) == {"machine", "process", "material", "reason"}
-        prints = source["print_profile_options"]
-        filaments = source["filament_profile_options"]
+        for option in source["print_profile_options"] + source["filament_profile_options"]:
+            if "path" in option:
+                assert load(SOURCES / option["path"])["name"] == option["name"]
+            else:
+                assert option["unavailable_reason"], option["name"]
+        prints = [o for o in source["print_profile_options"] if "path" in o]
+        filaments = [o for o in source["filament_profile_options"] if "path" in o]
         assert len(prints) >= 3 and len(filaments) >= 5
-        for option in prints + filaments:
-            assert load(SOURCES / option["path"])["name"] == option["name"]
         assert source["default_print_profile_name"] in {o["name"] for o in prints}
         assert set(source["default_filament_profile_names"]) <= {o["name"] for o in filaments}
         for option in prints:
@@ -310,7 +313,7 @@ def test_each_source_filament_set_combines(index):
         ignored = set(snapshot["ignored_native_profile_keys"])
         defaults = snapshot["native_schema_defaults"]["values"]
         shapes = None
-        for option in source["filament_profile_options"]:
+        for option in (o for o in source["filament_profile_options"] if "path" in o):
             profile = resolve(index, option["path"])
             assert source["source_machine_profile_name"] in profile["compatible_printers"], option["name"]
             assert len(profile["filament_type"]) == 1 and profile["filament_type"][0].strip()
