@@ -510,7 +510,7 @@ def build_prusa_document(target):
     for machine in target["machines"]:
         machine_bindings.append({
             "machine_uid": machine["uid"], "nozzle_uid": "nozzle:0.4mm", "source_profile_name": machine["preset"],
-            "printer_model": machine["model"], "nozzle_diameter": ["0.4"],
+            "printer_model": machine["model"], "nozzle_diameter": [0.4],
             "supported_build_plate_uids": machine["plates"], "source_version": target["version"]})
         for name, material, material_type in target["filaments"]:
             key = f"{target['slicer_id']}:{name}"
@@ -585,6 +585,7 @@ def main():
     write_json(DATA / "translations" / "native-fields" / PRUSA_TARGET["filename"],
                prusa3.native_field_inventory(PRUSA_TARGET, prusa_document["process_settings_contract"]))
     write_json(SOURCES / "prusa-3" / "schema.json", prusa3.native_schema())
+    write_json(SOURCES / "prusa-3" / "catalog.json", prusa3.catalog(PRUSA_TARGET))
     write_json(SOURCES / "source-index.json",
                {"schema_version": 1, "sources": index_sources, "references": dict(sorted(references.items()))})
     write_json(DATA / "translations" / "canonical.json", canonical(TARGETS + [PRUSA_TARGET]))

@@ -482,13 +482,13 @@ PRUSA_TARGET = dict(
     machines=[
         dict(uid="prusa:mk4s", model="MK4S", preset="Original Prusa MK4S 0.4 nozzle",
              plates=["build_plate:satin_sheet", "build_plate:smooth_pei", "build_plate:textured_pei"]),
-        dict(uid="prusa:core_one", model="COREONE", preset="Prusa CORE One 0.4 nozzle",
+        dict(uid="prusa:core-one", model="Core One", preset="Prusa CORE One 0.4 nozzle",
              plates=["build_plate:satin_sheet", "build_plate:smooth_pei", "build_plate:textured_pei"]),
     ],
     plates=[
-        ("build_plate:satin_sheet", "Satin sheet", "satin_sheet"),
-        ("build_plate:smooth_pei", "Smooth PEI sheet", "smooth_pei_sheet"),
-        ("build_plate:textured_pei", "Textured PEI Plate", "textured_pei_sheet"),
+        ("build_plate:satin_sheet", "satin", "satin"),
+        ("build_plate:smooth_pei", "smooth", "smooth"),
+        ("build_plate:textured_pei", "textured", "textured"),
     ],
     filaments=[
         ("Prusament PLA", "pla", "PLA"), ("Prusament PETG", "petg", "PETG"),

@@ -52,7 +52,7 @@ required_nozzle_HRC slow_down_for_layer_cooling slow_down_layer_time slow_down_m
 supertack_plate_temp_initial_layer temperature_vitrification textured_plate_temp
 textured_plate_temp_initial_layer""".split())
 ID_PATTERNS = {
-    "machines": (r"^[a-z]+:[a-z0-9_]+$", "machine_uid"),
+    "machines": (r"^[a-z]+:[a-z0-9_-]+$", "machine_uid"),
     "nozzles": (r"^nozzle:\d+\.\d+mm$", "nozzle_uid"),
     "build_plates": (r"^build_plate:[a-z_]+$", "build_plate_uid"),
     "materials": (r"^material:[a-z_]+$", "material_uid"),
@@ -328,3 +328,53 @@ def test_each_source_filament_set_combines(index):
                 shapes = option_shapes
             differing = shapes.keys() ^ option_shapes.keys()
             assert differing <= set(defaults), f"{option['name']} differs from its source's presets in {differing}"
+
+
+def apply_patch(document, operations):
+    """The add, replace and remove operations of a JSON Patch, which are all the catalog uses."""
+    document = json.loads(json.dumps(document))
+    for operation in operations:
+        *parents, last = [p.replace("~1", "/").replace("~0", "~") for p in operation["path"].split("/")[1:]]
+        node = document
+        for part in parents:
+            node = node[int(part)] if isinstance(node, list) else node[part]
+        assert operation["op"] in ("add", "replace", "remove"), operation
+        if operation["op"] == "remove":
+            del node[int(last) if isinstance(node, list) else last]
+        else:
+            assert operation["op"] == "add" or last in node, operation["path"]
+            node[last] = operation["value"]
+    return document
+
+
+def prusa3_machine_uid(hw_config):
+    slug = re.sub(r"[^a-z0-9]+", "-", hw_config["model"].lower()).rstrip("-")
+    uid = "prusa:" + slug + (f"-{hw_config['tool_count']}t" if hw_config["tool_count"] > 1 else "")
+    feeder = hw_config["tools"]["0"].get("feeder")
+    return uid + ("-" + feeder["model"].replace("_", "-").lower() if feeder else "")
+
+
+def test_prusa3_catalog_resolves_to_its_bound_hardware(canonical):
+    catalog = load(SOURCES / "prusa-3" / "catalog.json")
+    document = target("prusa-slicer-3.0.0-alpha12.json")
+    bound = {(b["machine_uid"], b["nozzle_uid"]): b for b in document["machine_bindings"]}
+    assert catalog["application_version"] == "3.0.0-alpha12"
+    resolved = []
+    for position, source in enumerate(catalog["sources"]):
+        parent = source.get("config_parent")
+        assert parent is None or 0 <= parent < position
+        container = apply_patch(catalog["base"] if parent is None else resolved[parent], source["config_patch"])
+        resolved.append(container)
+        hw_config = container["preset"]["hw_config"]
+        assert prusa3_machine_uid(hw_config) == source["machine_uid"]
+        for tool in hw_config["tools"].values():
+            assert f"nozzle:{tool['features']['nozzle_diameter']:g}mm" == source["nozzle_uid"]
+        binding = bound[(source["machine_uid"], source["nozzle_uid"])]
+        assert binding["printer_model"] == hw_config["model"]
+        assert source["nozzle_uid"] in canonical["machines"][source["machine_uid"]]["supported_nozzle_uids"]
+        slots = len(container["preset"]["materials"])
+        for key in ("temperature", "filament_type", "filament_colour"):
+            assert len(container["configuration"]["filament_settings"][key]) == slots
+        assert container["preset"]["hw_config"]["sheet"]["type"] in {
+            p["project_value"] for p in document["build_plate_bindings"]}
+    assert len(resolved) == len(bound)
