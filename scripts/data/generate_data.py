@@ -185,7 +185,7 @@ def machine_root(target):
         "machine_pause_gcode": "M400 U1", "single_extruder_multi_material": "1",
         "silent_mode": "0", "use_relative_e_distances": "1", "use_firmware_retraction": "0",
         "scan_first_layer": "0", "auxiliary_fan": "0", "bed_custom_texture": "", "bed_custom_model": "",
-        "thumbnails": ["300x300"] if target["family"] != "bbl" else [],
+        "thumbnails": "96x96/PNG, 300x300/PNG" if target["family"] != "bbl" else "",
         "printer_notes": "", "purge_in_prime_tower": "1", "enable_filament_ramming": "1",
         "machine_load_filament_time": "29", "machine_unload_filament_time": "28",
         "nozzle_height": "4.76", "extruder_clearance_height_to_rod": "36",
@@ -197,6 +197,7 @@ def machine_root(target):
             "printer_extruder_id": ["1"], "printer_extruder_variant": ["Direct Drive Standard"],
             "default_nozzle_volume_type": ["Standard"], "nozzle_volume_type": ["Standard"],
             "nozzle_volume": ["107"], "flush_multiplier": ["1"], "grab_length": ["17.4"],
+            "extruder_printable_area": [], "extruder_printable_height": [], "head_wrap_detect_zone": [],
         })
     return root
 
@@ -350,7 +351,8 @@ def build_target_sources(target):
             tree.add(vendor, "machine", {"name": f"{machine['model']} template gcode", "from": "system",
                                          "instantiation": "false", **machine_gcode(machine)})
         tree.add(vendor, "process", process_root(target))
-        process_common = {"type": "process", "name": f"fdm_process_{machine['common']}", "inherits":
+        family_name = machine["common"].removeprefix("fdm_").removesuffix("_common")
+        process_common = {"type": "process", "name": f"fdm_process_{family_name}_common", "inherits":
                           "fdm_process_common", "from": "system", "instantiation": "false",
                           "outer_wall_acceleration": ["5000"] if target["family"] == "bbl" else "5000",
                           "travel_speed": ["500"] if target["family"] == "bbl" else "500",
