@@ -66,10 +66,9 @@ def metadata_components(target):
         components["filament_map_mode"] = "Auto For Flush"
         components["filament_maps"] = ""
         components["filament_volume_maps"] = ""
-    if family == "qdt":
-        components["filament_sequence"]["merge_sequence_keys"] = ["sequence_by_layer"]
-        components["slice_uuid"] = True
-        components["slice_uuid_seed_prefix"] = "qidi-slice-"
+    else:
+        # Only the Bambu Studio line writes a per-plate filament sequence member.
+        del components["filament_sequence"]
     return components
 
 
