@@ -449,7 +449,12 @@ def material_tables(target, sources):
     bindings, profiles, parameter_sets = [], {}, {}
     for source, filaments, _ in sources:
         tree_profiles = TREES[target["slicer_id"]]
+        bound = set()
         for name, material, filament_id, path in filaments:
+            # One canonical material names one preset per machine: the first, the vendor's own product.
+            if material in bound:
+                continue
+            bound.add(material)
             resolved = resolve(tree_profiles, path)
             key = f"{target['slicer_id']}:{name}"
             bindings.append({

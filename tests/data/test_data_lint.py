@@ -168,8 +168,8 @@ def test_bindings_name_canonical_hardware(canonical, slicer, version, filename):
         assert (binding["machine_uid"], binding["nozzle_uid"]) in machines
         assert binding["material_uid"] in canonical["materials"]
         assert binding["write_policy"] == "target_native_preset"
-        key = (binding["machine_uid"], binding["nozzle_uid"], binding["material_uid"], binding["native_profile_id"])
-        assert key not in materials
+        key = (binding["machine_uid"], binding["nozzle_uid"], binding["material_uid"])
+        assert key not in materials, f"two presets bound to {key}"
         materials[key] = binding
         for member in ("native_profile_id", "native_filament_id", "native_material_type", "native_vendor"):
             assert isinstance(binding[member], str) and binding[member], member
@@ -187,7 +187,7 @@ def test_bindings_name_canonical_hardware(canonical, slicer, version, filename):
             assert parameter["values"] and all(isinstance(v, str) for v in parameter["values"])
             assert parameter["cardinality"] == "per_slot_group" or len(parameter["values"]) == 1
     for machine_uid, nozzle_uid in machines:
-        offered = {m for (mu, nu, m, _) in materials if (mu, nu) == (machine_uid, nozzle_uid)}
+        offered = {m for (mu, nu, m) in materials if (mu, nu) == (machine_uid, nozzle_uid)}
         assert {"material:pla", "material:petg", "material:abs", "material:tpu"} <= offered
         assert offered & {"material:pla_cf", "material:petg_cf", "material:pet_cf"}, "no fibre-filled material"
 
