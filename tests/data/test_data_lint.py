@@ -272,6 +272,12 @@ def test_native_sources_resolve(index):
         assert set(source["default_filament_profile_names"]) <= {o["name"] for o in filaments}
         for option in prints:
             assert "layer_height" in resolve(index, option["path"])
+        offered = {o["name"]: o["path"] for o in filaments}
+        for material in document["material_bindings"]:
+            if (material["machine_uid"], material["nozzle_uid"]) == selection[2:]:
+                preset = resolve(index, offered[material["native_profile_id"]])
+                assert [material["native_material_type"]] == preset["filament_type"]
+                assert [material["native_vendor"]] == preset["filament_vendor"]
         if "compatibility_project" in source:
             entry = source["compatibility_project"]
             project = load(SOURCES / entry["path"])
