@@ -444,18 +444,17 @@ def source_filament_id(source, tree):
     return resolve(tree, source["filament_profile_options"][0]["path"]).get("filament_id", "")
 
 
-def material_tables(target, sources):
+def material_tables(target, tree, sources):
     """Material bindings, the presets they name and the shared parameter bodies of those presets."""
     bindings, profiles, parameter_sets = [], {}, {}
     for source, filaments, _ in sources:
-        tree_profiles = TREES[target["slicer_id"]]
         bound = set()
         for name, material, filament_id, path in filaments:
             # One canonical material names one preset per machine: the first, the vendor's own product.
             if material in bound:
                 continue
             bound.add(material)
-            resolved = resolve(tree_profiles, path)
+            resolved = resolve(tree, path)
             key = f"{target['slicer_id']}:{name}"
             bindings.append({
                 "machine_uid": source["machine_uid"], "nozzle_uid": source["nozzle_uid"],
@@ -478,10 +477,7 @@ def material_tables(target, sources):
     return bindings, list(profiles.values()), list(parameter_sets.values())
 
 
-TREES = {}
-
-
-def build_target_document(target, sources):
+def build_target_document(target, tree, sources):
     machine_bindings = []
     for source, _, leaf in sources:
         machine = next(m for m in target["machines"] if m["uid"] == source["machine_uid"])
@@ -492,7 +488,7 @@ def build_target_document(target, sources):
             "supported_build_plate_uids": machine["plates"],
             "source_version": target["version"],
         })
-    bindings, profiles, parameter_sets = material_tables(target, sources)
+    bindings, profiles, parameter_sets = material_tables(target, tree, sources)
     document = {
         "target_contract": {"slicer_id": target["slicer_id"], "application_version": target["version"],
                             "saved_project_format_version": target["version"]},
@@ -574,19 +570,16 @@ def main():
         if stale.exists():
             shutil.rmtree(stale)
     index_sources, references = [], {}
-    supported = []
     for target in TARGETS:
         tree, sources = build_target_sources(target)
-        TREES[target["slicer_id"]] = tree
         for path, profile in tree.files.items():
             write_json(SOURCES / path, profile)
         references.update(tree.references())
         index_sources.extend(source for source, _, _ in sources)
-        document = build_target_document(target, sources)
+        document = build_target_document(target, tree, sources)
         write_json(DATA / "translations" / "targets" / target["filename"], document)
         write_json(DATA / "translations" / "native-fields" / target["filename"],
                    contracts.native_field_inventory(target, document["process_settings_contract"]))
-        supported.append(target)
     prusa_document = build_prusa_document(PRUSA_TARGET)
     write_json(DATA / "translations" / "targets" / PRUSA_TARGET["filename"], prusa_document)
     write_json(DATA / "translations" / "native-fields" / PRUSA_TARGET["filename"],

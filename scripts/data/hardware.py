@@ -263,11 +263,6 @@ G1 E{flush_length_1} F{old_filament_e_feedrate}
 """
 
 
-def bbl_machine(uid, model, presets, common, geometry, process_tags, filament_sets, **extra):
-    return dict(uid=uid, model=model, presets=presets, common=common, geometry=geometry,
-                process_tags=process_tags, filament_sets=filament_sets, extra=extra)
-
-
 TARGETS = [
     dict(
         slicer_id="BambuStudio", version="02.08.02.61", filename="bambu-studio-02.08.02.61.json",

@@ -51,7 +51,7 @@ MATERIAL_FIELDS = ["temperature", "first_layer_temperature", "bed_temperature", 
                    "extrusion_multiplier", "filament_max_volumetric_speed"]
 
 
-def spec(kind, extra):
+def field_spec(kind, extra):
     return {"type": kind, **extra}
 
 
@@ -61,7 +61,7 @@ def provenance(target):
 
 
 def process_contract(target):
-    items = {name: spec(kind, extra) for name, kind, extra in PRINT_ITEMS}
+    items = {name: field_spec(kind, extra) for name, kind, extra in PRINT_ITEMS}
     return {
         "fields": {name: items[name] for name in PROCESS_FIELDS},
         "aliases": {"sparse_infill_density": "fill_density", "wall_loops": "perimeters",
@@ -76,7 +76,7 @@ def process_contract(target):
 
 
 def material_contract():
-    items = {name: spec(kind, extra) for name, kind, extra in FILAMENT_ITEMS}
+    items = {name: field_spec(kind, extra) for name, kind, extra in FILAMENT_ITEMS}
     return {"fields": {name: items[name] for name in MATERIAL_FIELDS},
             "type_aliases": {"TPU": "FLEX", "PLA+": "PLA", "PETG-CF": "PETG"}}
 
