@@ -60,7 +60,6 @@ def metadata_components(target):
                                                   "layer_height_key": "layer_height",
                                                   "infill_density_key": "sparse_infill_density",
                                                   "infill_density_suffix": "%"}},
-        "object_name_from_source_file": family != "bbl",
     }
     if family == "bbl":
         components["filament_map_mode"] = "Auto For Flush"
