@@ -51,6 +51,66 @@ json parse_json(std::string_view text) {
     return result;
 }
 
+json::parser_callback_t duplicate_key_callback(DuplicateKeys& state, bool discard_repeats) {
+    return [&state, discard_repeats](int depth, json::parse_event_t event, json& parsed) {
+        const auto level = static_cast<std::size_t>(depth);
+        if (event == json::parse_event_t::object_start) {
+            state.key_sets.resize(level + 1);
+            state.key_sets[level].clear();
+        } else if (event == json::parse_event_t::key && level > 0 && level <= state.key_sets.size()) {
+            // A key event carries the depth inside its object, one more than the object's own.
+            if (!state.key_sets[level - 1].insert(parsed.get_ref<const std::string&>()).second) {
+                state.repeated = true;
+                state.repeated_key = parsed.get_ref<const std::string&>();
+                return !discard_repeats;
+            }
+        }
+        return true;
+    };
+}
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at `pos`, or 0.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t i) {
+        return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0u;
+    };
+    const auto in = [](unsigned value, unsigned low, unsigned high) { return value >= low && value <= high; };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) return 1;
+    if (in(lead, 0xC2, 0xDF)) return in(byte(1), 0x80, 0xBF) ? 2 : 0;
+    if (in(lead, 0xE0, 0xEF)) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
+    }
+    if (in(lead, 0xF0, 0xF4)) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string printable_message(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = utf8_sequence_length(text, pos);
+        if (length == 0) {
+            result += "\xEF\xBF\xBD";
+            ++pos;
+        } else {
+            result.append(text, pos, length);
+            pos += length;
+        }
+    }
+    return result;
+}
+
 json parse_json(std::string_view text, const json::parser_callback_t& callback) {
     auto limited = [&callback](int depth, json::parse_event_t event, json& parsed) {
         if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&

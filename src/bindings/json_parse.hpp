@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +22,23 @@ json parse_json(std::string_view text);
 
 // The same with a parser callback (used by the readers that refuse repeated keys).
 json parse_json(std::string_view text, const json::parser_callback_t& callback);
+
+// What one duplicate-refusing parse has seen. Key sets are indexed by the parser's own
+// depth, not pushed and popped on events: the library reports the start but not the end of
+// an object it discards, so an event-driven stack would fall out of step.
+struct DuplicateKeys {
+    std::vector<std::set<std::string>> key_sets;  // [d]: keys of the object opened at depth d
+    bool repeated = false;
+    std::string repeated_key;  // the last repeat in document order
+};
+
+// Parser callback recording repeated keys in `state`; with `discard_repeats` the parser
+// drops a repeated member's value and reads on, so a later syntax error still wins.
+json::parser_callback_t duplicate_key_callback(DuplicateKeys& state, bool discard_repeats);
+
+// The text with every ill-formed UTF-8 byte replaced by U+FFFD: the library quotes the raw
+// bytes it last read in its messages, and a message must stay a readable text.
+std::string printable_message(std::string_view text);
 
 // Compact dump: no blanks, non-ASCII kept, invalid UTF-8 refused by the library.
 inline std::string dump_compact(const json& value) { return value.dump(); }

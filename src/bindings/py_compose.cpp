@@ -20,7 +20,7 @@ std::string compose_builtin_project_settings_text(const std::string& request_jso
     } catch (const ProjectSettingsError& error) {
         raise_project_validation_error(error);
     } catch (const std::exception& error) {
-        throw py::value_error(error.what());
+        throw_value_error(error);
     }
 }
 
@@ -35,7 +35,7 @@ std::string compose_project_settings(const std::optional<std::string>& project_j
     } catch (const ProjectSettingsError& error) {
         raise_project_validation_error(error);
     } catch (const std::exception& error) {
-        throw py::value_error(error.what());
+        throw_value_error(error);
     }
 }
 

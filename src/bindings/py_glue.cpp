@@ -62,10 +62,12 @@ py::dict json_text_to_dict_with_project_settings(const std::string& text) {
     return result;
 }
 
+void throw_value_error(const std::exception& error) { throw py::value_error(printable_message(error.what())); }
+
 void raise_project_validation_error(const ProjectSettingsError& error) {
-    if (error.detail().empty()) throw py::value_error(error.what());
+    if (error.detail().empty()) throw_value_error(error);
     py::object type = py::module_::import("zorvik_metadata").attr("ProjectValidationError");
-    py::object instance = type(py::str(error.what()));
+    py::object instance = type(py::str(printable_message(error.what())));
     py::object detail = py::module_::import("json").attr("loads")(py::str(error.detail()));
     instance.attr("detail") = detail;
     PyErr_SetObject(type.ptr(), instance.ptr());

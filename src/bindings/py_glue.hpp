@@ -2,11 +2,13 @@
 
 #include <array>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include <pybind11/pybind11.h>
 
+#include "bindings/json_parse.hpp"
 #include "bindings/project_settings_error.hpp"
 
 namespace zorvik {
@@ -21,6 +23,25 @@ std::array<std::string, 6> load_template_import_targets();
 std::string dict_to_json_text(const pybind11::object& obj);
 pybind11::dict json_text_to_dict(const std::string& text);
 pybind11::dict json_text_to_dict_with_project_settings(const std::string& text);
+
+// ValueError with the error's message (ill-formed UTF-8 in it replaced, so Python can hold it).
+[[noreturn]] void throw_value_error(const std::exception& error);
+
+// Runs `work` for a registration that leaves errors to the default translation; only an error
+// whose message is not valid UTF-8 is replaced, by a runtime error with a readable message.
+template <typename Work>
+auto readable_errors(Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const pybind11::error_already_set&) {
+        throw;
+    } catch (const std::exception& error) {
+        const std::string_view message = error.what();
+        std::string printable = printable_message(message);
+        if (printable == message) throw;
+        throw std::runtime_error(printable);
+    }
+}
 
 // Raises ProjectValidationError when the error carries a detail, else ValueError.
 [[noreturn]] void raise_project_validation_error(const ProjectSettingsError& error);

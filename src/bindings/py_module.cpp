@@ -37,18 +37,22 @@ auto value_errors(Work&& work) -> decltype(work()) {
     try {
         return work();
     } catch (const std::exception& error) {
-        throw py::value_error(error.what());
+        throw_value_error(error);
     }
 }
 
 std::string metadata_target(const std::string& slicer_id) {
-    const json target = parse_json(load_target_text(slicer_id));
-    return target.at("target_contract").dump();
+    return readable_errors([&] {
+        const json target = parse_json(load_target_text(slicer_id));
+        return target.at("target_contract").dump();
+    });
 }
 
 std::string metadata_resource_specs(const std::string& slicer_id) {
-    const json target = parse_json(load_target_text(slicer_id));
-    return target.at("package_dialect").at("metadata_components").at("resources").dump();
+    return readable_errors([&] {
+        const json target = parse_json(load_target_text(slicer_id));
+        return target.at("package_dialect").at("metadata_components").at("resources").dump();
+    });
 }
 
 std::string contract_version(const json& target) {
@@ -82,7 +86,8 @@ void register_module_contents(py::module_& m) {
     m.def(
         "assemble_machine_registry_template",
         [](const std::string& source_settings_json, const std::string& options_json) {
-            return assemble_machine_registry_template(source_settings_json, options_json);
+            return readable_errors(
+                [&] { return assemble_machine_registry_template(source_settings_json, options_json); });
         },
         py::arg("source_settings_json"), py::arg("options_json"),
         "Compose a machine registry metadata template from source facts.");
@@ -105,22 +110,28 @@ void register_module_contents(py::module_& m) {
     m.def(
         "read_project_layout",
         [](const std::string& project_json, const std::string& request_json) {
-            const std::string target = load_target_for_request(request_json);
-            return read_project_layout(project_json, target);
+            return readable_errors([&] {
+                const std::string target = load_target_for_request(request_json);
+                return read_project_layout(project_json, target);
+            });
         },
         py::arg("project_json"), py::arg("request_json"), "Read numeric layout inputs from source project metadata.");
     m.def(
         "read_placement_warnings",
-        [](const OptionalString& placement_json) { return read_placement_warnings(view(placement_json)); },
+        [](const OptionalString& placement_json) {
+            return readable_errors([&] { return read_placement_warnings(view(placement_json)); });
+        },
         py::arg("placement_json"), "Read placement warning codes from an optional metadata part.");
     m.def(
         "read_source_metadata",
         [](const std::string& project_json, const std::string& model_settings_xml, const std::string& request_json,
            const OptionalString& source_model_xml, const OptionalString& slice_info_xml,
            const OptionalString& placement_json) {
-            const std::string target = load_target_for_request(request_json);
-            return read_source_metadata(project_json, model_settings_xml, target, view(source_model_xml),
-                                        view(slice_info_xml), view(placement_json));
+            return readable_errors([&] {
+                const std::string target = load_target_for_request(request_json);
+                return read_source_metadata(project_json, model_settings_xml, target, view(source_model_xml),
+                                            view(slice_info_xml), view(placement_json));
+            });
         },
         py::arg("project_json"), py::arg("model_settings_xml"), py::arg("request_json"),
         py::arg("source_model_xml") = py::none(), py::arg("slice_info_xml") = py::none(),
@@ -129,18 +140,21 @@ void register_module_contents(py::module_& m) {
     m.def(
         "serialize_layer_config_ranges",
         [](const std::string& data_json, double fine_layer_height_mm) {
-            return serialize_layer_config_ranges(data_json, fine_layer_height_mm);
+            return readable_errors([&] { return serialize_layer_config_ranges(data_json, fine_layer_height_mm); });
         },
         py::arg("data_json"), py::arg("fine_layer_height_mm"),
         "Serialize caller-computed layer ranges without computing geometry.");
     m.def(
-        "read_model_object_metadata", [](const std::string& model_xml) { return read_model_object_metadata(model_xml); },
+        "read_model_object_metadata",
+        [](const std::string& model_xml) { return readable_errors([&] { return read_model_object_metadata(model_xml); }); },
         py::arg("model_xml"), "Read metadata attached to source model objects.");
     m.def(
         "validate_template_hardware",
         [](const std::string& template_json, const std::string& expected_project_json, const std::string& source_slicer,
            const std::string& selected_slicer) {
-            validate_template_hardware(template_json, expected_project_json, source_slicer, selected_slicer);
+            readable_errors([&] {
+                validate_template_hardware(template_json, expected_project_json, source_slicer, selected_slicer);
+            });
         },
         py::arg("template_json"), py::arg("expected_project_json"), py::arg("source_slicer"),
         py::arg("selected_slicer"), "Compare an imported source's hardware with the selected template.");
@@ -194,11 +208,13 @@ void register_module_contents(py::module_& m) {
     m.def(
         "patch_wipe_tower",
         [](const std::string& project_json, const std::string& settings_json, const std::string& dialect_json) {
-            try {
-                return patch_wipe_tower(project_json, settings_json, dialect_json);
-            } catch (const WipeTowerError& error) {
-                throw py::value_error(error.what());
-            }
+            return readable_errors([&] {
+                try {
+                    return patch_wipe_tower(project_json, settings_json, dialect_json);
+                } catch (const WipeTowerError& error) {
+                    throw_value_error(error);
+                }
+            });
         },
         py::arg("project_json"), py::arg("settings_json"), py::arg("dialect_json"),
         "Patch caller-computed wipe-tower settings in project JSON text.");
@@ -226,7 +242,7 @@ void register_module_contents(py::module_& m) {
             } catch (const ProjectSettingsError& error) {
                 raise_project_validation_error(error);
             } catch (const std::exception& error) {
-                throw py::value_error(error.what());
+                throw_value_error(error);
             }
         },
         py::arg("request"),

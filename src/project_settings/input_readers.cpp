@@ -47,43 +47,16 @@ std::vector<std::string> get_string_array_field(const json& object, std::string_
 }
 
 json parse_strict_json_object(std::string_view text, std::string_view context) {
-    // One key set per nesting depth; the stack is cut back to the event's depth so that a
-    // discarded object value (which gets no end event) cannot leave a stale set behind.
-    std::vector<std::set<std::string>> key_sets;
-    bool repeated = false;
-    std::string repeated_key;
-    const json::parser_callback_t callback = [&](int depth, json::parse_event_t event, json& parsed) {
-        const auto level = static_cast<std::size_t>(depth);
-        switch (event) {
-            case json::parse_event_t::object_start:
-                key_sets.resize(level);
-                key_sets.emplace_back();
-                return true;
-            case json::parse_event_t::object_end:
-                key_sets.resize(level);
-                return true;
-            case json::parse_event_t::key: {
-                if (level == 0) return true;
-                key_sets.resize(level);
-                if (!key_sets[level - 1].insert(parsed.get<std::string>()).second) {
-                    repeated = true;
-                    repeated_key = parsed.get<std::string>();
-                    return false;
-                }
-                return true;
-            }
-            default:
-                return true;
-        }
-    };
+    DuplicateKeys duplicates;
     json parsed;
     try {
-        parsed = parse_json(text, callback);
+        parsed = parse_json(text, duplicate_key_callback(duplicates, true));
     } catch (const json::exception& error) {
         throw_project_settings_error_owned("invalid " + std::string(context) + " JSON: " + error.what());
     }
-    if (repeated) {
-        throw_project_settings_error_owned("duplicate JSON field in " + std::string(context) + ": " + repeated_key);
+    if (duplicates.repeated) {
+        throw_project_settings_error_owned("duplicate JSON field in " + std::string(context) + ": " +
+                                           duplicates.repeated_key);
     }
     if (!parsed.is_object()) throw_project_settings_error_owned(std::string(context) + " must be a JSON object");
     return parsed;

@@ -2,6 +2,7 @@
 #include <optional>
 #include <utility>
 
+#include "prusa3/native_project.hpp"
 #include "project_settings/input_readers.hpp"
 #include "targets/data_files.hpp"
 #include "targets/targets.hpp"
@@ -10,9 +11,6 @@ namespace fs = std::filesystem;
 
 namespace zorvik {
 namespace {
-
-// Same rule as the PrusaSlicer 3 subsystem's target test.
-bool is_prusa3_document(const json& document) { return document.value("project_format", std::string()) == "prusa3"; }
 
 const json& status_definitions() {
     static const json definitions = {
@@ -160,7 +158,7 @@ std::string list_native_fields(std::string_view slicer_id, std::string_view appl
     const json target = parse_json(load_packaged_target(slicer_id, application_version, data_root));
     const json& contract = target.at("target_contract");
     const json& process_contract = target.at("process_settings_contract");
-    if (is_prusa3_document(target)) return prusa3_field_report(target, contract, process_contract, data_root);
+    if (is_prusa3_target(target)) return prusa3_field_report(target, contract, process_contract, data_root);
     return ordinary_field_report(contract, process_contract, data_root);
 }
 

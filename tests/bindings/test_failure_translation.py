@@ -118,3 +118,21 @@ def test_failure_translation(call, argument, without_file, error, message, reque
         assert str(raised.value).startswith(message[:-3])
     else:
         assert str(raised.value) == message
+
+
+# The parser quotes the bytes it last read; ill-formed UTF-8 among them must not turn the
+# failure into a UnicodeDecodeError.
+INVALID_UTF8 = b'{"slicer_id":"\xff"}'
+UNREADABLE_PREFIX = ("[json.exception.parse_error.101] parse error at line 1, column 15: syntax error while "
+                     "parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\ufffd'")
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda: zm.source_material_settings_parts(INVALID_UTF8), ValueError),
+    (lambda: zm.read_project_layout("{}", INVALID_UTF8), RuntimeError),
+])
+def test_ill_formed_utf8_in_a_message_is_replaced(call, error):
+    with pytest.raises(error) as raised:
+        call()
+    assert type(raised.value) is error
+    assert str(raised.value) == UNREADABLE_PREFIX

@@ -64,9 +64,10 @@ TEST(StrictObject, SyntaxErrorBeatsRepeatedKey) {
 // end; the key sets must follow the parser's depth, or a later outer key lands in a stale set.
 TEST(DuplicateKeyCallback, FollowsDepthWhenAMemberIsDiscarded) {
     for (const std::string text : {R"({"drop":{"x":1},"x":2})", R"({"drop":{"x":1,"y":{}},"x":2,"o":{"x":3}})"}) {
-        DuplicateKeyState state;
-        const auto dropping = [&state](int depth, json::parse_event_t event, json& parsed) {
-            const bool keep = duplicate_key_parse_callback(state, depth, event, parsed);
+        DuplicateKeys state;
+        const auto recording = duplicate_key_callback(state, false);
+        const auto dropping = [&recording](int depth, json::parse_event_t event, json& parsed) {
+            const bool keep = recording(depth, event, parsed);
             return keep && !(event == json::parse_event_t::key && parsed == "drop");
         };
         const json parsed = parse_json(text, dropping);
@@ -74,14 +75,14 @@ TEST(DuplicateKeyCallback, FollowsDepthWhenAMemberIsDiscarded) {
         EXPECT_FALSE(parsed.contains("drop")) << text;
     }
 
-    DuplicateKeyState repeated;
-    const auto dropping_repeats = [&repeated](int depth, json::parse_event_t event, json& parsed_value) {
-        const bool was_repeated = repeated.repeated;
-        duplicate_key_parse_callback(repeated, depth, event, parsed_value);
-        return !(event == json::parse_event_t::key && repeated.repeated && !was_repeated);
-    };
-    parse_json(R"({"a":{"x":1},"a":{"x":2},"x":3})", dropping_repeats);
+    DuplicateKeys repeated;
+    parse_json(R"({"a":{"x":1},"a":{"x":2},"x":3})", duplicate_key_callback(repeated, true));
     EXPECT_EQ(repeated.repeated_key, "a");
+}
+
+TEST(PrintableMessage, ReplacesIllFormedBytesOnly) {
+    EXPECT_EQ(printable_message("a\xFF" "b\xC3\xA9"), "a\xEF\xBF\xBD" "b\xC3\xA9");
+    EXPECT_EQ(printable_message("\xE2\x82"), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 import pytest
 
-from conftest import acme_source
+from target_data import acme_source
 
 RELATIVE = "native source path must be relative: "
 TRAVERSAL = "native source path contains traversal: "
@@ -9,16 +9,14 @@ MISSING = "native source profile is missing: "
 
 
 @pytest.fixture
-def edge_to(acme, tmp_path):
+def edge_to(acme):
     """Resolves the machine profile's parent through a recorded edge holding the given path text."""
     acme.write("native_project_sources/profiles/p.json", {"printer_model": "p"})
     acme.write("native_project_sources/profiles/.hidden.json", {"printer_model": "hidden"})
-    outside = tmp_path / "outside"
-    outside.mkdir()
-    (outside / "x.json").write_text('{"printer_model": "outside"}')
-    (acme.native_root / "escape.json").symlink_to(outside / "x.json")
-    (acme.native_root / "outside_dir").symlink_to(outside)
-    (acme.native_root / "profiles" / "link.json").symlink_to("p.json")
+    acme.write("../outside/x.json", {"printer_model": "outside"})
+    acme.symlink("native_project_sources/escape.json", "../../outside/x.json")
+    acme.symlink("native_project_sources/outside_dir", "../../outside")
+    acme.symlink("native_project_sources/profiles/link.json", "p.json")
 
     def resolve(relative):
         acme.machine_chain({"top": {"inherits": "parent"}}, references={"profiles/top.json": {"inherits:parent": relative}})
@@ -82,8 +80,7 @@ def test_profile_files_are_one_strict_json_object(acme, content, message):
     assert acme.hardware() == expected
 
 
-def test_the_index_is_joined_to_the_native_root_without_the_path_rules(acme, tmp_path):
-    (tmp_path / "index.json").write_text('{"schema_version": 1, "sources": [], "references": {}}')
-    acme.native_root.mkdir()
-    (acme.native_root / "source-index.json").symlink_to(tmp_path / "index.json")
+def test_the_index_is_joined_to_the_native_root_without_the_path_rules(acme):
+    acme.write("../index.json", {"schema_version": 1, "sources": [], "references": {}})
+    acme.symlink("native_project_sources/source-index.json", "../../index.json")
     assert acme.call("list_machines", "Acme", "1.0")[1]["sources"] == []

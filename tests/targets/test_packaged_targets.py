@@ -50,7 +50,7 @@ def test_only_json_entries_are_read_and_each_must_be_a_target_object(targets):
 
 
 def test_a_directory_named_like_a_target_file_fails_lookups(targets):
-    (targets.root / "translations/targets/dir.json").mkdir()
+    targets.directory("translations/targets/dir.json")
     assert targets.call("metadata_target", "Solo") == (
         "RuntimeError",
         "native source profile is missing: translations/targets/dir.json",

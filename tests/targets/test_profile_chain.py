@@ -105,13 +105,12 @@ def test_a_preset_reached_through_two_branches_is_no_cycle(acme):
 
 
 def test_repeated_diamonds_resolve_in_linear_time(acme):
-    # Every level reaches the next one twice: walked afresh each time this is 2**47 resolutions.
+    # Every level reaches the next one twice: walked afresh each time this is 2**47 resolutions,
+    # which the harness's time limit cuts short.
     profiles = {f"l{i}": {"inherits": f"l{i + 1}", "include": f"l{i + 1}"} for i in range(47)}
     profiles["l47"] = {"printer_model": "bottom"}
     acme.machine_chain(profiles, top="l0")
-    assert acme.call("list_machines", "Acme", "1.0", timeout=20)[1]["sources"][0]["hardware_settings"] == {
-        "printer_model": "bottom"
-    }
+    assert acme.hardware() == {"printer_model": "bottom"}
 
 
 def test_a_chain_resolved_shallow_still_fails_when_reached_too_deep(acme):

@@ -2,7 +2,7 @@ import json
 
 import pytest
 
-from conftest import acme_source
+from target_data import acme_source
 
 MACHINE = "profiles/acme-one.json"
 
@@ -110,7 +110,7 @@ def test_a_broken_profile_and_a_link_loop_fail_the_listing(listed):
         "invalid native profile JSON: [json.exception.parse_error.101] parse error at line 1, column 2: "
         "syntax error while parsing object key - unexpected end of input; expected string literal",
     )
-    (listed.native_root / "loop").symlink_to("loop")
+    listed.symlink("native_project_sources/loop", "loop")
     listed.index([acme_source("loop/machine.json")], {})
     assert listed.call("list_machines", "Acme", "1.0") == (
         "ValueError",

@@ -1,0 +1,116 @@
+"""Package dialects: how each target slicer lays out and names the members of its 3MF project."""
+
+from filament_keys import BBL_SLOT_KEYS, ORCA_SLOT_KEYS, QDT_SLOT_KEYS
+import metadata
+
+SLOT_KEYS = {"bbl": BBL_SLOT_KEYS, "qdt": QDT_SLOT_KEYS, "orca": ORCA_SLOT_KEYS}
+
+SCHEMA_DEFAULTS = {
+    "bbl": {"filament_extruder_variant": ["Direct Drive Standard"], "filament_printable": ["3"],
+            "filament_scarf_seam_type": ["none"]},
+    "qdt": {"filament_is_support": ["0"], "filament_soluble": ["0"]},
+    "orca": {"filament_shrink": ["100%"], "filament_shrinkage_compensation_z": ["100%"],
+             "filament_stamping_distance": ["0"]},
+}
+
+# Targets whose project names the prime tower wall style, with the texts they write.
+WALL_TYPES = {
+    "BambuStudio": {"key": "prime_tower_rib_wall", "values": {"rectangle": "0", "rib": "1"}},
+    "OrcaSlicer": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
+    "ElegooSlicer": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
+    "SnapmakerOrca": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
+}
+
+
+def array_rules(target):
+    slot_keys = SLOT_KEYS[target["family"]]
+    rules = [{
+        "selection": "default_or_group", "group_size": 1, "material_source_override": True,
+        "keys": [k for k in slot_keys if k not in ("filament_self_index", "filament_map")],
+    }]
+    if "filament_self_index" in slot_keys:
+        rules.append({"selection": "slot_index", "group_size": 1, "material_source_override": False,
+                      "keys": ["filament_self_index"]})
+    if "filament_map" in slot_keys:
+        rules.append({"selection": "default", "group_size": 1, "material_source_override": False,
+                      "keys": ["filament_map"]})
+    rules.append({"selection": "group", "group_size": 2, "material_source_override": False,
+                  "keys": ["flush_volumes_vector"]})
+    rules.append({"selection": "matrix", "group_size": 1, "material_source_override": False,
+                  "keys": ["flush_volumes_matrix"]})
+    return rules
+
+
+def filament_snapshot(target):
+    return {
+        "difference_list_key": "different_settings_to_system",
+        "filament_slot_offset": 1,
+        "trailing_entry_count": 1,
+        "array_rules": array_rules(target),
+        "ignored_native_profile_keys": (["filament_dev_ams_drying_temperature", "filament_dev_ams_drying_time"]
+                                        if target["family"] == "bbl" else []),
+        "native_schema_defaults": {"values": SCHEMA_DEFAULTS[target["family"]]},
+        "cut_retraction_filament_keys": ["filament_long_retractions_when_cut",
+                                         "filament_retraction_distances_when_cut"],
+        "cut_retraction_machine_keys": ["long_retractions_when_cut", "retraction_distances_when_cut"],
+        "merged_difference_list_singleton": False,
+        "scoped_difference_entries": False,
+    }
+
+
+def wipe_tower(target):
+    dialect = {
+        "enabled_key": "enable_prime_tower",
+        "x_key": "wipe_tower_x",
+        "y_key": "wipe_tower_y",
+        "width_key": "prime_tower_width",
+        "rotation_key": "wipe_tower_rotation_angle",
+        "process_difference_key": "different_settings_to_system",
+    }
+    if target["slicer_id"] in WALL_TYPES:
+        dialect["wall_type"] = WALL_TYPES[target["slicer_id"]]
+    return dialect
+
+
+def wipe_tower_placement(target):
+    if target["family"] == "bbl":
+        return {
+            "native_defaults": {"prime_tower_brim_width": "3", "prime_tower_extra_rib_length": "0",
+                                "prime_tower_fillet_wall": "1", "prime_tower_infill_gap": "150%",
+                                "prime_tower_rib_wall": "1", "prime_tower_rib_width": "8",
+                                "wipe_tower_rotation_angle": "0"},
+            "wall_type_key": "prime_tower_rib_wall", "wall_type_rib_value": "1",
+            "depth_spacing_key": "prime_tower_infill_gap", "rib_width_key": "prime_tower_rib_width",
+            "extra_rib_length_key": "prime_tower_extra_rib_length",
+            "rib_body_geometry": "square_from_planned_depth",
+            "cyclic_toolchanges": False,
+            "native_preview_x_guard": {"brim_key": "prime_tower_brim_width", "base_margin_mm": 3},
+        }
+    defaults = {"prime_tower_brim_width": "3", "wipe_tower_rotation_angle": "0",
+                "wipe_tower_extra_spacing": "100%", "wipe_tower_rib_width": "8",
+                "wipe_tower_extra_rib_length": "0", "wipe_tower_fillet_wall": "1"}
+    placement = {"native_defaults": defaults, "depth_spacing_key": "wipe_tower_extra_spacing",
+                 "rib_width_key": "wipe_tower_rib_width", "extra_rib_length_key": "wipe_tower_extra_rib_length",
+                 "cyclic_toolchanges": target["slicer_id"] == "SnapmakerOrca"}
+    if target["slicer_id"] in WALL_TYPES:
+        defaults["wipe_tower_wall_type"] = "rectangle"
+        placement["wall_type_key"] = "wipe_tower_wall_type"
+        placement["wall_type_rib_value"] = "rib"
+    return placement
+
+
+def flush_volume_defaults(target):
+    if target["family"] == "bbl":
+        return {"matrix_per_nozzle": True, "load_unload_volumes": ["140", "140"],
+                "nozzle_multipliers": {"flush_multiplier": "1"}}
+    return {"matrix_per_nozzle": False, "load_unload_volumes": ["140", "140"], "nozzle_multipliers": {}}
+
+
+def package_dialect(target):
+    return {
+        "filament_snapshot": filament_snapshot(target),
+        "flush_volume_defaults": flush_volume_defaults(target),
+        "wipe_tower": wipe_tower(target),
+        "wipe_tower_placement": wipe_tower_placement(target),
+        **metadata.package_members(target),
+    }

@@ -1,0 +1,193 @@
+"""PrusaSlicer 3: its target document and the native configuration schema of its settings."""
+
+PRINT_ITEMS = [
+    ("layer_height", "Float", {"min": 0.01, "max": 1, "overrides_in": ["Print", "Object"]}),
+    ("first_layer_height", "FloatOrPercentage", {"min": 0.01, "overrides_in": ["Print"]}),
+    ("perimeters", "Int", {"min": 0, "max": 1000, "overrides_in": ["Print", "Object"]}),
+    ("top_solid_layers", "Int", {"min": 0, "max": 1000, "overrides_in": ["Print", "Object"]}),
+    ("bottom_solid_layers", "Int", {"min": 0, "max": 1000, "overrides_in": ["Print", "Object"]}),
+    ("fill_density", "Percentage", {"min": 0, "max": 100, "overrides_in": ["Print", "Object"]}),
+    ("fill_pattern", "Enum", {"enum_values": ["rectilinear", "alignedrectilinear", "grid", "triangles", "stars",
+                                             "cubic", "line", "concentric", "honeycomb", "3dhoneycomb",
+                                             "gyroid", "hilbertcurve", "archimedeanchords", "octagramspiral",
+                                             "adaptivecubic", "supportcubic", "lightning"],
+                              "overrides_in": ["Print", "Object"]}),
+    ("support_material", "Bool", {"overrides_in": ["Print", "Object"]}),
+    ("support_material_auto", "Bool", {"overrides_in": ["Print", "Object"]}),
+    ("brim_width", "Float", {"min": 0, "max": 100, "overrides_in": ["Print", "Object"]}),
+    ("skirts", "Int", {"min": 0, "overrides_in": ["Print"]}),
+    ("seam_position", "Enum", {"enum_values": ["random", "nearest", "aligned", "rear"],
+                               "overrides_in": ["Print", "Object"]}),
+    ("perimeter_generator", "Enum", {"enum_values": ["classic", "arachne"], "overrides_in": ["Print"]}),
+    ("ironing", "Bool", {"overrides_in": ["Print", "Object"]}),
+    ("spiral_vase", "Bool", {"overrides_in": ["Print"]}),
+    ("wipe_tower", "Bool", {"overrides_in": ["Print"]}),
+    ("wipe_tower_width", "Float", {"min": 0, "overrides_in": ["Print"]}),
+    ("external_perimeter_speed", "FloatOrPercentage", {"min": 0, "overrides_in": ["Print", "Tool"]}),
+    ("perimeter_speed", "Float", {"min": 0, "overrides_in": ["Print", "Tool"]}),
+    ("infill_speed", "Float", {"min": 0, "overrides_in": ["Print", "Tool"]}),
+    ("travel_speed", "Float", {"min": 0, "overrides_in": ["Print"]}),
+]
+PRINTER_ITEMS = [
+    ("printer_model", "String", {}), ("nozzle_diameter", "Float", {"min": 0.1, "max": 2}),
+    ("bed_shape", "String", {}), ("max_print_height", "Float", {"min": 0}),
+    ("retract_length", "Float", {"min": 0}), ("retract_speed", "Float", {"min": 0}),
+    ("start_gcode", "String", {}), ("end_gcode", "String", {}),
+]
+FILAMENT_ITEMS = [
+    ("filament_type", "String", {}), ("temperature", "Int", {"min": 0, "max": 500}),
+    ("first_layer_temperature", "Int", {"min": 0, "max": 500}), ("bed_temperature", "Int", {"min": 0, "max": 150}),
+    ("first_layer_bed_temperature", "Int", {"min": 0, "max": 150}),
+    ("extrusion_multiplier", "Float", {"min": 0, "max": 2}), ("filament_max_volumetric_speed", "Float", {"min": 0}),
+    ("start_filament_gcode", "String", {}), ("end_filament_gcode", "String", {}),
+]
+
+# Print settings the process override interface accepts.
+PROCESS_FIELDS = ["layer_height", "first_layer_height", "perimeters", "top_solid_layers", "bottom_solid_layers",
+                  "fill_density", "fill_pattern", "support_material", "brim_width", "seam_position",
+                  "perimeter_generator", "ironing", "spiral_vase", "external_perimeter_speed", "perimeter_speed",
+                  "infill_speed", "travel_speed"]
+MATERIAL_FIELDS = ["temperature", "first_layer_temperature", "bed_temperature", "first_layer_bed_temperature",
+                   "extrusion_multiplier", "filament_max_volumetric_speed"]
+
+
+def field_spec(kind, extra):
+    return {"type": kind, **extra}
+
+
+def provenance(target):
+    return {"kind": "native_schema", "slicer_id": target["slicer_id"], "application_version": target["version"],
+            "exact_application_definitions": True}
+
+
+def process_contract(target):
+    items = {name: field_spec(kind, extra) for name, kind, extra in PRINT_ITEMS}
+    return {
+        "fields": {name: items[name] for name in PROCESS_FIELDS},
+        "aliases": {"sparse_infill_density": "fill_density", "wall_loops": "perimeters",
+                    "initial_layer_print_height": "first_layer_height", "enable_support": "support_material",
+                    "sparse_infill_pattern": "fill_pattern", "top_shell_layers": "top_solid_layers",
+                    "bottom_shell_layers": "bottom_solid_layers", "wall_generator": "perimeter_generator"},
+        "enum_aliases": {"seam_position": {"back": "rear"}, "fill_pattern": {"zig-zag": "rectilinear"}},
+        "unsupported_fields": {"raft_layers": "rafts are kept as the native print preset sets them"},
+        "value_aliases": {},
+        "source": provenance(target),
+    }
+
+
+def material_contract():
+    items = {name: field_spec(kind, extra) for name, kind, extra in FILAMENT_ITEMS}
+    return {"fields": {name: items[name] for name in MATERIAL_FIELDS},
+            "type_aliases": {"TPU": "FLEX", "PLA+": "PLA", "PETG-CF": "PETG"}}
+
+
+def native_schema():
+    def group(items):
+        return {"items": [{"name": name, "type": kind, **extra} for name, kind, extra in items]}
+
+    return {"schema_version": 1, "application_version": "3.0.0-alpha12",
+            "print": group(PRINT_ITEMS), "printer": group(PRINTER_ITEMS), "filament": group(FILAMENT_ITEMS)}
+
+
+def native_field_inventory(target, contract):
+    return {"slicer_id": target["slicer_id"], "application_version": target["version"],
+            "source": contract["source"],
+            "fields": {f"print.{name}": {"native_export_shape": "scalar", "definitions": [{"type": kind}],
+                                         "profile_groups": ["process"]} for name, kind, _ in PRINT_ITEMS}}
+
+
+def target_document(target, machines_bindings, plate_bindings, material_bindings, dialect):
+    contract = process_contract(target)
+    return {
+        "target_contract": {"slicer_id": target["slicer_id"], "application_version": target["version"],
+                            "saved_project_format_version": target["version"]},
+        "project_format": "prusa3",
+        "build_plate_bindings": plate_bindings,
+        "machine_bindings": machines_bindings,
+        "material_bindings": material_bindings,
+        "material_profiles": [],
+        "target_parameter_sets": [],
+        "native_project_defaults": {"curr_bed_type": "satin"},
+        "process_settings_contract": contract,
+        "material_settings_contract": material_contract(),
+        "package_dialect": dialect,
+    }
+
+
+def sheet(kind, name):
+    return {"type": kind, "name": name}
+
+
+def base_container():
+    """The MK4S with one 0.4 mm nozzle, Prusament PLA and the 0.20mm SPEED print preset."""
+    return {
+        "configuration": {
+            "print_settings": {
+                "layer_height": 0.2, "first_layer_height": {"value": 0.2, "is_percent": False},
+                "perimeters": 2, "top_solid_layers": 5, "bottom_solid_layers": 4,
+                "fill_density": {"value": 15, "is_percent": True}, "fill_pattern": "grid",
+                "support_material": False, "brim_width": 0, "skirts": 0, "seam_position": "aligned",
+                "perimeter_generator": "arachne", "ironing": False, "spiral_vase": False,
+                "wipe_tower": True, "wipe_tower_width": 60, "wipe_tower_brim_width": 2,
+                "wipe_tower_extra_spacing": {"value": 100, "is_percent": True}, "travel_speed": 300,
+            },
+            "toolprint_settings": {"external_perimeter_speed": [{"value": 170, "is_percent": False}],
+                                   "perimeter_speed": [170], "infill_speed": [200]},
+            "printer_settings": {
+                "bed_shape": [[0, 0], [250, 0], [250, 210], [0, 210]], "max_print_height": 220,
+                "min_layer_height": 0.07, "max_layer_height": 0.3, "single_extruder_multi_material": False,
+                "multimaterial_purging": 140, "retract_length": [0.7], "retract_speed": [35],
+                "start_gcode": "M17 ; enable steppers\nM862.1 P[nozzle_diameter] A0 F0 ; nozzle check\nG90 ; use absolute coordinates\nM83 ; extruder relative mode\nM140 S[first_layer_bed_temperature] ; set bed temp\nM109 R{((filament_notes[0]=~/.*HT_MBL10.*/) ? (first_layer_temperature[0] - 10) : (filament_type[0] == \"FLEX\" ? 210 : 170))} ; wait for temp\nG28 ; home all without mesh bed level\nG29 ; mesh bed leveling\nM104 S[first_layer_temperature] ; set extruder temp\nM190 S[first_layer_bed_temperature] ; wait for bed temp\nM109 S[first_layer_temperature] ; wait for extruder temp\n",
+                "end_gcode": "{if layer_z < max_print_height}G1 Z{z_offset+min(layer_z+1, max_print_height)} F720 ; Move print head up{endif}\nM104 S0 ; turn off temperature\nM140 S0 ; turn off heatbed\nM107 ; turn off fan\nG1 X241 Y170 F3600 ; park\nM84 X Y E ; disable motors\n",
+            },
+            "filament_settings": {
+                "filament_type": ["PLA"], "temperature": [215], "first_layer_temperature": [230],
+                "bed_temperature": [60], "first_layer_bed_temperature": [60], "filament_colour": ["#FF8000"],
+                "extrusion_multiplier": [1], "filament_max_volumetric_speed": [15],
+                "filament_purge_multiplier": [{"value": 100, "is_percent": True}],
+                "filament_minimal_purge_on_wipe_tower": [15],
+                "filament_ramming_parameters": ["120 110 5.32258 5.45161 5.67742 6 6.48387 7.12903 7.90323 8.70968 9.3871 9.83871 10.0968 10.2258| 0.05 5.30967 0.45 5.50967 0.95 6.1871 1.45 7.39677 1.95 9.05484 2.45 10 2.95 10.3098 3.45 13.0839 3.95 7.6 4.45 7.6 4.95 7.6"],
+                "filament_multitool_ramming": [False], "filament_multitool_ramming_volume": [10],
+                "start_filament_gcode": ["M900 K{if nozzle_diameter[0]==0.4}0.05{else}0.03{endif}"],
+                "end_filament_gcode": ["; Filament-specific end gcode"],
+            },
+            "project_settings": {"extruder_colour": ["#FF8000"], "wiping_volumes_use_custom_matrix": False,
+                                 "wiping_volumes_matrix": [0]},
+        },
+        "preset": {
+            "print": {"name": "0.20mm SPEED @MK4S 0.4"},
+            "materials": [{"name": "Prusament PLA", "id": "prusament-pla"}],
+            "hw_config": {"technology": "fff", "config_id": "mk4s-0.4", "config_name": "Original Prusa MK4S 0.4 nozzle",
+                          "model": "MK4S", "tool_count": 1, "tools": {"0": {"features": {"nozzle_diameter": 0.4}}},
+                          "sheet": sheet("satin", "Satin Sheet")},
+        },
+    }
+
+
+def catalog(target):
+    core_one = [
+        {"op": "replace", "path": "/preset/hw_config/model", "value": "Core One"},
+        {"op": "replace", "path": "/preset/hw_config/config_id", "value": "coreone-0.4"},
+        {"op": "replace", "path": "/preset/hw_config/config_name", "value": "Prusa CORE One 0.4 nozzle"},
+        {"op": "replace", "path": "/preset/hw_config/sheet", "value": sheet("textured", "Textured PEI Sheet")},
+        {"op": "replace", "path": "/preset/print/name", "value": "0.20mm SPEED @COREONE 0.4"},
+        {"op": "replace", "path": "/configuration/printer_settings/bed_shape",
+         "value": [[0, -2], [250, -2], [250, 220], [0, 220]]},
+        {"op": "replace", "path": "/configuration/printer_settings/max_print_height", "value": 270},
+    ]
+    return {
+        "application_version": target["version"],
+        "source": {"kind": "native_configurations", "slicer_id": target["slicer_id"],
+                   "application_version": target["version"]},
+        "base": base_container(),
+        "sources": [
+            {"machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm", "display_name": "Original Prusa MK4S 0.4 nozzle",
+             "config_parent": None, "config_patch": [],
+             "default_print_profile_name": "0.20mm SPEED @MK4S 0.4",
+             "default_filament_profile_names": ["Prusament PLA"]},
+            {"machine_uid": "prusa:core-one", "nozzle_uid": "nozzle:0.4mm", "display_name": "Prusa CORE One 0.4 nozzle",
+             "config_parent": 0, "config_patch": core_one,
+             "default_print_profile_name": "0.20mm SPEED @COREONE 0.4",
+             "default_filament_profile_names": ["Prusament PLA"]},
+        ],
+    }
