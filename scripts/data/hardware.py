@@ -4,8 +4,8 @@ TEXTURED_PEI = ("build_plate:textured_pei", "Textured PEI Plate", "textured_plat
 SMOOTH_PEI = ("build_plate:smooth_pei", "High Temp Plate", "hot_plate")
 COOL_PLATE = ("build_plate:cool_plate", "Cool Plate", "cool_plate")
 ENGINEERING_PLATE = ("build_plate:engineering_plate", "Engineering Plate", "eng_plate")
-BBL_SUPERTACK = ("build_plate:supertack", "Supertack Plate", "supertack_plate")
-ORCA_SUPERTACK = ("build_plate:supertack", "Cool Plate (SuperTack)", "supertack_plate")
+# OrcaSlicer labels this plate "Cool Plate (SuperTack)" but saves the same value as Bambu Studio.
+SUPERTACK = ("build_plate:supertack", "Supertack Plate", "supertack_plate")
 TEXTURED_COOL_PLATE = ("build_plate:textured_cool_plate", "Textured Cool Plate", "textured_cool_plate")
 
 BUILD_PLATE_NAMES = {
@@ -17,6 +17,9 @@ BUILD_PLATE_NAMES = {
     "build_plate:textured_cool_plate": "Textured cool plate",
     "build_plate:satin_sheet": "Satin spring steel sheet",
 }
+
+# Slicer families that keep process speeds and accelerations as one value per extruder.
+PER_EXTRUDER_PROCESS_FAMILIES = {"bbl", "qdt"}
 
 NOZZLE_NAMES = {"nozzle:0.4mm": "0.4 mm nozzle", "nozzle:0.6mm": "0.6 mm nozzle"}
 
@@ -267,7 +270,7 @@ TARGETS = [
     dict(
         slicer_id="BambuStudio", version="02.08.02.61", filename="bambu-studio-02.08.02.61.json",
         family="bbl", variant_aware=True, vendor_dir="BBL", machine_root="fdm_machine_common",
-        plates=[COOL_PLATE, ENGINEERING_PLATE, SMOOTH_PEI, TEXTURED_PEI, BBL_SUPERTACK],
+        plates=[COOL_PLATE, ENGINEERING_PLATE, SMOOTH_PEI, TEXTURED_PEI, SUPERTACK],
         gcode_include=True,
         machines=[
             dict(uid="bambu:x1c", model="Bambu Lab X1 Carbon", common="fdm_bbl_3dp_001_common",
@@ -307,10 +310,11 @@ TARGETS = [
     dict(
         slicer_id="OrcaSlicer", version="2.4.2", filename="orca-slicer-2.4.2.json",
         family="orca", variant_aware=False, vendor_dir="BBL", machine_root="fdm_machine_common",
-        plates=[COOL_PLATE, ENGINEERING_PLATE, SMOOTH_PEI, TEXTURED_PEI, TEXTURED_COOL_PLATE, ORCA_SUPERTACK],
+        plates=[COOL_PLATE, ENGINEERING_PLATE, SMOOTH_PEI, TEXTURED_PEI, TEXTURED_COOL_PLATE, SUPERTACK],
         gcode_include=True,
         machines=[
             dict(uid="bambu:x1c", model="Bambu Lab X1 Carbon", common="fdm_bbl_3dp_001_common", vendor="BBL",
+                 gcode_flavor="marlin",
                  presets={"0.4": "Bambu Lab X1 Carbon 0.4 nozzle"},
                  process_tags={"0.4": "@BBL X1C"},
                  filaments=("@BBL X1C", BBL_X1C_FILAMENTS),
@@ -459,7 +463,7 @@ TARGETS = [
                  structure="corexy", nozzle_type="hardened_steel", chamber="0", filtration="1",
                  start=KLIPPER_START, end=KLIPPER_END, change=TOOLCHANGER_CHANGE, layer="",
                  setting_ids={"0.4": "SM_U1"}, extruders=4),
-            dict(uid="snapmaker:j1", model="Snapmaker J1", common="fdm_idex",
+            dict(uid="snapmaker:j1", model="Snapmaker J1", common="fdm_idex", gcode_flavor="marlin",
                  presets={"0.4": "Snapmaker J1 (0.4 nozzle)"},
                  process_tags={"0.4": "@Snapmaker J1 (0.4 nozzle)"},
                  filaments=("@J1", brand_filaments("Snapmaker", "@J1", "SMK")),
