@@ -481,7 +481,7 @@ PRUSA_TARGET = dict(
     machines=[
         dict(uid="prusa:mk4s", model="MK4S", preset="Original Prusa MK4S 0.4 nozzle",
              plates=["build_plate:satin_sheet", "build_plate:smooth_pei", "build_plate:textured_pei"]),
-        dict(uid="prusa:core-one", model="Core One", preset="Prusa CORE One 0.4 nozzle",
+        dict(uid="prusa:coreone", model="COREONE", preset="Prusa CORE One 0.4 nozzle",
              plates=["build_plate:satin_sheet", "build_plate:smooth_pei", "build_plate:textured_pei"]),
     ],
     plates=[

@@ -85,6 +85,8 @@ MACHINE_FACTS = {
     ("SnapmakerOrca", "Snapmaker U1 (0.4 nozzle)"): (
         "Snapmaker U1", ["0.5x1", "270.5x1", "270.5x271", "0.5x271"], "270.05", ["0.4"] * 4, "klipper"),
 }
+# Printer models as PrusaSlicer 3 presets name them.
+PRUSA3_MODELS = {"MK4", "MK4S", "COREONE", "XL"}
 # Facts from the slicers' own filament presets: nozzle temperature, first layer, high temperature plate.
 FILAMENT_FACTS = {
     ("BambuStudio", "Bambu PLA Basic @BBL X1C"): ("220", "220", "55"),
@@ -423,6 +425,7 @@ def test_prusa3_catalog_resolves_to_its_bound_hardware(canonical):
             assert f"nozzle:{tool['features']['nozzle_diameter']:g}mm" == source["nozzle_uid"]
         binding = bound[(source["machine_uid"], source["nozzle_uid"])]
         assert binding["printer_model"] == hw_config["model"]
+        assert hw_config["model"] in PRUSA3_MODELS, hw_config["model"]
         assert source["nozzle_uid"] in canonical["machines"][source["machine_uid"]]["supported_nozzle_uids"]
         slots = len(container["preset"]["materials"])
         for key in ("temperature", "filament_type", "filament_colour"):
