@@ -115,7 +115,10 @@ def filament_start_gcode(target, material):
 
 
 def build_filaments(tree, target, machine, compatible):
-    """Adds the filament presets of one machine's filament set; returns their names and paths."""
+    """Adds the filament presets of one machine's filament set; returns their names and paths.
+
+    `compatible` maps a preset name to every machine preset whose filament set offers it.
+    """
     vendor = machine.get("filament_vendor", machine.get("vendor", target["vendor_dir"]))
     keys = preset_keys(target)
     common = {"type": "filament", "name": "fdm_filament_common", "from": "system", "instantiation": "false",
@@ -159,7 +162,7 @@ def build_filaments(tree, target, machine, compatible):
         leaf.update(slot_values(keys, leaf_values))
         if target["family"] == "bbl":
             leaf["include"] = ["fdm_filament_template_direct_single"]
-        leaf["compatible_printers"] = compatible
+        leaf["compatible_printers"] = compatible[name]
         options.append((name, material, filament_id, tree.add(vendor, "filament", leaf)))
     return options
 
@@ -266,7 +269,7 @@ def machine_common(target, machine):
 def process_settings(target, machine, nozzle, layer, quality):
     width = {"0.4": "0.42", "0.6": "0.62"}[nozzle]
     speeds = {"Fine": ("150", "200", "200"), "Standard": ("200", "300", "270"),
-              "Extra Draft": ("200", "300", "300")}[quality]
+              "Draft": ("200", "300", "300"), "Extra Draft": ("200", "300", "300")}[quality]
     wrap = per_extruder_wrap(target)
     settings = {
         "layer_height": layer, "initial_layer_print_height": "0.3" if nozzle == "0.6" else "0.2",
@@ -357,7 +360,8 @@ def build_target_sources(target):
     for machine in target["machines"]:
         for nozzle, preset in machine["presets"].items():
             compat_process.setdefault((machine["process_tags"][nozzle], nozzle), []).append(preset)
-            compat_filament.setdefault(machine["filaments"][0] or machine["model"], []).append(preset)
+            for filament in machine["filaments"][1]:
+                compat_filament.setdefault(filament[0], []).append(preset)
     for machine in target["machines"]:
         vendor = machine.get("vendor", target["vendor_dir"])
         tree.add(vendor, "machine", machine_root(target))
@@ -373,12 +377,11 @@ def build_target_sources(target):
                           "outer_wall_acceleration": wrap("5000"), "travel_speed": wrap("500"),
                           "enable_overhang_speed": wrap("1")}
         tree.add(vendor, "process", process_common)
-        filament_key = machine["filaments"][0] or machine["model"]
-        filaments = build_filaments(tree, target, machine, compat_filament[filament_key])
+        filaments = build_filaments(tree, target, machine, compat_filament)
         for nozzle, preset in machine["presets"].items():
             tag = machine["process_tags"][nozzle]
             print_options = []
-            for index, (layer, quality) in enumerate(PROCESS_LADDER[nozzle]):
+            for index, (layer, quality) in enumerate(machine.get("ladder", PROCESS_LADDER)[nozzle]):
                 name = process_name(target, layer, quality, tag)
                 profile = {"type": "process", "name": name, "inherits": process_common["name"],
                            "from": "system", "setting_id": f"GP{index + 1:03d}", "instantiation": "true",

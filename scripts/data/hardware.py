@@ -59,8 +59,9 @@ ORCA_LIBRARY_FILAMENTS = [
 
 def qidi_filaments(machine_tag):
     return [
-        (f"QIDI PLA Basic @{machine_tag}", "pla", "GFL94", "QIDI PLA Basic"),
+        # QIDI's machines default to PLA Rapido, so it is the one bound to the canonical PLA.
         (f"QIDI PLA Rapido @{machine_tag}", "pla", "GFL95", "QIDI PLA Rapido"),
+        (f"QIDI PLA Basic @{machine_tag}", "pla", "GFL94", "QIDI PLA Basic"),
         (f"Generic PETG @{machine_tag}", "petg", "GFG99", "Generic PETG"),
         (f"QIDI ABS Rapido @{machine_tag}", "abs", "GFB01", "QIDI ABS Rapido"),
         (f"QIDI TPU 95A-HF @{machine_tag}", "tpu", "GFU01", "QIDI TPU 95A-HF"),
@@ -68,14 +69,20 @@ def qidi_filaments(machine_tag):
     ]
 
 
-def brand_filaments(brand, tag, id_prefix, petg_name="PETG", tpu_name="TPU 95A", fibre=("PLA-CF", "pla_cf")):
+def brand_filaments(brand, tag, id_prefix, petg_name="PETG", tpu_name="TPU 95A", fibre=("PLA-CF", "pla_cf"),
+                    abs_preset=None):
+    """A vendor's own presets for one machine; `abs_preset` names a machine-independent ABS preset instead."""
+    abs_name = abs_preset or f"{brand} ABS {tag}"
     return [
         (f"{brand} PLA {tag}", "pla", f"{id_prefix}01", f"{brand} PLA"),
         (f"{brand} {petg_name} {tag}", "petg", f"{id_prefix}02", f"{brand} {petg_name}"),
-        (f"{brand} ABS {tag}", "abs", f"{id_prefix}03", f"{brand} ABS"),
+        (abs_name, "abs", f"{id_prefix}03", abs_preset or f"{brand} ABS"),
         (f"{brand} {tpu_name} {tag}", "tpu", f"{id_prefix}04", f"{brand} {tpu_name}"),
         (f"{brand} {fibre[0]} {tag}", fibre[1], f"{id_prefix}05", f"{brand} {fibre[0]}"),
     ]
+
+
+FLASHFORGE_GENERIC_TPU = ("Flashforge Generic TPU", "tpu", "FFG04", "Flashforge Generic TPU")
 
 
 def flashforge_filaments():
@@ -83,9 +90,19 @@ def flashforge_filaments():
         ("Flashforge Generic PLA", "pla", "FFG01", "Flashforge Generic PLA"),
         ("Flashforge Generic PETG", "petg", "FFG02", "Flashforge Generic PETG"),
         ("Flashforge Generic ABS", "abs", "FFG03", "Flashforge Generic ABS"),
-        ("Flashforge Generic TPU", "tpu", "FFG04", "Flashforge Generic TPU"),
-        ("Flashforge Generic PLA-CF", "pla_cf", "FFG05", "Flashforge Generic PLA-CF"),
+        FLASHFORGE_GENERIC_TPU,
+        ("Flashforge Generic PLA-CF10", "pla_cf", "FFG05", "Flashforge Generic PLA-CF10"),
     ]
+
+
+# The AD5X has Flashforge's own product presets; TPU only as the generic preset.
+AD5X_FILAMENTS = [
+    ("Flashforge PLA Basic @FF AD5X", "pla", "FFA01", "Flashforge PLA Basic"),
+    ("Flashforge PETG Pro @FF AD5X", "petg", "FFA02", "Flashforge PETG Pro"),
+    ("Flashforge ABS Basic @FF AD5X", "abs", "FFA03", "Flashforge ABS Basic"),
+    FLASHFORGE_GENERIC_TPU,
+    ("Flashforge PLA-CF @FF AD5X", "pla_cf", "FFA05", "Flashforge PLA-CF"),
+]
 
 
 BBL_START = """;===== machine: {model} =========================
@@ -355,11 +372,13 @@ TARGETS = [
                  setting_ids={"0.4": "GM001"}),
             dict(uid="qidi:x_plus_4", model="X-Plus 4", common="fdm_q_common",
                  presets={"0.4": "X-Plus 4 0.4 nozzle"},
-                 process_tags={"0.4": "@X-Plus 4"},
+                 process_tags={"0.4": "@XPlus4"},
                  filaments=("@Qidi X-Plus 4 0.4 nozzle", qidi_filaments("Qidi X-Plus 4 0.4 nozzle")),
                  plates=["build_plate:cool_plate", "build_plate:engineering_plate", "build_plate:smooth_pei",
                          "build_plate:textured_pei"],
-                 area=square_bed(305, 305), height="280", exclude=[],
+                 area=square_bed(305, 305), height="280",
+                 exclude=["0x305", "0x300", "50x300", "50x305", "305x305", "305x305", "305x305", "305x10", "293x10",
+                          "293x0", "305x0", "305x10", "305x305"],
                  structure="corexy", nozzle_type="hardened_steel", chamber="1", filtration="1",
                  start=KLIPPER_START, end=KLIPPER_END, change=MMU_CHANGE, layer="",
                  setting_ids={"0.4": "GM012"}),
@@ -374,7 +393,8 @@ TARGETS = [
             dict(uid="elegoo:centauri_carbon", model="Elegoo Centauri Carbon", common="fdm_elegoo_3dp_001_common",
                  presets={"0.4": "Elegoo Centauri Carbon 0.4 nozzle"},
                  process_tags={"0.4": "@Elegoo CC 0.4 nozzle"},
-                 filaments=("@ECC", brand_filaments("Elegoo", "@ECC", "ELG", petg_name="PETG PRO")),
+                 filaments=("@ECC", brand_filaments("Elegoo", "@ECC", "ELG", petg_name="PETG PRO",
+                                                    abs_preset="Elegoo Generic ABS")),
                  plates=["build_plate:cool_plate", "build_plate:engineering_plate", "build_plate:smooth_pei",
                          "build_plate:textured_pei"],
                  area=square_bed(256, 256), height="256", exclude=["246x0", "256x0", "256x20", "246x20"],
@@ -384,7 +404,8 @@ TARGETS = [
             dict(uid="elegoo:neptune_4_pro", model="Elegoo Neptune 4 Pro", common="fdm_elegoo_3dp_001_common",
                  presets={"0.4": "Elegoo Neptune 4 Pro 0.4 nozzle"},
                  process_tags={"0.4": "@Elegoo N4Pro 0.4 nozzle"},
-                 filaments=("@EN4PRO", brand_filaments("Elegoo", "@EN4PRO", "ELG", petg_name="PETG PRO")),
+                 filaments=("@EN4 Series", brand_filaments("Elegoo", "@EN4 Series", "ELG", petg_name="PETG PRO",
+                                                           abs_preset="Elegoo Generic ABS")),
                  plates=["build_plate:smooth_pei", "build_plate:textured_pei"],
                  area=square_bed(225, 225), height="265", exclude=[],
                  structure="i3", nozzle_type="brass", chamber="0", filtration="0",
@@ -428,9 +449,10 @@ TARGETS = [
         gcode_include=False,
         machines=[
             dict(uid="flashforge:ad5x", model="Flashforge AD5X", common="fdm_flashforge_common",
-                 presets={"0.4": "Flashforge AD5X 0.4 Nozzle"},
-                 process_tags={"0.4": "@Flashforge AD5X 0.4 Nozzle"},
-                 filaments=("Flashforge Generic", flashforge_filaments()),
+                 presets={"0.4": "Flashforge AD5X 0.4 nozzle"},
+                 process_tags={"0.4": "@FF AD5X"},
+                 ladder={"0.4": [("0.16", "Standard"), ("0.20", "Standard"), ("0.24", "Draft")]},
+                 filaments=("@FF AD5X", AD5X_FILAMENTS),
                  plates=["build_plate:cool_plate", "build_plate:smooth_pei", "build_plate:textured_pei"],
                  area=square_bed(220, 220, -110, -110), height="220", exclude=["0x0"],
                  structure="corexy", nozzle_type="hardened_steel", chamber="0", filtration="0",
@@ -440,6 +462,7 @@ TARGETS = [
                  common="fdm_flashforge_common",
                  presets={"0.4": "Flashforge Adventurer 5M Pro 0.4 Nozzle"},
                  process_tags={"0.4": "@Flashforge AD5M Pro 0.4 Nozzle"},
+                 ladder={"0.4": [("0.12", "Fine"), ("0.20", "Standard"), ("0.24", "Draft")]},
                  filaments=("Flashforge Generic", flashforge_filaments()),
                  plates=["build_plate:smooth_pei", "build_plate:textured_pei"],
                  area=square_bed(220, 220, -110, -110), height="220", exclude=["0x0"],
@@ -457,7 +480,7 @@ TARGETS = [
             dict(uid="snapmaker:u1", model="Snapmaker U1", common="fdm_toolchanger",
                  presets={"0.4": "Snapmaker U1 (0.4 nozzle)"},
                  process_tags={"0.4": "@Snapmaker U1 (0.4 nozzle)"},
-                 filaments=("@U1", brand_filaments("Snapmaker", "@U1", "SMK")),
+                 filaments=("@U1", brand_filaments("Snapmaker", "@U1", "SMK", tpu_name="TPU 95A HF")),
                  plates=["build_plate:cool_plate", "build_plate:smooth_pei", "build_plate:textured_pei"],
                  area=["0.5x1", "270.5x1", "270.5x271", "0.5x271"], height="270.05", exclude=["0x0"],
                  structure="corexy", nozzle_type="hardened_steel", chamber="0", filtration="1",
@@ -466,7 +489,7 @@ TARGETS = [
             dict(uid="snapmaker:j1", model="Snapmaker J1", common="fdm_idex", gcode_flavor="marlin",
                  presets={"0.4": "Snapmaker J1 (0.4 nozzle)"},
                  process_tags={"0.4": "@Snapmaker J1 (0.4 nozzle)"},
-                 filaments=("@J1", brand_filaments("Snapmaker", "@J1", "SMK")),
+                 filaments=("@J1", brand_filaments("Snapmaker", "@J1", "SMK", tpu_name="TPU")),
                  plates=["build_plate:smooth_pei", "build_plate:textured_pei"],
                  area=square_bed(300, 200), height="200", exclude=["0x0"],
                  structure="i3", nozzle_type="brass", chamber="0", filtration="0",

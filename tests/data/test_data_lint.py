@@ -87,6 +87,17 @@ MACHINE_FACTS = {
 }
 # Printer models as PrusaSlicer 3 presets name them.
 PRUSA3_MODELS = {"MK4", "MK4S", "COREONE", "XL"}
+# Default process and filament preset names, as the slicers' vendor profiles and saved projects name them.
+DEFAULT_PRESETS = {
+    ("BambuStudio", "Bambu Lab A1 0.4 nozzle"): ("0.20mm Standard @BBL A1", "Bambu PLA Basic @BBL A1"),
+    ("OrcaSlicer", "Voron 2.4 350 0.4 nozzle"): ("0.20mm Standard @Voron", "Generic PLA @System"),
+    ("QIDIStudio", "Q1 Pro 0.4 nozzle"): ("0.20mm Standard @Q1 Pro", "QIDI PLA Rapido @Qidi Q1 Pro 0.4 nozzle"),
+    ("QIDIStudio", "X-Plus 4 0.4 nozzle"): ("0.20mm Standard @XPlus4", "QIDI PLA Rapido @Qidi X-Plus 4 0.4 nozzle"),
+    ("ElegooSlicer", "Elegoo Neptune 4 Pro 0.4 nozzle"): (
+        "0.20mm Standard @Elegoo N4Pro 0.4 nozzle", "Elegoo PLA @EN4 Series"),
+    ("FlashStudio", "Flashforge AD5X 0.4 nozzle"): ("0.20mm Standard @FF AD5X", "Flashforge PLA Basic @FF AD5X"),
+    ("SnapmakerOrca", "Snapmaker J1 (0.4 nozzle)"): ("0.20 Standard @Snapmaker J1 (0.4 nozzle)", "Snapmaker PLA @J1"),
+}
 # Facts from the slicers' own filament presets: nozzle temperature, first layer, high temperature plate.
 FILAMENT_FACTS = {
     ("BambuStudio", "Bambu PLA Basic @BBL X1C"): ("220", "220", "55"),
@@ -465,5 +476,9 @@ def test_sources_agree_with_their_slicer(index):
                 profile = resolve(index, option["path"])
                 assert tuple(profile[k][0] for k in ("nozzle_temperature", "nozzle_temperature_initial_layer",
                                                      "hot_plate_temp")) == facts, option["name"]
+        defaults = DEFAULT_PRESETS.get((source["slicer_id"], source["source_machine_profile_name"]))
+        if defaults:
+            assert (source["default_print_profile_name"], source["default_filament_profile_names"]) == (
+                defaults[0], [defaults[1]])
     covered = {(s["slicer_id"], s["source_machine_profile_name"]) for s in index["sources"]}
-    assert set(MACHINE_FACTS) <= covered
+    assert set(MACHINE_FACTS) | set(DEFAULT_PRESETS) <= covered
