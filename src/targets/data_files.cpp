@@ -61,7 +61,11 @@ fs::path resolve_native_source_path(const fs::path& root, std::string_view relat
 
 std::string read_file_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw_project_settings_error("native project source file is missing: " + path.string());
+    // A directory opens here but cannot be read as a file: it is as missing as an absent file.
+    std::error_code error;
+    if (!in || fs::is_directory(path, error)) {
+        throw_project_settings_error("native project source file is missing: " + path.string());
+    }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

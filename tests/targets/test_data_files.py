@@ -84,3 +84,11 @@ def test_the_index_is_joined_to_the_native_root_without_the_path_rules(acme):
     acme.write("../index.json", {"schema_version": 1, "sources": [], "references": {}})
     acme.symlink("native_project_sources/source-index.json", "../../index.json")
     assert acme.call("list_machines", "Acme", "1.0")[1]["sources"] == []
+
+
+def test_a_directory_where_a_directly_joined_file_belongs_is_missing(acme):
+    acme.directory("native_project_sources/source-index.json")
+    assert acme.call("list_machines", "Acme", "1.0") == (
+        "ValueError",
+        f"native project source file is missing: {acme.native_root}/source-index.json",
+    )
