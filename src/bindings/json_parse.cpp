@@ -42,12 +42,52 @@ private:
     std::size_t depth_ = 0;
 };
 
+// Every object reports its end here (the DOM builder discards nothing), so the key sets
+// form a true stack of the open objects.
+class DuplicateRecordingSax : public DepthLimitedSax {
+public:
+    DuplicateRecordingSax(json& result, DuplicateKeys& state) : DepthLimitedSax(result), state_(state) {}
+
+    bool start_object(std::size_t size) {
+        const bool kept = DepthLimitedSax::start_object(size);
+        open_objects_.emplace_back();
+        return kept;
+    }
+    bool end_object() {
+        open_objects_.pop_back();
+        return DepthLimitedSax::end_object();
+    }
+    bool key(json::string_t& name) {
+        if (!open_objects_.back().insert(name).second) {
+            state_.repeated = true;
+            state_.repeated_key = name;
+        }
+        return DepthLimitedSax::key(name);
+    }
+
+private:
+    DuplicateKeys& state_;
+    std::vector<std::set<std::string>> open_objects_;
+};
+
+template <typename Sax>
+void sax_parse_text(std::string_view text, Sax& sax) {
+    json::sax_parse(text.data(), text.data() + text.size(), &sax, json::input_format_t::json, true, false);
+}
+
 }  // namespace
 
 json parse_json(std::string_view text) {
     json result;
     DepthLimitedSax sax(result);
-    json::sax_parse(text.data(), text.data() + text.size(), &sax, json::input_format_t::json, true, false);
+    sax_parse_text(text, sax);
+    return result;
+}
+
+json parse_json_recording_duplicates(std::string_view text, DuplicateKeys& state) {
+    json result;
+    DuplicateRecordingSax sax(result, state);
+    sax_parse_text(text, sax);
     return result;
 }
 

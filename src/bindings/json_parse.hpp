@@ -36,6 +36,12 @@ struct DuplicateKeys {
 // drops a repeated member's value and reads on, so a later syntax error still wins.
 json::parser_callback_t duplicate_key_callback(DuplicateKeys& state, bool discard_repeats);
 
+// Strict parse (as parse_json) that records repeated keys in `state` and reads on, so a later
+// syntax error still wins; a repeated member keeps its last value. Unlike a callback parse,
+// whose library code rescans a container each time an object inside it closes, this stays
+// linear in the text.
+json parse_json_recording_duplicates(std::string_view text, DuplicateKeys& state);
+
 // The text with every ill-formed UTF-8 byte replaced by U+FFFD: the library quotes the raw
 // bytes it last read in its messages, and a message must stay a readable text.
 std::string printable_message(std::string_view text);
