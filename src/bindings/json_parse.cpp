@@ -1,6 +1,8 @@
 #include "bindings/json_parse.hpp"
 
+#include <set>
 #include <utility>
+#include <vector>
 
 namespace zorvik {
 namespace {
@@ -91,24 +93,6 @@ json parse_json_recording_duplicates(std::string_view text, DuplicateKeys& state
     return result;
 }
 
-json::parser_callback_t duplicate_key_callback(DuplicateKeys& state, bool discard_repeats) {
-    return [&state, discard_repeats](int depth, json::parse_event_t event, json& parsed) {
-        const auto level = static_cast<std::size_t>(depth);
-        if (event == json::parse_event_t::object_start) {
-            state.key_sets.resize(level + 1);
-            state.key_sets[level].clear();
-        } else if (event == json::parse_event_t::key && level > 0 && level <= state.key_sets.size()) {
-            // A key event carries the depth inside its object, one more than the object's own.
-            if (!state.key_sets[level - 1].insert(parsed.get_ref<const std::string&>()).second) {
-                state.repeated = true;
-                state.repeated_key = parsed.get_ref<const std::string&>();
-                return !discard_repeats;
-            }
-        }
-        return true;
-    };
-}
-
 namespace {
 
 // Length of the well-formed UTF-8 sequence at `pos`, or 0.
@@ -149,17 +133,6 @@ std::string printable_message(std::string_view text) {
         }
     }
     return result;
-}
-
-json parse_json(std::string_view text, const json::parser_callback_t& callback) {
-    auto limited = [&callback](int depth, json::parse_event_t event, json& parsed) {
-        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-            static_cast<std::size_t>(depth) >= max_json_depth) {
-            throw_too_deep();
-        }
-        return callback(depth, event, parsed);
-    };
-    return json::parse(text.data(), text.data() + text.size(), limited, true, false);
 }
 
 }  // namespace zorvik
