@@ -1,5 +1,6 @@
 #include "prusa3/catalog.hpp"
 
+#include <cstdint>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -70,14 +71,6 @@ json resolve_prusa3_catalog_config(const json& catalog, const json& source) {
         apply_bounded_json_patch(container, (*step)->at("config_patch"), copy_budget);
     }
     return container;
-}
-
-void check_request_matches_target_contract(const json& request, const json& target) {
-    const json& contract = target.at("target_contract");
-    if (contract.at("slicer_id") != request.at("slicer_id") ||
-        contract.at("application_version") != request.at("application_version")) {
-        throw_prusa3_error("request slicer/version differs from target");
-    }
 }
 
 json list_prusa3_catalog_source(const json& source) {

@@ -19,9 +19,6 @@ const json& select_prusa3_catalog_source(const json& catalog, const json& reques
 // `config_parent`, with each `config_patch` applied from the base outward.
 json resolve_prusa3_catalog_config(const json& catalog, const json& source);
 
-// Refuses a request whose slicer_id or application_version differs from the target contract.
-void check_request_matches_target_contract(const json& request, const json& target);
-
 // A copy of a catalog source as the listings show it: without config_patch and config_parent.
 json list_prusa3_catalog_source(const json& source);
 

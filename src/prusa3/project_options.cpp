@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "prusa3/catalog.hpp"
+#include "prusa3/request_contract.hpp"
 
 namespace zorvik {
 namespace {
