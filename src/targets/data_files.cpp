@@ -1,7 +1,7 @@
 #include "targets/data_files.hpp"
 
+#include <array>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "project_settings/input_readers.hpp"
@@ -62,7 +62,14 @@ fs::path resolve_native_source_path(const fs::path& root, std::string_view relat
 std::string read_file_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw_project_settings_error("native project source file is missing: " + path.string());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Whole blocks: a per-character stream iterator costs as much as parsing the text.
+    std::string text;
+    std::array<char, 65536> block;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    return text;
 }
 
 json read_json_object_file(const fs::path& path, std::string_view label) {
