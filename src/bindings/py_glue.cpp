@@ -15,10 +15,6 @@ std::filesystem::path data_file_path(const char* name) {
     return module_path.parent_path() / "zorvik_metadata_data" / name;
 }
 
-std::string load_target_text(std::string_view slicer_id) {
-    return load_packaged_target(slicer_id, "", data_file_path(""));
-}
-
 std::string load_target_for_request(std::string_view request_json) {
     const json request = parse_json(request_json);
     const std::string slicer_id = request.at("slicer_id").get<std::string>();

@@ -21,6 +21,18 @@ bool is_not_found(const std::error_code& error) {
            error == std::errc::filename_too_long || error == std::errc::invalid_argument;
 }
 
+template <typename Parse>
+json checked_object(Parse parse, std::string_view label) {
+    json parsed;
+    try {
+        parsed = parse();
+    } catch (const json::exception& error) {
+        throw_project_settings_error("invalid " + std::string(label) + " JSON: " + error.what());
+    }
+    if (!parsed.is_object()) throw_project_settings_error(std::string(label) + " must be a JSON object");
+    return parsed;
+}
+
 }  // namespace
 
 fs::path resolve_native_source_path(const fs::path& root, std::string_view relative) {
@@ -73,15 +85,15 @@ std::string read_file_text(const fs::path& path) {
 }
 
 json read_json_object_file(const fs::path& path, std::string_view label) {
-    const std::string text = read_file_text(path);
-    json parsed;
-    try {
-        parsed = parse_json(text);
-    } catch (const json::exception& error) {
-        throw_project_settings_error("invalid " + std::string(label) + " JSON: " + error.what());
-    }
-    if (!parsed.is_object()) throw_project_settings_error(std::string(label) + " must be a JSON object");
-    return parsed;
+    return parse_json_object_text(read_file_text(path), label);
+}
+
+json parse_json_object_text(std::string_view text, std::string_view label) {
+    return checked_object([&] { return parse_json(text); }, label);
+}
+
+json parse_json_object_member(std::string_view text, std::string_view label, std::string_view member) {
+    return checked_object([&] { return parse_json_member(text, member); }, label);
 }
 
 const json& require_array_field(const json& object, std::string_view key, std::string_view context) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// The target document that load_packaged_target selects, parsed once; every other document
+// is still read and checked in full but not built.
+json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
+                                   const std::filesystem::path& data_root);
+
+// Only the `target_contract` of that document, for callers that need nothing else of it.
+json load_packaged_target_contract(std::string_view slicer_id, std::string_view application_version,
+                                   const std::filesystem::path& data_root);
+
+}  // namespace zorvik
