@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "bindings/json_parse.hpp"
 
@@ -15,5 +18,10 @@ json load_packaged_target_document(std::string_view slicer_id, std::string_view 
 // Only the `target_contract` of that document, for callers that need nothing else of it.
 json load_packaged_target_contract(std::string_view slicer_id, std::string_view application_version,
                                    const std::filesystem::path& data_root);
+
+// The texts that load_packaged_target gives for each slicer's only target, in order, from one
+// pass over the documents; it fails as those lookups made one after another would.
+std::vector<std::string> load_packaged_targets(std::span<const std::string> slicer_ids,
+                                               const std::filesystem::path& data_root);
 
 }  // namespace zorvik
