@@ -25,7 +25,7 @@ public:
         return base::start_object(size);
     }
     bool end_object() {
-        --depth_;
+        leave();
         return base::end_object();
     }
     bool start_array(std::size_t size) {
@@ -33,15 +33,67 @@ public:
         return base::start_array(size);
     }
     bool end_array() {
-        --depth_;
+        leave();
         return base::end_array();
     }
 
-private:
+protected:
+    using dom = base;
     void enter() {
         if (++depth_ > max_json_depth) throw_too_deep();
     }
+    void leave() { --depth_; }
+    std::size_t depth() const { return depth_; }
+
+private:
     std::size_t depth_ = 0;
+};
+
+// Hands on only the events of a top-level object's `wanted` member (and of the object itself);
+// the other members, and the elements of a top-level array, are read and checked but not built.
+class MemberSax : public DepthLimitedSax {
+public:
+    MemberSax(json& result, std::string_view wanted) : DepthLimitedSax(result), wanted_(wanted) {}
+
+    bool null() { return skipped(depth()) || dom::null(); }
+    bool boolean(bool value) { return skipped(depth()) || dom::boolean(value); }
+    bool number_integer(json::number_integer_t value) { return skipped(depth()) || dom::number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return skipped(depth()) || dom::number_unsigned(value); }
+    bool number_float(json::number_float_t value, const json::string_t& text) {
+        return skipped(depth()) || dom::number_float(value, text);
+    }
+    bool string(json::string_t& value) { return skipped(depth()) || dom::string(value); }
+    bool binary(json::binary_t& value) { return skipped(depth()) || dom::binary(value); }
+    bool key(json::string_t& name) {
+        if (depth() == 1) skip_ = name != wanted_;
+        return skipped(depth()) || dom::key(name);
+    }
+    bool start_object(std::size_t size) {
+        const bool skip = skipped(depth());
+        enter();
+        return skip || dom::start_object(size);
+    }
+    bool end_object() {
+        leave();
+        return skipped(depth()) || dom::end_object();
+    }
+    bool start_array(std::size_t size) {
+        if (depth() == 0) skip_ = true;
+        const bool skip = skipped(depth());
+        enter();
+        return skip || dom::start_array(size);
+    }
+    bool end_array() {
+        leave();
+        return skipped(depth()) || dom::end_array();
+    }
+
+private:
+    // Whether an event at `level` open containers belongs to a value that is not built.
+    bool skipped(std::size_t level) const { return level > 0 && skip_; }
+
+    std::string_view wanted_;
+    bool skip_ = false;
 };
 
 // Every object reports its end here (the DOM builder discards nothing), so the key sets
@@ -73,7 +125,7 @@ private:
 };
 
 template <typename Sax>
-void sax_parse_text(std::string_view text, Sax& sax) {
+void sax_parse_strict(std::string_view text, Sax& sax) {
     json::sax_parse(text.data(), text.data() + text.size(), &sax, json::input_format_t::json, true, false);
 }
 
@@ -82,14 +134,14 @@ void sax_parse_text(std::string_view text, Sax& sax) {
 json parse_json(std::string_view text) {
     json result;
     DepthLimitedSax sax(result);
-    sax_parse_text(text, sax);
+    sax_parse_strict(text, sax);
     return result;
 }
 
-json parse_json_recording_duplicates(std::string_view text, DuplicateKeys& state) {
+json parse_json_member(std::string_view text, std::string_view name) {
     json result;
-    DuplicateRecordingSax sax(result, state);
-    sax_parse_text(text, sax);
+    MemberSax sax(result, name);
+    sax_parse_strict(text, sax);
     return result;
 }
 
@@ -134,5 +186,14 @@ std::string printable_message(std::string_view text) {
     }
     return result;
 }
+
+
+json parse_json_recording_duplicates(std::string_view text, DuplicateKeys& state) {
+    json result;
+    DuplicateRecordingSax sax(result, state);
+    sax_parse_strict(text, sax);
+    return result;
+}
+
 
 }  // namespace zorvik

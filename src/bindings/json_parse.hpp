@@ -18,6 +18,11 @@ inline constexpr std::size_t max_json_depth = 512;
 // whose message ends in "nesting exceeds 512 levels".
 json parse_json(std::string_view text);
 
+// The same strict parse and errors, building of a top-level object only the member `name`
+// (absent when the object has none); a top-level array comes back empty, a scalar as it is.
+// For documents that must be checked whole but are read for one member.
+json parse_json_member(std::string_view text, std::string_view name);
+
 // What one duplicate-recording parse has seen.
 struct DuplicateKeys {
     bool repeated = false;

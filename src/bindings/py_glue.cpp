@@ -2,6 +2,7 @@
 
 #include "bindings/builtin_targets.hpp"
 #include "bindings/json_parse.hpp"
+#include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 
 namespace py = pybind11;
@@ -15,10 +16,6 @@ std::filesystem::path data_file_path(const char* name) {
     return module_path.parent_path() / "zorvik_metadata_data" / name;
 }
 
-std::string load_target_text(std::string_view slicer_id) {
-    return load_packaged_target(slicer_id, "", data_file_path(""));
-}
-
 std::string load_target_for_request(std::string_view request_json) {
     const json request = parse_json(request_json);
     const std::string slicer_id = request.at("slicer_id").get<std::string>();
@@ -29,15 +26,16 @@ std::string load_target_for_request(std::string_view request_json) {
 }
 
 std::array<std::string, 6> load_template_import_targets() {
-    std::array<std::string, 6> texts;
-    std::size_t next = 0;
+    std::vector<std::string> slicer_ids;
     for (const json& entry : builtin_target_list()) {
         if (!entry.at("template_import").get<bool>()) continue;
         if (!entry.value("legacy_import_slot", true)) continue;
-        const std::string slicer_id = entry.at("slicer_id").get<std::string>();
-        texts.at(next) = load_packaged_target(slicer_id, "", data_file_path(""));
-        ++next;
+        slicer_ids.push_back(entry.at("slicer_id").get<std::string>());
     }
+    // One pass over the target documents for all six instead of one pass each.
+    std::vector<std::string> found = load_packaged_targets(slicer_ids, data_file_path(""));
+    std::array<std::string, 6> texts;
+    for (std::size_t i = 0; i < found.size(); ++i) texts.at(i) = std::move(found[i]);
     return texts;
 }
 

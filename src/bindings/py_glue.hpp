@@ -16,7 +16,6 @@ namespace zorvik {
 // The data directory beside the module file, found anew on every call.
 std::filesystem::path data_file_path(const char* name);
 
-std::string load_target_text(std::string_view slicer_id);
 std::string load_target_for_request(std::string_view request_json);
 std::array<std::string, 6> load_template_import_targets();
 

@@ -10,6 +10,7 @@
 #include "bindings/py_glue.hpp"
 #include "metadata/metadata.hpp"
 #include "source_import/source_import.hpp"
+#include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 #include "templates/templates.hpp"
 #include "wipe_tower/wipe_tower.hpp"
@@ -43,21 +44,18 @@ auto value_errors(Work&& work) -> decltype(work()) {
 
 std::string metadata_target(const std::string& slicer_id) {
     return readable_errors([&] {
-        const json target = parse_json(load_target_text(slicer_id));
-        return target.at("target_contract").dump();
+        return load_packaged_target_contract(slicer_id, "", data_file_path("")).dump();
     });
 }
 
 std::string metadata_resource_specs(const std::string& slicer_id) {
     return readable_errors([&] {
-        const json target = parse_json(load_target_text(slicer_id));
+        const json target = load_packaged_target_document(slicer_id, "", data_file_path(""));
         return target.at("package_dialect").at("metadata_components").at("resources").dump();
     });
 }
 
-std::string contract_version(const json& target) {
-    return target.at("target_contract").at("application_version").get<std::string>();
-}
+std::string contract_version(const json& contract) { return contract.at("application_version").get<std::string>(); }
 
 void register_module_contents(py::module_& m) {
     m.attr("__doc__") = "C++20: core for Zorvik 3MF project and slicer metadata components.";
@@ -263,9 +261,9 @@ void register_module_contents(py::module_& m) {
         [](const std::string& slicer_id, const std::string& application_version) {
             return value_errors([&] {
                 const auto root = data_file_path("");
-                const json target = parse_json(load_packaged_target(slicer_id, application_version, root));
+                const json contract = load_packaged_target_contract(slicer_id, application_version, root);
                 const auto native_root = data_file_path("native_project_sources");
-                const std::string version = contract_version(target);
+                const std::string version = contract_version(contract);
                 return json_text_to_dict(native_project_source_catalog(slicer_id, version, native_root));
             });
         },
@@ -275,7 +273,8 @@ void register_module_contents(py::module_& m) {
         "native_project_source_catalog",
         [](const std::string& slicer_id) {
             return value_errors([&] {
-                const std::string version = contract_version(parse_json(load_target_text(slicer_id)));
+                const std::string version =
+                    contract_version(load_packaged_target_contract(slicer_id, "", data_file_path("")));
                 return native_project_source_catalog(slicer_id, version, data_file_path("native_project_sources"));
             });
         },

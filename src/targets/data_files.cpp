@@ -1,7 +1,7 @@
 #include "targets/data_files.hpp"
 
+#include <array>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "project_settings/input_readers.hpp"
@@ -19,6 +19,18 @@ bool has_drive_prefix(std::string_view relative) {
 bool is_not_found(const std::error_code& error) {
     return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
            error == std::errc::filename_too_long || error == std::errc::invalid_argument;
+}
+
+template <typename Parse>
+json checked_object(Parse parse, std::string_view label) {
+    json parsed;
+    try {
+        parsed = parse();
+    } catch (const json::exception& error) {
+        throw_project_settings_error("invalid " + std::string(label) + " JSON: " + error.what());
+    }
+    if (!parsed.is_object()) throw_project_settings_error(std::string(label) + " must be a JSON object");
+    return parsed;
 }
 
 }  // namespace
@@ -67,19 +79,26 @@ std::string read_file_text(const fs::path& path) {
     std::ifstream in;
     if (error || fs::is_regular_file(status)) in.open(path, std::ios::binary);
     if (!in.is_open()) throw_project_settings_error("native project source file is missing: " + path.string());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Whole blocks: a per-character stream iterator costs as much as parsing the text.
+    std::string text;
+    std::array<char, 65536> block;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    return text;
 }
 
 json read_json_object_file(const fs::path& path, std::string_view label) {
-    const std::string text = read_file_text(path);
-    json parsed;
-    try {
-        parsed = parse_json(text);
-    } catch (const json::exception& error) {
-        throw_project_settings_error("invalid " + std::string(label) + " JSON: " + error.what());
-    }
-    if (!parsed.is_object()) throw_project_settings_error(std::string(label) + " must be a JSON object");
-    return parsed;
+    return parse_json_object_text(read_file_text(path), label);
+}
+
+json parse_json_object_text(std::string_view text, std::string_view label) {
+    return checked_object([&] { return parse_json(text); }, label);
+}
+
+json parse_json_object_member(std::string_view text, std::string_view label, std::string_view member) {
+    return checked_object([&] { return parse_json_member(text, member); }, label);
 }
 
 const json& require_array_field(const json& object, std::string_view key, std::string_view context) {

@@ -5,6 +5,7 @@
 #include "prusa3/native_project.hpp"
 #include "project_settings/input_readers.hpp"
 #include "targets/data_files.hpp"
+#include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 
 namespace fs = std::filesystem;
@@ -155,7 +156,7 @@ std::string prusa3_field_report(const json& target, const json& contract, const 
 
 std::string list_native_fields(std::string_view slicer_id, std::string_view application_version,
                                const fs::path& data_root) {
-    const json target = parse_json(load_packaged_target(slicer_id, application_version, data_root));
+    const json target = load_packaged_target_document(slicer_id, application_version, data_root);
     const json& contract = target.at("target_contract");
     const json& process_contract = target.at("process_settings_contract");
     if (is_prusa3_target(target)) return prusa3_field_report(target, contract, process_contract, data_root);

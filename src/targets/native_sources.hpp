@@ -12,11 +12,13 @@
 
 namespace zorvik {
 
-// One profile's flat settings after its chain, with the number of profiles on the longest
-// chain below it (itself included), so a reuse at another depth can respect the chain limit.
+// One walked profile: its flat settings after its chain (null until first asked for), the
+// number of profiles on the longest chain below it (itself included), so a reuse at another
+// depth can respect the chain limit, and how many edges of walked profiles reach it.
 struct ResolvedChain {
     json settings;
     std::size_t height = 0;
+    std::size_t referrers = 0;
 };
 
 // The native sources of one call: the validated index and the profiles read so far.

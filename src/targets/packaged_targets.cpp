@@ -1,16 +1,33 @@
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "project_settings/input_readers.hpp"
 #include "targets/data_files.hpp"
+#include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 
 namespace fs = std::filesystem;
 
 namespace zorvik {
+namespace {
 
-std::string load_packaged_target(std::string_view slicer_id, std::string_view application_version,
-                                 const fs::path& data_root) {
+// A selected document's text and contract: selection reads only `target_contract`, so no
+// document is built in full before it is known to be wanted.
+struct SelectedTarget {
+    std::string text;
+    json contract;
+};
+
+// The document each slicer selects (by `application_version`, or its only document when that
+// is empty), in one pass over the directory. The failures are those of looking the slicers up
+// one after another: only the first slicer's repeat ends the pass at once, since a later
+// lookup runs only after a pass that found no broken document.
+std::vector<SelectedTarget> select_packaged_targets(std::span<const std::string> slicer_ids,
+                                                    std::string_view application_version, const fs::path& data_root) {
     const fs::path directory = data_root / "translations" / "targets";
     std::error_code error;
     const fs::file_status status = fs::status(directory, error);
@@ -20,26 +37,83 @@ std::string load_packaged_target(std::string_view slicer_id, std::string_view ap
     if (!fs::is_directory(status)) {
         throw_project_settings_error("packaged target directory is missing: " + directory.string());
     }
-    const json wanted_slicer(slicer_id);
+    const std::vector<json> wanted_slicers(slicer_ids.begin(), slicer_ids.end());
     const json wanted_version(application_version);
-    std::optional<json> kept;
+    std::vector<SelectedTarget> matches;
+    std::vector<std::optional<std::size_t>> kept(slicer_ids.size());  // index into matches
+    std::vector<bool> repeated(slicer_ids.size(), false);
     // Every .json entry is checked and parsed, so a broken document fails every lookup.
     for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
         if (entry.path().extension() != ".json") continue;
         const std::string relative = "translations/targets/" + entry.path().filename().string();
-        json document =
-            read_json_object_file(resolve_native_source_path(data_root, relative), "packaged target");
+        std::string text = read_file_text(resolve_native_source_path(data_root, relative));
+        json document = parse_json_object_member(text, "packaged target", "target_contract");
         const json& contract = document.at("target_contract");
-        if (contract.at("slicer_id") != wanted_slicer) continue;
-        if (!application_version.empty() && contract.at("application_version") != wanted_version) continue;
-        if (kept) throw_project_settings_error("packaged slicer/version selection is not unique");
-        kept = std::move(document);
+        const json& slicer = contract.at("slicer_id");
+        std::optional<std::size_t> match;
+        for (std::size_t i = 0; i < wanted_slicers.size(); ++i) {
+            if (slicer != wanted_slicers[i]) continue;
+            if (!application_version.empty() && contract.at("application_version") != wanted_version) continue;
+            if (kept[i]) {
+                if (i == 0) throw_project_settings_error("packaged slicer/version selection is not unique");
+                repeated[i] = true;
+                continue;
+            }
+            if (!match) {
+                match = matches.size();
+                matches.push_back(SelectedTarget{std::move(text), contract});
+            }
+            kept[i] = match;
+        }
     }
-    if (!kept) {
-        throw_project_settings_error("unsupported metadata target version: " + std::string(slicer_id) + " " +
-                                     std::string(application_version));
+    for (std::size_t i = 0; i < slicer_ids.size(); ++i) {
+        if (!kept[i]) {
+            throw_project_settings_error("unsupported metadata target version: " + slicer_ids[i] + " " +
+                                         std::string(application_version));
+        }
+        if (repeated[i]) throw_project_settings_error("packaged slicer/version selection is not unique");
     }
-    return kept->dump();
+    std::vector<SelectedTarget> selected;
+    selected.reserve(slicer_ids.size());
+    for (auto slot = kept.begin(); slot != kept.end(); ++slot) {
+        SelectedTarget& match = matches[**slot];
+        const bool shared = std::find(slot + 1, kept.end(), *slot) != kept.end();
+        selected.push_back(shared ? match : std::move(match));
+    }
+    return selected;
+}
+
+SelectedTarget select_packaged_target(std::string_view slicer_id, std::string_view application_version,
+                                      const fs::path& data_root) {
+    const std::string slicer(slicer_id);
+    return std::move(select_packaged_targets({&slicer, 1}, application_version, data_root).front());
+}
+
+}  // namespace
+
+json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
+                                   const fs::path& data_root) {
+    return parse_json_object_text(select_packaged_target(slicer_id, application_version, data_root).text,
+                                  "packaged target");
+}
+
+json load_packaged_target_contract(std::string_view slicer_id, std::string_view application_version,
+                                   const fs::path& data_root) {
+    return select_packaged_target(slicer_id, application_version, data_root).contract;
+}
+
+std::string load_packaged_target(std::string_view slicer_id, std::string_view application_version,
+                                 const fs::path& data_root) {
+    return load_packaged_target_document(slicer_id, application_version, data_root).dump();
+}
+
+std::vector<std::string> load_packaged_targets(std::span<const std::string> slicer_ids, const fs::path& data_root) {
+    std::vector<std::string> texts;
+    texts.reserve(slicer_ids.size());
+    for (const SelectedTarget& target : select_packaged_targets(slicer_ids, "", data_root)) {
+        texts.push_back(parse_json_object_text(target.text, "packaged target").dump());
+    }
+    return texts;
 }
 
 std::string list_targets(const fs::path& data_root) {

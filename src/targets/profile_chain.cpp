@@ -1,6 +1,7 @@
 #include "targets/profile_chain.hpp"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "project_settings/input_readers.hpp"
@@ -50,42 +51,83 @@ std::vector<std::string> included_preset_names(const json& profile, const std::s
     return names;
 }
 
-void overlay(json& result, const json& level) {
-    for (const auto& [key, value] : level.items()) result[key] = value;
-}
-
-// A chain resolved once is reused wherever it is reached again (a diamond), as long as it
+// Checks a profile's chain and records its height; the settings are flattened afterwards.
+// A chain walked once is reused wherever it is reached again (a diamond), as long as it
 // still fits below the depth limit there; otherwise it is walked again so that the failure
 // names the same profile as a fresh walk would.
-const ResolvedChain& resolve_chain(NativeSourceCatalog& catalog, const std::string& path,
-                                   std::vector<std::string>& visited) {
+std::size_t walk_chain(NativeSourceCatalog& catalog, const std::string& path, std::vector<std::string>& visited) {
     if (const auto done = catalog.resolved_chains.find(path);
         done != catalog.resolved_chains.end() && visited.size() + done->second.height <= max_profile_chain_depth) {
-        return done->second;
+        return done->second.height;
     }
     if (visited.size() >= max_profile_chain_depth || std::find(visited.begin(), visited.end(), path) != visited.end()) {
         throw_project_settings_error("cyclic or excessively deep native profile chain at " + path);
     }
     const VisitedEntry entry(visited, path);
     const json& profile = load_native_profile_cached(catalog, path);
-    ResolvedChain resolved{json::object(), 1};
+    std::size_t height = 1;
+    const auto reach = [&](const std::string& kind, const std::string& name) {
+        const std::string next = lookup_profile_reference(catalog.index, path, kind, name);
+        height = std::max(height, walk_chain(catalog, next, visited) + 1);
+        ++catalog.resolved_chains.find(next)->second.referrers;
+    };
+    if (const std::string* parent_name = inherited_preset_name(profile, path)) reach("inherits", *parent_name);
+    for (const std::string& name : included_preset_names(profile, path)) reach("include", name);
+    // A walk repeated for depth ends in a failure: an earlier entry is kept as it is.
+    catalog.resolved_chains.emplace(path, ResolvedChain{json(), height, 0});
+    return height;
+}
 
+using SeenProfiles = std::set<std::string, std::less<>>;
+
+void collect_backwards(NativeSourceCatalog& catalog, const std::string& path, SeenProfiles& seen,
+                       json::object_t& settings);
+
+// The layers below a profile's own members, last first: its includes from the last to the
+// first, then its parent chain. The walk has checked every edge, so none fails here.
+void collect_below(NativeSourceCatalog& catalog, const std::string& path, const json& profile, SeenProfiles& seen,
+                   json::object_t& settings) {
+    const std::vector<std::string> names = included_preset_names(profile, path);
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        collect_backwards(catalog, lookup_profile_reference(catalog.index, path, "include", *name), seen, settings);
+    }
     if (const std::string* parent_name = inherited_preset_name(profile, path)) {
-        const std::string parent_path = lookup_profile_reference(catalog.index, path, "inherits", *parent_name);
-        const ResolvedChain& parent = resolve_chain(catalog, parent_path, visited);
-        resolved.settings = parent.settings;
-        resolved.height = parent.height + 1;
+        collect_backwards(catalog, lookup_profile_reference(catalog.index, path, "inherits", *parent_name), seen,
+                          settings);
     }
-    for (const std::string& name : included_preset_names(profile, path)) {
-        const std::string include_path = lookup_profile_reference(catalog.index, path, "include", name);
-        const ResolvedChain& included = resolve_chain(catalog, include_path, visited);
-        overlay(resolved.settings, included.settings);
-        resolved.height = std::max(resolved.height, included.height + 1);
+}
+
+// The flat settings of a walked profile, built on first use and kept in the catalog.
+const json& flat_settings(NativeSourceCatalog& catalog, const std::string& path) {
+    ResolvedChain& chain = catalog.resolved_chains.find(path)->second;
+    if (chain.settings.is_null()) {
+        const json& profile = load_native_profile_cached(catalog, path);
+        json::object_t settings = profile.get_ref<const json::object_t&>();
+        SeenProfiles seen{path};
+        collect_below(catalog, path, profile, seen, settings);
+        chain.settings = std::move(settings);
     }
-    overlay(resolved.settings, profile);
-    // A walk repeated for depth gives the same settings: an earlier entry, which callers may
-    // still be reading, is kept as it is.
-    return catalog.resolved_chains.emplace(path, std::move(resolved)).first->second;
+    return chain.settings;
+}
+
+// A profile's settings are its layers overlaid in order: parent chain, includes, own members.
+// Each key takes its value from the last layer that has it, so the layers are read backwards
+// and a key is kept once set. A profile met again adds nothing then (its later occurrence set
+// all its keys), so each profile of a diamond is read once; one that several profiles reach
+// is flattened once and its settings reused.
+void collect_backwards(NativeSourceCatalog& catalog, const std::string& path, SeenProfiles& seen,
+                       json::object_t& settings) {
+    if (!seen.insert(path).second) return;
+    const ResolvedChain& chain = catalog.resolved_chains.find(path)->second;
+    if (!chain.settings.is_null() || chain.referrers > 1) {
+        for (const auto& [key, value] : flat_settings(catalog, path).get_ref<const json::object_t&>()) {
+            settings.try_emplace(key, value);
+        }
+        return;
+    }
+    const json& profile = load_native_profile_cached(catalog, path);
+    for (const auto& [key, value] : profile.get_ref<const json::object_t&>()) settings.try_emplace(key, value);
+    collect_below(catalog, path, profile, seen, settings);
 }
 
 }  // namespace
@@ -109,7 +151,8 @@ std::string lookup_profile_reference(const json& index, std::string_view profile
 
 const json& resolve_profile_chain(NativeSourceCatalog& catalog, const std::string& profile_path,
                                   std::vector<std::string>& visited) {
-    return resolve_chain(catalog, profile_path, visited).settings;
+    walk_chain(catalog, profile_path, visited);
+    return flat_settings(catalog, profile_path);
 }
 
 const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path) {

@@ -9,6 +9,7 @@
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
 #include "targets/filament_options.hpp"
+#include "targets/packaged_targets.hpp"
 #include "targets/profile_chain.hpp"
 #include "targets/targets.hpp"
 
@@ -31,7 +32,7 @@ std::string list_options(std::string_view request_text, const fs::path& data_roo
     const std::string version = require_text_field(request, "application_version", "options request");
     const std::string machine_uid = require_text_field(request, "machine_uid", "options request");
     const std::string nozzle_uid = require_text_field(request, "nozzle_uid", "options request");
-    const json target = parse_json(load_packaged_target(slicer_id, version, data_root));
+    const json target = load_packaged_target_document(slicer_id, version, data_root);
     const fs::path native_root = data_root / "native_project_sources";
     if (is_prusa3_target(target)) return list_prusa3_project_options(request, target, native_root).dump();
 

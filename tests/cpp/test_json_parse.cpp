@@ -15,18 +15,33 @@ using test::nested_objects;
 
 constexpr const char* too_deep = "[json.exception.parse_error.101] parse error: nesting exceeds 512 levels";
 
-// The message of the parse failure, or "" when the text parses; plain or recording repeats.
-std::string parse_failure(const std::string& text, bool recording) {
+// The three strict readers: plain, recording repeated keys, and building one member only.
+enum class Reader { plain, recording, member };
+
+json read_with(Reader reader, const std::string& text) {
+    DuplicateKeys duplicates;
+    switch (reader) {
+        case Reader::plain:
+            return parse_json(text);
+        case Reader::recording:
+            return parse_json_recording_duplicates(text, duplicates);
+        case Reader::member:
+            return parse_json_member(text, "a");
+    }
+    return {};
+}
+
+// The message of the parse failure, or "" when the text parses.
+std::string parse_failure(const std::string& text, Reader reader) {
     try {
-        DuplicateKeys duplicates;
-        const json parsed = recording ? parse_json_recording_duplicates(text, duplicates) : parse_json(text);
+        const json parsed = read_with(reader, text);
     } catch (const json::parse_error& error) {
         return error.what();
     }
     return "";
 }
 
-class ParseJson : public ::testing::TestWithParam<bool> {};
+class ParseJson : public ::testing::TestWithParam<Reader> {};
 
 TEST_P(ParseJson, AcceptsByteOrderMark) {
     EXPECT_EQ(parse_failure("\xEF\xBB\xBF{\"a\":[1]}", GetParam()), "");
@@ -53,7 +68,28 @@ TEST_P(ParseJson, RefusesDeeperNestingWithoutCrash) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndRecording, ParseJson, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(EveryReader, ParseJson, ::testing::Values(Reader::plain, Reader::recording, Reader::member));
+
+TEST(ParseJsonMember, BuildsOnlyTheNamedMemberOfATopLevelObject) {
+    for (const std::string text : {R"({"b":{"a":2},"a":{"x":[1,{"y":null}]},"c":[{"a":3}],"d":"a"})",
+                                   R"({"a":1,"b":[2],"a":{"k":3}})", R"({"b":{"a":1}})", "{}"}) {
+        json expected = json::object();
+        if (const json full = parse_json(text); full.contains("a")) expected["a"] = full.at("a");
+        EXPECT_EQ(parse_json_member(text, "a"), expected) << text;
+    }
+    EXPECT_EQ(parse_json_member(R"([{"a":1},[2]])", "a"), json::array());
+    EXPECT_EQ(parse_json_member(R"("a")", "a"), json("a"));
+}
+
+TEST(ParseJsonMember, ChecksTheMembersItDoesNotBuild) {
+    EXPECT_EQ(parse_failure(R"({"b":)" + nested_arrays(511) + "}", Reader::member), "");
+    EXPECT_EQ(parse_failure(R"({"b":)" + nested_arrays(512) + "}", Reader::member), too_deep);
+    for (const std::string text : {R"({"b":[1,]})", R"({"b":{"c" 1}})", R"({"b":"\x"})", R"([{"b":tru}])"}) {
+        const std::string failure = parse_failure(text, Reader::member);
+        EXPECT_NE(failure, "") << text;
+        EXPECT_EQ(failure, library_failure(text)) << text;
+    }
+}
 
 }  // namespace
 }  // namespace zorvik

@@ -99,3 +99,23 @@ def test_list_targets(tree, content, outcome):
     if content is not None:
         tree.write("translations/supported-targets.json", content)
     assert tree.call("list_targets") == outcome
+
+
+TEMPLATE_IMPORT_SLICERS = ["BambuStudio", "OrcaSlicer", "QIDIStudio", "ElegooSlicer", "AnycubicSlicerNext", "SnapmakerOrca"]
+
+
+@pytest.mark.parametrize("missing, repeated, message", [
+    (["OrcaSlicer"], [], "unsupported metadata target version: OrcaSlicer "),
+    (["AnycubicSlicerNext", "QIDIStudio"], [], "unsupported metadata target version: QIDIStudio "),
+    ([], ["SnapmakerOrca"], "packaged slicer/version selection is not unique"),
+    # The six are looked up in their fixed order: the earlier slicer's fault is the one reported.
+    (["ElegooSlicer"], ["SnapmakerOrca"], "unsupported metadata target version: ElegooSlicer "),
+    (["SnapmakerOrca"], ["ElegooSlicer"], "packaged slicer/version selection is not unique"),
+])
+def test_the_template_import_targets_are_looked_up_in_their_order(tree, missing, repeated, message):
+    for slicer in TEMPLATE_IMPORT_SLICERS:
+        if slicer not in missing:
+            tree.target(slicer, "1")
+    for slicer in repeated:
+        tree.target(slicer, "2")
+    assert tree.call("detect_template_source", None, None) == ("ValueError", message)

@@ -1,3 +1,6 @@
+import subprocess
+import sys
+
 import pytest
 
 TOP = "profiles/top.json"
@@ -104,6 +107,19 @@ def test_a_preset_reached_through_two_branches_is_no_cycle(acme):
     assert acme.hardware() == {"printer_model": "right", "nozzle_diameter": "base"}
 
 
+def test_a_later_include_reapplies_a_shared_base_over_an_earlier_include(acme):
+    acme.machine_chain(
+        {
+            "top": {"inherits": "parent", "include": ["first", "second"]},
+            "parent": {"printer_model": "parent", "nozzle_diameter": "parent"},
+            "first": {"inherits": "base", "printer_model": "first", "nozzle_diameter": "first"},
+            "second": {"inherits": "base"},
+            "base": {"printer_model": "base"},
+        }
+    )
+    assert acme.hardware() == {"printer_model": "base", "nozzle_diameter": "first"}
+
+
 def test_repeated_diamonds_resolve_in_linear_time(acme):
     # Every level reaches the next one twice: walked afresh each time this is 2**47 resolutions,
     # which the harness's time limit cuts short.
@@ -111,6 +127,26 @@ def test_repeated_diamonds_resolve_in_linear_time(acme):
     profiles["l47"] = {"printer_model": "bottom"}
     acme.machine_chain(profiles, top="l0")
     assert acme.hardware() == {"printer_model": "bottom"}
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="reads the peak memory from /proc")
+def test_a_wide_diamond_holds_its_shared_settings_once(acme):
+    # 1500 included presets all inherit one 2000-key base. Flat settings kept for every preset
+    # would hold 3 million members (some 400 MB); the shared base is flattened once.
+    base = {f"setting_{n:04d}": f"value {n}" for n in range(2000)}
+    profiles = {"base": {**base, "nozzle_diameter": ["0.4"]}}
+    profiles.update({f"part{n}": {"inherits": "base", "printer_model": f"part {n}"} for n in range(1500)})
+    profiles["top"] = {"include": [f"part{n}" for n in range(1500)]}
+    acme.machine_chain(profiles)
+    assert acme.hardware() == {"printer_model": "part 1499", "nozzle_diameter": ["0.4"]}
+    script = (
+        "import sys; sys.path.insert(0, sys.argv[1]); import zorvik_metadata as zm; "
+        "zm.list_machines('Acme', '1.0'); "
+        "print(next(int(line.split()[1]) for line in open('/proc/self/status') if line.startswith('VmHWM:')))"
+    )
+    done = subprocess.run([sys.executable, "-I", "-c", script, str(acme.harness.directory)],
+                          capture_output=True, text=True, check=True, timeout=120)
+    assert int(done.stdout) < 150 * 1024
 
 
 def test_a_chain_resolved_shallow_still_fails_when_reached_too_deep(acme):
