@@ -138,10 +138,7 @@ void append_range(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& object,
 }
 
 tinyxml2::XMLElement* start_document(tinyxml2::XMLDocument& document) {
-    document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
-    tinyxml2::XMLElement* root = document.NewElement("objects");
-    document.InsertEndChild(root);
-    return root;
+    return start_xml_document(document, "xml version=\"1.0\" encoding=\"UTF-8\"", "objects");
 }
 
 // A source extruder number (1-based, "digits only") mapped to its output slot, also 1-based.

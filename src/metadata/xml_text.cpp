@@ -48,6 +48,14 @@ Element* first_metadata_with_key(Element& element, std::string_view key) {
 
 }  // namespace
 
+tinyxml2::XMLElement* start_xml_document(tinyxml2::XMLDocument& document, const char* declaration,
+                                         const char* root_name) {
+    document.InsertEndChild(document.NewDeclaration(declaration));
+    tinyxml2::XMLElement* root = document.NewElement(root_name);
+    document.InsertEndChild(root);
+    return root;
+}
+
 std::string xml_document_to_text(const tinyxml2::XMLDocument& document) {
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);

@@ -10,6 +10,11 @@ namespace zorvik {
 // Every metadata document is a tinyxml2::XMLDocument built with entity processing on and
 // white space preserved (the library's defaults), given a declaration, then printed here.
 
+// Gives an empty document its declaration (for example `xml version="1.0" encoding="UTF-8"`)
+// and a root element of that name, and returns the root.
+tinyxml2::XMLElement* start_xml_document(tinyxml2::XMLDocument& document, const char* declaration,
+                                         const char* root_name);
+
 // The library's indented printer, with line feeds, carriage returns and tabs inside
 // attribute values written as character references so they survive a reader.
 std::string xml_document_to_text(const tinyxml2::XMLDocument& document);

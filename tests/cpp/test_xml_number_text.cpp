@@ -17,9 +17,7 @@ using test::metadata_refusal;
 
 TEST(XmlDocumentToText, EscapesLineBreaksAndTabsOnlyInsideAttributeValues) {
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    document.InsertEndChild(document.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
-    tinyxml2::XMLElement* root = document.NewElement("config");
-    document.InsertEndChild(root);
+    tinyxml2::XMLElement* root = start_xml_document(document, "xml version=\"1.0\" encoding=\"UTF-8\"", "config");
     append_metadata_element(document, *root, "k", "a\nb\r\tc \"q\" 'p' <&>", "");
     tinyxml2::XMLElement* text = document.NewElement("t");
     text->SetText("line\nbreak 'x' \"y\"");
