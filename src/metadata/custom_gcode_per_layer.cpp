@@ -2,7 +2,7 @@
 
 #include "metadata/component_writers.hpp"
 #include "metadata/field_checks.hpp"
-#include "metadata/xml_start.hpp"
+#include "metadata/xml_elements.hpp"
 #include "metadata/xml_text.hpp"
 
 namespace zorvik {

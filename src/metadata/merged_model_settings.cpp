@@ -6,7 +6,7 @@
 #include "metadata/model_settings.hpp"
 #include "metadata/strict_input.hpp"
 #include "metadata/text_checks.hpp"
-#include "metadata/xml_start.hpp"
+#include "metadata/xml_elements.hpp"
 #include "metadata/xml_text.hpp"
 
 namespace zorvik {
