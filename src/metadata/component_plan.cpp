@@ -22,8 +22,9 @@ std::uint64_t min_objects_of(const json& descriptor) {
         if (std::isnan(whole) || whole < 0.0 || whole >= 18446744073709551616.0) return unreachable;
         return static_cast<std::uint64_t>(whole);
     }
+    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
     if (value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() < 0) return unreachable;
-    return value.get<std::uint64_t>();  // integers and booleans; other types fail with the library's error
+    return value.get<std::uint64_t>();  // other types fail with the library's error
 }
 
 }  // namespace
