@@ -1,5 +1,8 @@
+#include <cmath>
+
 #include "metadata/component_writers.hpp"
 #include "metadata/field_checks.hpp"
+#include "metadata/strict_input.hpp"
 
 namespace zorvik {
 namespace {
@@ -13,7 +16,10 @@ double bbox_area(const json& bbox) {
     const double width = x1 - x0;
     const double depth = y1 - y0;
     if (!(width > 0.0) || !(depth > 0.0)) return 0.0;
-    return width * depth;
+    const double area = width * depth;
+    // The JSON writer would turn an overflowing area into null, which no slicer reads back.
+    if (!std::isfinite(area)) raise_metadata_components_error("plate summary bbox area must be finite");
+    return area;
 }
 
 }  // namespace
