@@ -374,3 +374,14 @@ def test_media_type_and_path_are_read_after_the_content(crafted_data):
     records = run(crafted_data, document, empty, ranges)
     assert "layer_config_ranges" not in roles(records[0])
     assert records[1] == error("target layer config ranges is missing required field 'media_type'")
+
+
+def test_plate_summary_descriptor_options(crafted_data):
+    fixed = descriptor("plate_summary", bed_type_source="target", bed_type="Textured PEI Plate", filament_entries="empty")
+    inputs = {"plate_summary": SUMMARY}
+    [record] = run(crafted_data, with_components("BambuStudio", plate_summary=fixed), plain_request(component_inputs=inputs))
+    summary = json.loads(part_content(record, "plate_summary"))
+    assert (summary["bed_type"], summary["filament_colors"], summary["filament_ids"]) == ("Textured PEI Plate", [], [])
+    without_bed = descriptor("plate_summary", bed_type_source="")
+    assert run(crafted_data, with_components("BambuStudio", plate_summary=without_bed),
+               plain_request(component_inputs=inputs)) == [error("target plate summary is missing required field 'bed_type'")]
