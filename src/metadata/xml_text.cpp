@@ -1,9 +1,23 @@
 #include "metadata/xml_text.hpp"
 
+#include <utility>
+
 #include "metadata/text_checks.hpp"
 
 namespace zorvik {
 namespace {
+
+// Comments and CDATA sections are copied as they are: a quotation mark in them opens no
+// attribute value, and a reference written into them would change their content.
+std::size_t end_of_unparsed_section(std::string_view printed, std::size_t pos) {
+    for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                      std::pair<std::string_view, std::string_view>{"<![CDATA[", "]]>"}}) {
+        if (printed.substr(pos, open.size()) != open) continue;
+        const std::size_t found = printed.find(close, pos + open.size());
+        return found == std::string_view::npos ? printed.size() : found + close.size();
+    }
+    return pos;
+}
 
 // A reader folds raw line breaks and tabs in attribute values into blanks; references keep them.
 std::string escape_attribute_whitespace(std::string_view printed) {
@@ -11,7 +25,8 @@ std::string escape_attribute_whitespace(std::string_view printed) {
     text.reserve(printed.size());
     bool in_tag = false;
     char quote = 0;
-    for (const char c : printed) {
+    for (std::size_t pos = 0; pos < printed.size(); ++pos) {
+        const char c = printed[pos];
         if (quote != 0) {
             if (c == quote) {
                 quote = 0;
@@ -29,6 +44,12 @@ std::string escape_attribute_whitespace(std::string_view printed) {
             if (c == '"' || c == '\'') quote = c;
             else if (c == '>') in_tag = false;
         } else if (c == '<') {
+            const std::size_t end = end_of_unparsed_section(printed, pos);
+            if (end != pos) {
+                text.append(printed.substr(pos, end - pos));
+                pos = end - 1;
+                continue;
+            }
             in_tag = true;
         }
         text += c;

@@ -30,6 +30,18 @@ TEST(XmlDocumentToText, EscapesLineBreaksAndTabsOnlyInsideAttributeValues) {
               "</config>\n");
 }
 
+// Quotation marks in comments and CDATA open no attribute value; their content is kept.
+TEST(XmlDocumentToText, LeavesCommentsAndCdataAlone) {
+    tinyxml2::XMLDocument source;
+    ASSERT_EQ(source.Parse("<r><!-- don't\n--><a v=\"x\"/><![CDATA[<\"b\n]]><c v='1\t2'/></r>"), tinyxml2::XML_SUCCESS);
+    tinyxml2::XMLDocument document;
+    document.InsertEndChild(source.RootElement()->DeepClone(&document));
+    EXPECT_EQ(xml_document_to_text(document),
+              "<r>\n"
+              "    <!-- don't\n-->\n"
+              "    <a v=\"x\"/><![CDATA[<\"b\n]]><c v=\"1&#x9;2\"/></r>\n");
+}
+
 TEST(MetadataElements, AppendChecksTheValueUnderLabelOrKey) {
     tinyxml2::XMLDocument document;
     tinyxml2::XMLElement* root = document.NewElement("object");

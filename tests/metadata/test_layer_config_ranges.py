@@ -159,6 +159,8 @@ def test_fine_layer_height_must_be_positive_when_a_range_needs_it(fine):
     ('{"model_index":1} // note', "invalid layer range data JSON: [json.exception.parse_error.101] parse error at "
      "line 1, column 19: syntax error while parsing value - invalid literal; last read: '1} /'; "
      "expected end of input"),
+    ('{"model_index":1,"ranges":[{"min_z":0,"max_z":1e400}]}',
+     "invalid layer range data JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"),
     ('{"model_index":1,"ranges":[],"model_index":2}', "duplicate JSON field in layer range data: model_index"),
     ('{"model_index":1,"ranges":[{"min_z":0,"max_z":1,"min_z":0}]}', "duplicate JSON field in layer range data: min_z"),
     ('[{"a":1,"a":2}]', "duplicate JSON field in layer range data: a"),
