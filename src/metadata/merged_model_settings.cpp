@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include <tinyxml2.h>
 
@@ -34,7 +36,23 @@ tinyxml2::XMLElement* copy_element(const tinyxml2::XMLElement& source, tinyxml2:
 }
 
 void remove_children(tinyxml2::XMLElement& element, const char* name) {
-    while (tinyxml2::XMLElement* child = element.FirstChildElement(name)) element.DeleteChild(child);
+    tinyxml2::XMLElement* child = element.FirstChildElement(name);
+    while (child != nullptr) {
+        tinyxml2::XMLElement* next = child->NextSiblingElement(name);
+        element.DeleteChild(child);
+        child = next;
+    }
+}
+
+// The source object's parts by id, the first of a repeated id winning, so that finding every
+// requested part stays linear in the number of parts.
+std::unordered_map<std::string_view, const tinyxml2::XMLElement*> parts_by_id(const tinyxml2::XMLElement& object) {
+    std::unordered_map<std::string_view, const tinyxml2::XMLElement*> parts;
+    for (const tinyxml2::XMLElement* part = object.FirstChildElement("part"); part != nullptr;
+         part = part->NextSiblingElement("part")) {
+        if (const char* id = part->Attribute("id")) parts.emplace(id, part);
+    }
+    return parts;
 }
 
 // Replaces the value of the first metadata with `key`, or appends a new checked one.
@@ -65,12 +83,13 @@ std::string default_extruder_text(const MetadataObjectRecord& record, std::size_
 void copy_parts(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& source_object,
                 tinyxml2::XMLElement& object, const MetadataObjectRecord& record, std::size_t slot_count,
                 bool default_excluded) {
+    const auto source_parts = parts_by_id(source_object);
     for (const MetadataPartRecord& part : record.parts) {
-        const tinyxml2::XMLElement* source_part = child_with_id(source_object, "part", text_of(part.source_part_id));
-        if (source_part == nullptr) {
+        const auto source_part = source_parts.find(text_of(part.source_part_id));
+        if (source_part == source_parts.end()) {
             raise_metadata_components_error(part.label + " was not found in source model_settings.config");
         }
-        tinyxml2::XMLElement* copy = copy_element(*source_part, document);
+        tinyxml2::XMLElement* copy = copy_element(*source_part->second, document);
         copy->SetAttribute("id", text_of(part.part_id).c_str());
         const bool own_extruder = find_metadata_by_key(*copy, "extruder") != nullptr;
         remap_extruder_metadata(*copy, record, slot_count, false);

@@ -235,3 +235,12 @@ def test_merged_layer_ranges_without_matching_source_write_no_part():
     request = merged_request([merged_object(source_model_index=2, source_layer_config_ranges_xml=SOURCE_RANGES.replace(
         '<object id="2"><range min_z="5" max_z="6"/></object>', ""))])
     assert "layer_config_ranges" not in parts_by_role(compose(project(), request))
+
+
+def test_the_first_source_part_of_an_id_is_copied():
+    xml = source_model_settings(part_extruders=(("1", "1"), ("1", "2"), ("2", "2")))
+    request = merged_request([merged_object(parts=((20, 1),), source_model_settings_xml=xml)])
+    settings = content(compose(project(), request), "model_settings")
+    assert settings.count("<part id=") == 1
+    assert '<part id="20" subtype="normal_part">\n            <metadata key="name" value="part1.stl"/>\n' \
+           '            <metadata key="extruder" value="2"/>' in settings
