@@ -7,6 +7,9 @@
 namespace zorvik {
 namespace {
 
+// One plate holds at most this many objects and filament colours.
+constexpr std::size_t max_summary_entries = 256;
+
 // max(0, x1 - x0) * max(0, y1 - y0); a side that is not positive (or not a number) gives 0.
 double bbox_area(const json& bbox) {
     const double x1 = bbox.at(2).get<double>();
@@ -37,13 +40,20 @@ json build_plate_summary_object(const json& input, const json& bbox, std::uint64
 std::string build_plate_summary_json(const json& input, const json& descriptor) {
     const json& bbox_all = require_array(input, "bbox_all", "plate summary", false);
     const json& filament_colors = require_array(input, "filament_colors", "plate summary", false);
+    if (filament_colors.size() > max_summary_entries) {
+        raise_metadata_components_error("plate summary.filament_colors must not hold more than 256 colours");
+    }
     json colors = descriptor.value("filament_entries", std::string()) == "empty" ? json::array() : filament_colors;
     json filament_ids = json::array();
     for (std::uint64_t i = 0; i < colors.size(); ++i) filament_ids.push_back(i);
 
     json bbox_objects = json::array();
     if (input.contains("objects")) {
-        for (const json& entry : require_array(input, "objects", "plate summary", false)) {
+        const json& objects = require_array(input, "objects", "plate summary", false);
+        if (objects.size() > max_summary_entries) {
+            raise_metadata_components_error("plate summary.objects must not hold more than 256 objects");
+        }
+        for (const json& entry : objects) {
             const std::string name = require_metadata_text(entry, "name", "plate summary object", false);
             const std::uint64_t model_index = require_integer_id(entry, "model_index", "plate summary object");
             const json& bbox = require_array(entry, "bbox", "plate summary object", false);

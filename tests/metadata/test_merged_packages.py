@@ -210,6 +210,17 @@ def test_object_records_are_checked_before_writing(members, message):
     assert refusal(merged_request([merged_object(**members)])) == message
 
 
+@pytest.mark.parametrize("request_members, message", [
+    ({"objects": [{}] * 257}, "request.objects must not hold more than 256 objects"),
+    ({"objects": [merged_object(), merged_object(2, 11, [(100 + i, 1) for i in range(257)])]},
+     "request.objects[1].parts must not hold more than 256 parts"),
+    ({"objects": [merged_object(source_slot_output_indexes=[0] * 257)]},
+     "request.objects[0].source_slot_output_indexes must not hold more than 256 slots"),
+])
+def test_request_counts_are_capped(request_members, message):
+    assert refusal(merged_request(**request_members)) == message
+
+
 def test_merged_request_needs_objects_and_source_slots_for_the_flag():
     assert refusal(merged_request([])) == "request.objects must be a non-empty array"
     request = merged_request([merged_object()], output_options={"emit_ziprel_merged_slots_json": True})
