@@ -255,3 +255,9 @@ def test_the_first_source_part_of_an_id_is_copied():
     assert settings.count("<part id=") == 1
     assert '<part id="20" subtype="normal_part">\n            <metadata key="name" value="part1.stl"/>\n' \
            '            <metadata key="extruder" value="2"/>' in settings
+
+
+def test_merged_plate_bed_type_must_be_xml_text():
+    settings = project(curr_bed_type="Cool\u0001Plate")
+    assert refusal(merged_request([merged_object()]), settings) == (
+        "bed_type contains an invalid XML 1.0 character at byte 4")
