@@ -10,4 +10,8 @@ bool is_prusa3_target(const json& document) {
 
 void throw_prusa3_error(const std::string& message) { throw ProjectSettingsError("PrusaSlicer 3: " + message); }
 
+const json& first_config_container(const json& project) { return project.at("config_containers").at(0); }
+
+json& first_config_container(json& project) { return project.at("config_containers").at(0); }
+
 }  // namespace zorvik

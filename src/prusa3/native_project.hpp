@@ -14,4 +14,9 @@ bool is_prusa3_target(const json& document);
 // "PrusaSlicer 3: " + message, with an empty detail.
 [[noreturn]] void throw_prusa3_error(const std::string& message);
 
+// Element 0 of the project's `config_containers` (the JSON library's errors when it is missing,
+// not an array or empty).
+const json& first_config_container(const json& project);
+json& first_config_container(json& project);
+
 }  // namespace zorvik

@@ -143,7 +143,7 @@ ERROR_CASES = [
         unavailable_reason=5), options_request(),
      "invalid native options JSON: [json.exception.type_error.302] type must be string, but is number"),
     ("PrusaSlicer 3 target", lambda t: target_of(t).update(project_format="prusa3"), options_request(),
-     "list_prusa3_project_options is not available in this build"),
+     "PrusaSlicer 3: bundled native configuration catalog is missing"),
 ]
 
 

@@ -13,7 +13,8 @@ def test_own_errors_become_value_error():
 
 def test_prusa3_road_failures_come_back_as_value_error():
     # Any failure of the PrusaSlicer 3 code is carried on with its own message.
-    with pytest.raises(ValueError, match=r"^patch_wipe_tower for PrusaSlicer 3 is not available in this build$"):
+    with pytest.raises(ValueError, match=r"^PrusaSlicer 3: requires one native FFF config container; "
+                       r"multi-configuration projects are not yet supported$"):
         zm.patch_wipe_tower('{"k":"v"}', '{"enabled":true}', '{"project_format":"prusa3"}')
 
 

@@ -75,5 +75,6 @@ def test_wall_type_outside_the_mapping_refused(dialect):
 
 def test_prusa3_dialect_hands_the_whole_patch_over_whatever_else_it_holds():
     # Neither the project (an array) nor the unknown dialect member is looked at on this road.
-    message = "patch_wipe_tower for PrusaSlicer 3 is not available in this build"
+    message = ("PrusaSlicer 3: requires one native FFF config container; "
+               "multi-configuration projects are not yet supported")
     assert patch_error([], {"foo": 1}, {"project_format": "prusa3", "zz": 1}) == message

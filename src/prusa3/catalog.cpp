@@ -1,0 +1,83 @@
+#include "prusa3/catalog.hpp"
+
+#include <cstdint>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "prusa3/catalog_patch.hpp"
+#include "prusa3/native_number.hpp"
+#include "prusa3/native_project.hpp"
+#include "targets/data_files.hpp"
+
+namespace fs = std::filesystem;
+
+namespace zorvik {
+namespace {
+
+constexpr const char* catalog_path = "prusa-3/catalog.json";
+
+// The index of the first source equal to `source`, or the count of sources when none is.
+std::size_t position_of(const json& sources, const json& source) {
+    std::size_t position = 0;
+    for (const json& candidate : sources) {
+        if (candidate == source) break;
+        ++position;
+    }
+    return position;
+}
+
+}  // namespace
+
+json load_prusa3_catalog(const fs::path& native_sources_root) {
+    std::error_code error;
+    if (!fs::is_regular_file(native_sources_root / catalog_path, error)) {
+        throw_prusa3_error("bundled native configuration catalog is missing");
+    }
+    json catalog = read_json_object_file(resolve_native_source_path(native_sources_root, catalog_path),
+                                         "PrusaSlicer 3 native configuration catalog");
+    if (catalog.at("application_version") != "3.0.0-alpha12") throw_prusa3_error("catalog version differs from target");
+    return catalog;
+}
+
+const json& select_prusa3_catalog_source(const json& catalog, const json& request) {
+    const json& machine_uid = request.at("machine_uid");
+    const json& nozzle_uid = request.at("nozzle_uid");
+    for (const json& source : catalog.at("sources")) {
+        if (source.at("machine_uid") == machine_uid && source.at("nozzle_uid") == nozzle_uid) return source;
+    }
+    throw_prusa3_error("no native configuration for selected machine/nozzle");
+}
+
+json resolve_prusa3_catalog_config(const json& catalog, const json& source) {
+    const json& sources = catalog.at("sources");
+    json container = catalog.at("base");
+    // The parent chain is walked without recursion: each parent sits at a lower position, so
+    // the chain ends; its patches then apply from the base outward.
+    std::vector<const json*> chain{&source};
+    for (const json* current = &source;;) {
+        const auto parent = current->find("config_parent");
+        if (parent == current->end() || parent->is_null()) break;
+        const std::uint64_t parent_index = read_unsigned_count(*parent);
+        const std::size_t position = position_of(sources, *current);
+        if (position == sources.size() || parent_index >= position) {
+            throw_prusa3_error("native configuration parent must precede its child");
+        }
+        current = &sources.at(static_cast<std::size_t>(parent_index));
+        chain.push_back(current);
+    }
+    std::size_t copy_budget = max_patch_copied_values;
+    for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
+        apply_bounded_json_patch(container, (*step)->at("config_patch"), copy_budget);
+    }
+    return container;
+}
+
+json list_prusa3_catalog_source(const json& source) {
+    json listed = source;
+    listed.erase("config_patch");
+    listed.erase("config_parent");
+    return listed;
+}
+
+}  // namespace zorvik

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// The PrusaSlicer 3 configuration catalog, prusa-3/catalog.json below the native sources root,
+// read afresh on every call through the data file rules. Fails with "PrusaSlicer 3: bundled
+// native configuration catalog is missing" / "catalog version differs from target", or with the
+// data file readers' errors.
+json load_prusa3_catalog(const std::filesystem::path& native_sources_root);
+
+// The first catalog source whose machine_uid and nozzle_uid equal the request's (JSON equality).
+const json& select_prusa3_catalog_source(const json& catalog, const json& request);
+
+// The native config container of a catalog source: the base, or the resolved container of its
+// `config_parent`, with each `config_patch` applied from the base outward.
+json resolve_prusa3_catalog_config(const json& catalog, const json& source);
+
+// A copy of a catalog source as the listings show it: without config_patch and config_parent.
+json list_prusa3_catalog_source(const json& source);
+
+}  // namespace zorvik

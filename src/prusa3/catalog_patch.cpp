@@ -1,0 +1,113 @@
+#include "prusa3/catalog_patch.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "prusa3/native_project.hpp"
+
+namespace zorvik {
+namespace {
+
+struct Extent {
+    std::size_t depth = 0;   // levels of arrays and objects; a scalar has none
+    std::size_t values = 0;  // every value, the containers included
+};
+
+// Walks without recursion; stops counting once `value_limit` is passed.
+Extent measure(const json& value, std::size_t value_limit) {
+    Extent extent;
+    std::vector<std::pair<const json*, std::size_t>> pending{{&value, 0}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        if (++extent.values > value_limit) break;
+        if (!node->is_structured()) continue;
+        extent.depth = std::max(extent.depth, level + 1);
+        for (const json& child : *node) pending.emplace_back(&child, level + 1);
+    }
+    return extent;
+}
+
+const std::string* text_member(const json& operation, const char* key) {
+    const auto found = operation.find(key);
+    return found != operation.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
+}
+
+// The value an operation would place in the document, when it can be found; an operation that
+// cannot run is left to the JSON library to refuse.
+const json* inserted_value(const json& document, const json& operation, const std::string& op) {
+    if (op == "add" || op == "replace") {
+        const auto value = operation.find("value");
+        return value == operation.end() ? nullptr : &*value;
+    }
+    if (op != "copy" && op != "move") return nullptr;
+    const std::string* from = text_member(operation, "from");
+    if (from == nullptr) return nullptr;
+    try {
+        const json::json_pointer pointer(*from);
+        return document.contains(pointer) ? &document.at(pointer) : nullptr;
+    } catch (const json::exception&) {
+        return nullptr;
+    }
+}
+
+// The library takes for granted that an existing parent holds members; below a scalar it
+// would silently do nothing, so such a destination is refused with its own lookup error.
+void check_parent(const json& document, const std::string& path) {
+    try {
+        json::json_pointer pointer(path);
+        if (pointer.empty()) return;
+        const json::json_pointer parent = pointer.parent_pointer();
+        if (document.contains(parent) && !document.at(parent).is_structured() && !document.at(parent).is_null()) {
+            static_cast<void>(document.at(pointer));
+        }
+    } catch (const json::out_of_range&) {
+        throw;
+    } catch (const json::exception&) {
+        // A malformed path is the library's to report when the operation runs.
+    }
+}
+
+void check_operation(const json& document, const json& operation, std::size_t& copy_budget) {
+    if (!operation.is_object()) return;
+    const std::string* op = text_member(operation, "op");
+    const std::string* path = text_member(operation, "path");
+    if (op == nullptr || path == nullptr) return;
+    if (*op == "add" || *op == "copy" || *op == "move") check_parent(document, *path);
+    const json* value = inserted_value(document, operation, *op);
+    if (value == nullptr) return;
+    const bool copies = *op == "copy";
+    const Extent extent = measure(*value, copies ? copy_budget : std::numeric_limits<std::size_t>::max());
+    if (copies) {
+        if (extent.values > copy_budget) {
+            throw_prusa3_error("native configuration patch copies more than " +
+                               std::to_string(max_patch_copied_values) + " values");
+        }
+        copy_budget -= extent.values;
+    }
+    const auto levels = static_cast<std::size_t>(std::count(path->begin(), path->end(), '/'));
+    if (levels + extent.depth > max_json_depth) {
+        throw_prusa3_error("native configuration patch nests deeper than " + std::to_string(max_json_depth) +
+                           " levels");
+    }
+}
+
+}  // namespace
+
+void apply_bounded_json_patch(json& document, const json& patch, std::size_t& copy_budget) {
+    if (!patch.is_array()) {
+        document.patch_inplace(patch);  // the library's own refusal
+        return;
+    }
+    for (const json& operation : patch) {
+        check_operation(document, operation, copy_budget);
+        json single = json::array();
+        single.push_back(operation);
+        document.patch_inplace(single);
+    }
+}
+
+}  // namespace zorvik

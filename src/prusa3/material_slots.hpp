@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// The physical material slot ids of a native hardware configuration, in order: the decimal
+// tool index for a tool without a feeder, "<tool>.<slot>" for each slot of a tool's feeder.
+// Tool and feeder slot counts above 256 are refused.
+std::vector<std::string> list_prusa3_physical_slots(const json& hw_config);
+
+// One {slot_id, slot_name, preview_color, material_id} per native material preset of a
+// normalised project, the colour taken unchanged from the flat filament_colour.
+json read_prusa3_material_slots(const json& project);
+
+}  // namespace zorvik

@@ -1,0 +1,81 @@
+#include "prusa3/prime_volume.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include "prusa3/native_number.hpp"
+#include "prusa3/native_project.hpp"
+
+namespace zorvik {
+namespace {
+
+// Null has no elements, an object's elements are its member values, a scalar is its own one.
+double largest_element(const json& values, double floor) {
+    double largest = floor;
+    for (const json& value : values) largest = std::max(largest, read_finite_number(value));
+    return largest;
+}
+
+double purge_volume(const json& printer, const json& filament, const json& project, bool multi_material) {
+    double volume = 0;
+    if (multi_material) {
+        if (project.at("wiping_volumes_use_custom_matrix").get<bool>()) {
+            volume = largest_element(project.at("wiping_volumes_matrix"), 0);
+        } else {
+            for (const json& multiplier : filament.at("filament_purge_multiplier")) {
+                const double purging = read_finite_number(printer.at("multimaterial_purging"));
+                volume = std::max(volume, purging * read_finite_number(multiplier) / 100);
+            }
+        }
+    }
+    return largest_element(filament.at("filament_minimal_purge_on_wipe_tower"), volume);
+}
+
+// "<unused> <step factor> <flow> <flow> ...": the flows run up to the first text that is not a
+// number, such as the "|" before the time-based part.
+double ramming_volume(const std::string& parameters) {
+    std::istringstream in(parameters);
+    in.imbue(std::locale::classic());
+    double unused = 0;
+    double step_factor = 0;
+    if (!(in >> unused >> step_factor)) throw_prusa3_error("invalid native ramming parameters");
+    double flow_sum = 0;
+    for (double flow = 0; in >> flow;) {
+        if (!std::isfinite(flow) || flow < 0) throw_prusa3_error("invalid native ramming flow");
+        flow_sum += flow * 0.25;
+    }
+    return step_factor * flow_sum / 100;
+}
+
+double ramming_part(const json& filament, bool multi_material) {
+    double volume = 0;
+    if (multi_material) {
+        for (const json& parameters : filament.at("filament_ramming_parameters")) {
+            volume = std::max(volume, ramming_volume(parameters.get<std::string>()));
+        }
+        return volume;
+    }
+    const json& ramming = filament.at("filament_multitool_ramming");
+    if (ramming.is_null()) return volume;
+    for (std::size_t i = 0; i < ramming.size(); ++i) {
+        if (ramming.at(i).get<bool>()) {
+            volume = std::max(volume, read_finite_number(filament.at("filament_multitool_ramming_volume").at(i)));
+        }
+    }
+    return volume;
+}
+
+}  // namespace
+
+double compute_prusa3_prime_volume(const json& configuration) {
+    const json& printer = configuration.at("printer_settings");
+    const json& filament = configuration.at("filament_settings");
+    const json& project = configuration.at("project_settings");
+    const bool multi_material = printer.at("single_extruder_multi_material").get<bool>();
+    return purge_volume(printer, filament, project, multi_material) + ramming_part(filament, multi_material);
+}
+
+}  // namespace zorvik

@@ -1,0 +1,21 @@
+#include "prusa3/source_catalog.hpp"
+
+#include <utility>
+
+#include "prusa3/catalog.hpp"
+
+namespace zorvik {
+
+json list_prusa3_source_catalog(const std::filesystem::path& native_sources_root) {
+    const json catalog = load_prusa3_catalog(native_sources_root);
+    json sources = json::array();
+    for (const json& source : catalog.at("sources")) sources.push_back(list_prusa3_catalog_source(source));
+    return {{"application_version", "3.0.0-alpha12"},
+            {"filament_slot_policy", "preserve_native_capacity"},
+            {"schema_version", 1},
+            {"slicer_id", "PrusaSlicer"},
+            {"source", catalog.at("source")},
+            {"sources", std::move(sources)}};
+}
+
+}  // namespace zorvik

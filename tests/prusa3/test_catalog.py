@@ -1,0 +1,249 @@
+"""The PrusaSlicer 3 configuration catalog: machine listings and project options."""
+import json
+import os
+
+import pytest
+
+import zorvik_metadata as zm
+from data_harness import call
+
+from .native_projects import mk4s_container
+
+VERSION = "3.0.0-alpha12"
+PACKAGED_TARGET = os.path.join(os.path.dirname(zm.__file__), "zorvik_metadata_data", "translations", "targets",
+                               "prusa-slicer-3.0.0-alpha12.json")
+
+
+def options_request(machine_uid="prusa:mk4s", nozzle_uid="nozzle:0.4mm", **members):
+    return {"slicer_id": "PrusaSlicer", "application_version": VERSION, "machine_uid": machine_uid,
+            "nozzle_uid": nozzle_uid, **members}
+
+
+def packaged_contracts():
+    with open(PACKAGED_TARGET, encoding="utf-8") as file:
+        target = json.load(file)
+    return {key: target[key] for key in ("process_settings_contract", "material_settings_contract")}
+
+
+PACKAGED_SOURCES = [
+    {"default_filament_profile_names": ["Prusament PLA"], "default_print_profile_name": "0.20mm SPEED @MK4S 0.4",
+     "display_name": "Original Prusa MK4S 0.4 nozzle", "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm"},
+    {"default_filament_profile_names": ["Prusament PLA"], "default_print_profile_name": "0.20mm SPEED @COREONE 0.4",
+     "display_name": "Prusa CORE One 0.4 nozzle", "machine_uid": "prusa:coreone", "nozzle_uid": "nozzle:0.4mm"},
+]
+
+
+def test_packaged_catalog_lists_every_machine_without_its_patches():
+    listing = {"application_version": VERSION, "filament_slot_policy": "preserve_native_capacity",
+               "schema_version": 1, "slicer_id": "PrusaSlicer",
+               "source": {"application_version": VERSION, "kind": "native_configurations", "slicer_id": "PrusaSlicer"},
+               "sources": PACKAGED_SOURCES}
+    assert zm.list_machines("PrusaSlicer", VERSION) == listing
+    assert json.loads(zm.native_project_source_catalog("PrusaSlicer")) == listing
+
+
+@pytest.mark.parametrize("source, sheet", [
+    (PACKAGED_SOURCES[0], {"build_plate_uid": "prusa-sheet:satin", "display_name": "Satin Sheet",
+                           "project_value": "satin"}),
+    (PACKAGED_SOURCES[1], {"build_plate_uid": "prusa-sheet:textured", "display_name": "Textured PEI Sheet",
+                           "project_value": "textured"}),
+])
+def test_packaged_options_of_each_machine(source, sheet):
+    options = zm.list_project_options(options_request(source["machine_uid"], source["nozzle_uid"]))
+    assert options == {
+        **source, **packaged_contracts(), "application_version": VERSION, "slicer_id": "PrusaSlicer",
+        "build_plates": [sheet],
+        "print_profiles": [{"available": True, "name": source["default_print_profile_name"]}],
+        "filament_profiles": [{"available": True, "material_type": "PLA", "name": "Prusament PLA"}],
+    }
+
+
+@pytest.mark.parametrize("request_", [
+    options_request(nozzle_uid="nozzle:0.6mm"),
+    options_request(machine_uid="prusa:xl"),
+    options_request(machine_uid="prusa:coreone", nozzle_uid="nozzle:0.6mm"),
+])
+def test_packaged_options_refuse_machines_without_a_configuration(request_):
+    with pytest.raises(ValueError, match=r"^PrusaSlicer 3: no native configuration for selected machine/nozzle$"):
+        zm.list_project_options(request_)
+
+
+# Crafted catalogs below the harness's data directory.
+
+TARGET = {"target_contract": {"slicer_id": "PrusaSlicer", "application_version": VERSION},
+          "project_format": "prusa3", "process_settings_contract": {"fields": {}, "aliases": {}},
+          "material_settings_contract": {"fields": {}, "type_aliases": {}}}
+CATALOG_PATH = "native_project_sources/prusa-3/catalog.json"
+
+
+def source(machine_uid="prusa:mk4s", nozzle_uid="nozzle:0.4mm", **members):
+    return {"machine_uid": machine_uid, "nozzle_uid": nozzle_uid, "config_patch": [],
+            "default_print_profile_name": "print", "default_filament_profile_names": ["PLA"], **members}
+
+
+def catalog(*sources, **members):
+    return {"application_version": VERSION, "source": {"kind": "crafted"}, "base": mk4s_container(),
+            "sources": list(sources), **members}
+
+
+def run(crafted_data, catalog_file, calls, symlinks=None):
+    files = {"translations/targets/prusa.json": TARGET}
+    if catalog_file is not None:
+        files[CATALOG_PATH] = catalog_file
+    records = crafted_data(files, calls, symlinks)
+    return [record.get("result", record.get("message")) for record in records]
+
+
+def listing(crafted_data, catalog_file, symlinks=None):
+    return run(crafted_data, catalog_file, [("native_project_source_catalog", "PrusaSlicer")], symlinks)[0]
+
+
+def options(crafted_data, catalog_file, **request):
+    return run(crafted_data, catalog_file, [call("list_project_options", options_request(**request))])[0]
+
+
+def sheet_of(options_result):
+    return options_result["build_plates"][0]["display_name"]
+
+
+def rename_sheet(name):
+    return [{"op": "replace", "path": "/preset/hw_config/sheet/name", "value": name}]
+
+
+def test_crafted_listing_keeps_other_members_and_drops_patches(crafted_data):
+    crafted = catalog(source(config_parent=None, display_name="MK4S", availability={"x": 1}),
+                      source("prusa:coreone", config_parent=0, config_patch=rename_sheet("S")),
+                      {"machine_uid": 5, "config_patch": "not read"})
+    assert json.loads(listing(crafted_data, crafted)) == {
+        "application_version": VERSION, "filament_slot_policy": "preserve_native_capacity", "schema_version": 1,
+        "slicer_id": "PrusaSlicer", "source": {"kind": "crafted"},
+        "sources": [
+            {"availability": {"x": 1}, "default_filament_profile_names": ["PLA"], "default_print_profile_name": "print",
+             "display_name": "MK4S", "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm"},
+            {"default_filament_profile_names": ["PLA"], "default_print_profile_name": "print",
+             "machine_uid": "prusa:coreone", "nozzle_uid": "nozzle:0.4mm"},
+            {"machine_uid": 5},
+        ],
+    }
+
+
+MISSING = "PrusaSlicer 3: bundled native configuration catalog is missing"
+VERSION_DIFFERS = "PrusaSlicer 3: catalog version differs from target"
+
+CATALOG_FAILURES = [
+    ("no catalog", None, MISSING),
+    ("other version", catalog(application_version="3.0.0-alpha11"), VERSION_DIFFERS),
+    ("numeric version", catalog(application_version=3), VERSION_DIFFERS),
+    ("no version", {"source": {}, "sources": []},
+     "invalid native source catalog JSON: [json.exception.out_of_range.403] key 'application_version' not found"),
+    ("broken text", '{"application_version": ',
+     "invalid PrusaSlicer 3 native configuration catalog JSON: [json.exception.parse_error.101] parse error at "
+     "line 1, column 25: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"),
+    ("array", [], "PrusaSlicer 3 native configuration catalog must be a JSON object"),
+    ("no source", {"application_version": VERSION, "sources": []},
+     "invalid native source catalog JSON: [json.exception.out_of_range.403] key 'source' not found"),
+    ("source not an object", catalog(source(), 5),
+     "invalid native source catalog JSON: [json.exception.type_error.307] cannot use erase() with number"),
+]
+
+
+@pytest.mark.parametrize("catalog_file, message", [case[1:] for case in CATALOG_FAILURES],
+                         ids=[case[0] for case in CATALOG_FAILURES])
+def test_catalog_failures(crafted_data, catalog_file, message):
+    assert listing(crafted_data, catalog_file) == message
+
+
+def test_catalog_goes_through_the_data_file_rules(crafted_data, tmp_path):
+    outside = tmp_path / "outside.json"
+    outside.write_text(json.dumps(catalog(source())), encoding="utf-8")
+    assert listing(crafted_data, None, {CATALOG_PATH: outside}) == (
+        "native source path escapes its data root: prusa-3/catalog.json")
+    assert run(crafted_data, "{}", [("list_machines", "PrusaSlicer", VERSION),
+                                    call("list_project_options", options_request())]) == [
+        "invalid native source catalog JSON: [json.exception.out_of_range.403] key 'application_version' not found",
+        "invalid native options JSON: [json.exception.out_of_range.403] key 'application_version' not found",
+    ]
+    assert options(crafted_data, None) == MISSING
+
+
+def test_options_of_a_crafted_source(crafted_data):
+    crafted = catalog(source(nozzle_uid="nozzle:0.6mm"),
+                      source(display_name="first", default_filament_profile_names=["B", "A", "B", "B"],
+                             default_print_profile_name=["any", "value"], build_plates="replaced"),
+                      source(display_name="second"))
+    assert options(crafted_data, crafted) == {
+        "process_settings_contract": TARGET["process_settings_contract"],
+        "material_settings_contract": TARGET["material_settings_contract"],
+        "application_version": VERSION, "slicer_id": "PrusaSlicer",
+        "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm", "display_name": "first",
+        "default_filament_profile_names": ["B", "A", "B", "B"], "default_print_profile_name": ["any", "value"],
+        "build_plates": [{"build_plate_uid": "prusa-sheet:satin", "display_name": "Satin Sheet",
+                          "project_value": "satin"}],
+        "print_profiles": [{"available": True, "name": ["any", "value"]}],
+        "filament_profiles": [{"available": True, "material_type": "PLA", "name": "B"},
+                              {"available": True, "material_type": "PLA", "name": "A"}],
+    }
+
+
+@pytest.mark.parametrize("sources, sheet", [
+    ([source("a", config_patch=rename_sheet("A")), source("b"),
+      source(config_parent=0, config_patch=[{"op": "test", "path": "/preset/hw_config/sheet/name", "value": "A"}])],
+     "A"),
+    ([source(config_parent=None)], "Satin Sheet"),
+    ([source("a", config_patch=rename_sheet("A")), source("b", config_parent=0, config_patch=rename_sheet("B")),
+      source(config_parent=1, config_patch=[{"op": "copy", "from": "/preset/hw_config/sheet/name",
+                                             "path": "/preset/hw_config/sheet/type"}])],
+     "B"),
+])
+def test_sources_resolve_from_their_parents(crafted_data, sources, sheet):
+    result = options(crafted_data, catalog(*sources))
+    assert sheet_of(result) == sheet
+
+
+def nested_arrays(levels):
+    value = []
+    for _ in range(levels - 1):
+        value = [value]
+    return value
+
+
+DOUBLING = [{"op": "copy", "from": "/list", "path": "/list/-"}] * 11
+RESOLUTION_FAILURES = [
+    ("parent at its own position", [source("a"), source("b"), source(config_parent=2)],
+     "PrusaSlicer 3: native configuration parent must precede its child"),
+    ("parent after it", [source("a"), source("b"), source(config_parent=5)],
+     "PrusaSlicer 3: native configuration parent must precede its child"),
+    ("negative parent", [source("a"), source(config_parent=-1)],
+     "PrusaSlicer 3: native configuration parent must precede its child"),
+    ("text parent", [source("a"), source(config_parent="0")],
+     "invalid native options JSON: [json.exception.type_error.302] type must be number, but is string"),
+    ("failed test", [source(config_patch=[{"op": "test", "path": "/preset/print/name", "value": "x"}])],
+     'invalid native options JSON: [json.exception.other_error.501] unsuccessful: '
+     '{"op":"test","path":"/preset/print/name","value":"x"}'),
+    ("missing path", [source(config_patch=[{"op": "replace", "path": "/nope/x", "value": 1}])],
+     "invalid native options JSON: [json.exception.out_of_range.403] key 'nope' not found"),
+    ("patch not an array", [source(config_patch={"op": "remove", "path": "/base"})],
+     "invalid native options JSON: [json.exception.parse_error.104] parse error: "
+     "JSON patch must be an array of objects"),
+    ("no patch in the parent", [{"machine_uid": "a"}, source(config_parent=0)],
+     "invalid native options JSON: [json.exception.out_of_range.403] key 'config_patch' not found"),
+    ("member below a text", [source(config_patch=[{"op": "add", "path": "/preset/print/name/x", "value": 1}])],
+     "invalid native options JSON: [json.exception.out_of_range.404] unresolved reference token 'x'"),
+    ("nesting", [source(config_patch=[{"op": "copy", "from": "/deep", "path": "/deep/0/0/0/0/0/0/0/0/-"}])],
+     "PrusaSlicer 3: native configuration patch nests deeper than 512 levels"),
+    ("doubling copies", [source(config_patch=DOUBLING)],
+     "PrusaSlicer 3: native configuration patch copies more than 1000000 values"),
+]
+
+
+@pytest.mark.parametrize("sources, message", [case[1:] for case in RESOLUTION_FAILURES],
+                         ids=[case[0] for case in RESOLUTION_FAILURES])
+def test_resolution_failures(crafted_data, sources, message):
+    crafted = catalog(*sources)
+    crafted["base"].update(deep=nested_arrays(505), list=[0] * 1000)
+    assert options(crafted_data, crafted) == message
+
+
+def test_real_parent_index_is_truncated(crafted_data):
+    crafted = catalog(source("a", config_patch=rename_sheet("A")), source(config_parent=0.9))
+    assert sheet_of(options(crafted_data, crafted)) == "A"
