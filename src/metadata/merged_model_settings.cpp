@@ -1,0 +1,210 @@
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+#include <tinyxml2.h>
+
+#include "metadata/field_checks.hpp"
+#include "metadata/model_settings.hpp"
+#include "metadata/strict_input.hpp"
+#include "metadata/text_checks.hpp"
+#include "metadata/xml_elements.hpp"
+#include "metadata/xml_text.hpp"
+
+namespace zorvik {
+namespace {
+
+// The model fields a slicer keeps on its plate; others are not written into a merged document.
+constexpr const char* plate_model_fields[] = {"thumbnail_file", "thumbnail_no_light_file", "top_file", "pick_file"};
+
+std::string text_of(std::uint64_t number) { return std::to_string(number); }
+
+// The first child element `name` whose `id` attribute is exactly `id`.
+const tinyxml2::XMLElement* child_with_id(const tinyxml2::XMLElement& parent, const char* name, const std::string& id) {
+    for (const tinyxml2::XMLElement* child = parent.FirstChildElement(name); child != nullptr;
+         child = child->NextSiblingElement(name)) {
+        const char* found = child->Attribute("id");
+        if (found != nullptr && id == found) return child;
+    }
+    return nullptr;
+}
+
+// A copy owned by `document`; the source parser caps nesting, which bounds the library's
+// recursive copy.
+tinyxml2::XMLElement* copy_element(const tinyxml2::XMLElement& source, tinyxml2::XMLDocument& document) {
+    return source.DeepClone(&document)->ToElement();
+}
+
+void remove_children(tinyxml2::XMLElement& element, const char* name) {
+    tinyxml2::XMLElement* child = element.FirstChildElement(name);
+    while (child != nullptr) {
+        tinyxml2::XMLElement* next = child->NextSiblingElement(name);
+        element.DeleteChild(child);
+        child = next;
+    }
+}
+
+// The source object's parts by id, the first of a repeated id winning, so that finding every
+// requested part stays linear in the number of parts.
+std::unordered_map<std::string_view, const tinyxml2::XMLElement*> parts_by_id(const tinyxml2::XMLElement& object) {
+    std::unordered_map<std::string_view, const tinyxml2::XMLElement*> parts;
+    for (const tinyxml2::XMLElement* part = object.FirstChildElement("part"); part != nullptr;
+         part = part->NextSiblingElement("part")) {
+        if (const char* id = part->Attribute("id")) parts.emplace(id, part);
+    }
+    return parts;
+}
+
+// Replaces the value of the first metadata with `key`, or appends a new checked one.
+void set_metadata(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent, const char* key,
+                  const std::string& value, std::string_view label) {
+    if (tinyxml2::XMLElement* existing = find_metadata_by_key(parent, key)) {
+        existing->SetAttribute("value", value.c_str());
+    } else {
+        append_metadata_element(document, parent, key, value, label);
+    }
+}
+
+bool has_face_count(const tinyxml2::XMLElement& object) {
+    for (const tinyxml2::XMLElement* child = object.FirstChildElement("metadata"); child != nullptr;
+         child = child->NextSiblingElement("metadata")) {
+        if (child->Attribute("face_count") != nullptr) return true;
+    }
+    return false;
+}
+
+std::string default_extruder_text(const MetadataObjectRecord& record, std::size_t slot_count) {
+    if (record.default_slot_output_index >= slot_count) {
+        raise_metadata_components_error(record.label + " has no output slot for its default extruder");
+    }
+    return text_of(record.default_slot_output_index + 1);
+}
+
+void copy_parts(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& source_object,
+                tinyxml2::XMLElement& object, const MetadataObjectRecord& record, std::size_t slot_count,
+                bool default_excluded) {
+    const auto source_parts = parts_by_id(source_object);
+    for (const MetadataPartRecord& part : record.parts) {
+        const auto source_part = source_parts.find(text_of(part.source_part_id));
+        if (source_part == source_parts.end()) {
+            raise_metadata_components_error(part.label + " was not found in source model_settings.config");
+        }
+        tinyxml2::XMLElement* copy = copy_element(*source_part->second, document);
+        copy->SetAttribute("id", text_of(part.part_id).c_str());
+        const bool own_extruder = find_metadata_by_key(*copy, "extruder") != nullptr;
+        remap_extruder_metadata(*copy, record, slot_count, false);
+        if (default_excluded && !own_extruder) {
+            raise_metadata_components_error(part.label + " relies on an excluded source object default extruder");
+        }
+        object.InsertEndChild(copy);
+    }
+    if (record.parts.size() == 1) {
+        const tinyxml2::XMLElement* only_part = object.LastChildElement("part");
+        const tinyxml2::XMLElement* part_extruder =
+            only_part != nullptr ? find_metadata_by_key(*only_part, "extruder") : nullptr;
+        if (part_extruder != nullptr) {
+            const char* value = part_extruder->Attribute("value");
+            set_metadata(document, object, "extruder", value != nullptr ? value : "", "extruder");
+        }
+    }
+}
+
+tinyxml2::XMLElement* copy_object(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& source_object,
+                                  const MetadataObjectRecord& record, std::size_t slot_count,
+                                  bool emit_merged_slots_json) {
+    tinyxml2::XMLElement* object = copy_element(source_object, document);
+    object->SetAttribute("id", text_of(record.assembly_id).c_str());
+
+    bool default_excluded = false;
+    if (tinyxml2::XMLElement* extruder = find_metadata_by_key(*object, "extruder")) {
+        if (!remap_extruder_metadata(*object, record, slot_count, true)) {
+            extruder->SetAttribute("value", default_extruder_text(record, slot_count).c_str());
+            default_excluded = true;
+        }
+    } else {
+        append_metadata_element(document, *object, "extruder", default_extruder_text(record, slot_count), "extruder");
+    }
+    remove_children(*object, "part");
+    copy_parts(document, source_object, *object, record, slot_count, default_excluded);
+
+    if (!has_face_count(*object)) {
+        append_element(document, *object, "metadata")->SetAttribute("face_count", text_of(record.face_count).c_str());
+    }
+    if (emit_merged_slots_json) {
+        set_metadata(document, *object, "ziprel_merged_slots_json", dump_compact(record.source_slots),
+                     "ziprel_merged_slots_json");
+    } else if (tinyxml2::XMLElement* slots = find_metadata_by_key(*object, "ziprel_merged_slots_json")) {
+        object->DeleteChild(slots);
+    }
+    return object;
+}
+
+tinyxml2::XMLElement* copy_plate(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& source_config,
+                                 const MetadataObjectRecord& record, std::string_view bed_type,
+                                 const json& model_field_paths) {
+    const tinyxml2::XMLElement* source_plate = source_config.FirstChildElement("plate");
+    if (source_plate == nullptr) {
+        raise_metadata_components_error(record.label + " source model_settings.config has no plate");
+    }
+    tinyxml2::XMLElement* plate = copy_element(*source_plate, document);
+    remove_children(*plate, "model_instance");
+    // A replaced value is not checked on its way in, and the bed type comes from outside data.
+    require_xml_text(bed_type, "bed_type");
+    set_metadata(document, *plate, "bed_type", std::string(bed_type), "bed_type");
+    for (const char* field : plate_model_fields) {
+        if (model_field_paths.contains(field)) {
+            const std::string path = require_metadata_text(model_field_paths, field, "target metadata resources", false);
+            set_metadata(document, *plate, field, path, field);
+        } else if (tinyxml2::XMLElement* stale = find_metadata_by_key(*plate, field)) {
+            plate->DeleteChild(stale);
+        }
+    }
+    return plate;
+}
+
+}  // namespace
+
+std::string write_merged_model_settings_xml(const std::vector<MetadataObjectRecord>& records,
+                                            std::string_view bed_type, const json& model_field_paths,
+                                            std::size_t slot_count, bool emit_merged_slots_json) {
+    tinyxml2::XMLDocument document;
+    tinyxml2::XMLElement* config = start_xml_document(document, xml_declaration_utf8, "config");
+
+    tinyxml2::XMLElement* plate = nullptr;
+    for (const MetadataObjectRecord& record : records) {
+        tinyxml2::XMLDocument source;
+        const std::string& source_xml = record.source_model_settings_xml;
+        if (source.Parse(source_xml.data(), source_xml.size()) != tinyxml2::XML_SUCCESS) {
+            raise_metadata_components_error(record.label + " has invalid Metadata/model_settings.config");
+        }
+        const tinyxml2::XMLElement* source_config = source.FirstChildElement("config");
+        const tinyxml2::XMLElement* source_object =
+            source_config != nullptr ? child_with_id(*source_config, "object", text_of(record.source_assembly_id))
+                                     : nullptr;
+        if (source_object == nullptr) {
+            raise_metadata_components_error(record.label + " source object was not found in model_settings.config");
+        }
+        config->InsertEndChild(copy_object(document, *source_object, record, slot_count, emit_merged_slots_json));
+        if (plate == nullptr) plate = copy_plate(document, *source_config, record, bed_type, model_field_paths);
+    }
+    if (plate == nullptr) return xml_document_to_text(document);  // no records: nothing to place
+    config->InsertEndChild(plate);
+
+    for (const MetadataObjectRecord& record : records) {
+        tinyxml2::XMLElement* instance = append_element(document, *plate, "model_instance");
+        append_metadata_element(document, *instance, "object_id", text_of(record.assembly_id), "object_id");
+        append_metadata_element(document, *instance, "instance_id", record.instance_id, "instance_id");
+        append_metadata_element(document, *instance, "identify_id", record.identify_id, "identify_id");
+    }
+    tinyxml2::XMLElement* assemble = append_element(document, *config, "assemble");
+    for (const MetadataObjectRecord& record : records) {
+        tinyxml2::XMLElement* item = append_element(document, *assemble, "assemble_item");
+        item->SetAttribute("object_id", text_of(record.assembly_id).c_str());
+        item->SetAttribute("instance_id", record.instance_id.c_str());
+        item->SetAttribute("transform", record.transform.c_str());
+        item->SetAttribute("offset", record.offset.c_str());
+    }
+    return xml_document_to_text(document);
+}
+
+}  // namespace zorvik
