@@ -15,3 +15,29 @@ const tinyxml2::XMLElement* parse_xml_root(tinyxml2::XMLDocument& document, std:
 std::string_view xml_local_name(const tinyxml2::XMLElement& element);
 
 }  // namespace zorvik
+
+namespace zorvik {
+
+// Visits every element below `root` (not `root` itself) depth first in document order,
+// without recursion: parsed documents may be deep.
+template <typename Visit>
+void for_each_descendant(const tinyxml2::XMLElement& root, Visit&& visit) {
+    const tinyxml2::XMLElement* current = root.FirstChildElement();
+    while (current) {
+        visit(*current);
+        if (const tinyxml2::XMLElement* child = current->FirstChildElement()) {
+            current = child;
+            continue;
+        }
+        while (current) {
+            if (const tinyxml2::XMLElement* next = current->NextSiblingElement()) {
+                current = next;
+                break;
+            }
+            const tinyxml2::XMLNode* parent = current->Parent();
+            current = parent == &root ? nullptr : parent->ToElement();
+        }
+    }
+}
+
+}  // namespace zorvik
