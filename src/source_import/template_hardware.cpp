@@ -1,0 +1,76 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "prusa3/native_reading.hpp"
+#include "source_import/source_import.hpp"
+#include "source_import/template_inputs.hpp"
+
+namespace zorvik {
+namespace {
+
+// A count as an unsigned 64-bit number: integers wrap as a conversion to unsigned does, reals
+// are cut toward zero. Reals beyond the 64-bit range saturate instead of converting with
+// undefined behaviour; any other type fails with the library's type error.
+std::uint64_t read_unsigned_count(const json& value) {
+    if (!value.is_number_float()) return value.get<std::uint64_t>();
+    const double real = std::trunc(value.get<double>());
+    constexpr double two_to_63 = 9223372036854775808.0;
+    if (real >= 0) {
+        return real < 2 * two_to_63 ? static_cast<std::uint64_t>(real) : std::numeric_limits<std::uint64_t>::max();
+    }
+    return real >= -two_to_63 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(real))
+                              : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::min());
+}
+
+// Only what identifies the hardware: the model and, per tool, its identity, type, features
+// and feeder. Other members (materials loaded, sheet, names) may differ freely.
+json normalize_prusa_hw_config(const json& hw_config) {
+    json tools = json::object();
+    // Every counted tool must exist in `tools`, so the walk ends with the input's own tools.
+    for (std::uint64_t index = 0; index < read_unsigned_count(hw_config.at("tool_count")); ++index) {
+        const std::string key = std::to_string(index);
+        const json& tool = hw_config.at("tools").at(key);
+        const auto feeder = tool.find("feeder");
+        tools[key] = json{{"id", tool.at("id")},
+                          {"type", tool.at("type")},
+                          {"features", tool.at("features")},
+                          {"feeder", feeder == tool.end() ? json(nullptr) : *feeder}};
+    }
+    return json{{"model", hw_config.at("model")}, {"tool_count", hw_config.at("tool_count")}, {"tools", std::move(tools)}};
+}
+
+const json& native_hw_config(const json& project) {
+    return project.at("config_containers").at(0).at("preset").at("hw_config");
+}
+
+// The member or null; a document that is not an object fails with the library's type error.
+json member_or_null(const json& document, const char* key) { return document.value(key, json(nullptr)); }
+
+}  // namespace
+
+void validate_template_hardware(std::string_view template_json, std::string_view expected_project_json,
+                                std::string_view source_slicer, std::string_view selected_slicer) {
+    const json template_document = parse_json_or_throw(template_json, "Custom 3MF template is invalid JSON");
+    const json expected = parse_json_or_throw(expected_project_json, "Expected project is invalid JSON");
+    if (source_slicer != selected_slicer) {
+        throw_template_import_error("Custom 3MF template slicer does not match the selected slicer");
+    }
+    if (source_slicer == "PrusaSlicer") {
+        const json native_template = normalize_prusa3_project(template_document);
+        const json native_expected = normalize_prusa3_project(expected);
+        if (normalize_prusa_hw_config(native_hw_config(native_template)) !=
+            normalize_prusa_hw_config(native_hw_config(native_expected))) {
+            throw_template_import_error("Custom Prusa template hardware differs from selected native configuration");
+        }
+        return;
+    }
+    if (member_or_null(template_document, "printer_model") != member_or_null(expected, "printer_model")) {
+        throw_template_import_error("Custom 3MF template printer does not match the selected printer");
+    }
+    if (member_or_null(template_document, "nozzle_diameter") != member_or_null(expected, "nozzle_diameter")) {
+        throw_template_import_error("Custom 3MF template nozzles do not match the selected nozzles");
+    }
+}
+
+}  // namespace zorvik
