@@ -29,3 +29,23 @@ def model_settings(*parts):
     )
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<config>\n  <object id="2">\n'
             '    <metadata key="name" value="Cube"/>\n' + body + "  </object>\n</config>\n")
+
+
+def escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace('"', "&quot;")
+
+
+def model_xml(*pairs):
+    """A 3D model member with root metadata (name, value) pairs, written as the slicers write them."""
+    metadata = "".join(f' <metadata name="{escape(n)}">{escape(v)}</metadata>\n' for n, v in pairs)
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<model unit="millimeter" xml:lang="en-US" xmlns="http://schemas.microsoft.com/3dmanufacturing/core/2015/02"'
+            ' xmlns:BambuStudio="http://schemas.bambulab.com/package/2021">\n'
+            + metadata + ' <resources>\n </resources>\n <build/>\n</model>\n')
+
+
+def slice_info_xml(*pairs):
+    """A slice information member with header items (key, value)."""
+    items = "".join(f'    <header_item key="{escape(k)}" value="{escape(v)}"/>\n' for k, v in pairs)
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<config>\n  <header>\n' + items + '  </header>\n'
+            '  <plate>\n    <metadata key="index" value="1"/>\n  </plate>\n</config>\n')
