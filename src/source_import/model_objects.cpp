@@ -8,24 +8,14 @@
 namespace zorvik {
 namespace {
 
-std::string attribute_or_empty(const tinyxml2::XMLElement& element, const char* name) {
-    const char* value = element.Attribute(name);
-    return value ? value : "";
-}
-
-// The text of the element's first child node, when that node is text.
-std::string element_text(const tinyxml2::XMLElement& element) {
-    const tinyxml2::XMLNode* node = element.FirstChild();
-    return node && node->ToText() ? node->Value() : "";
-}
-
 json object_metadata(const tinyxml2::XMLElement& object) {
     json metadata = json::array();
     for (const tinyxml2::XMLElement* child = object.FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (strip_xml_namespace(child->Name()) != "metadata") continue;
-        metadata.push_back(json{{"name", attribute_or_empty(*child, "name")},
-                                {"type", attribute_or_empty(*child, "type")},
-                                {"value", element_text(*child)}});
+        const char* text = first_child_text(*child);
+        metadata.push_back(json{{"name", xml_attribute_text(*child, "name")},
+                                {"type", xml_attribute_text(*child, "type")},
+                                {"value", text ? text : ""}});
     }
     return metadata;
 }
@@ -43,7 +33,7 @@ std::string read_model_object_metadata(std::string_view model_xml) {
         for (const tinyxml2::XMLElement* object = resources->FirstChildElement(); object;
              object = object->NextSiblingElement()) {
             if (strip_xml_namespace(object->Name()) != "object") continue;
-            objects.push_back(json{{"id", attribute_or_empty(*object, "id")}, {"metadata", object_metadata(*object)}});
+            objects.push_back(json{{"id", xml_attribute_text(*object, "id")}, {"metadata", object_metadata(*object)}});
         }
     }
     return dump_compact(objects);

@@ -13,4 +13,14 @@ std::string_view xml_local_name(const tinyxml2::XMLElement& element) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+std::string xml_attribute_text(const tinyxml2::XMLElement& element, const char* name) {
+    const char* value = element.Attribute(name);
+    return value ? value : "";
+}
+
+const char* first_child_text(const tinyxml2::XMLElement& element) {
+    const tinyxml2::XMLNode* node = element.FirstChild();
+    return node && node->ToText() ? node->Value() : nullptr;
+}
+
 }  // namespace zorvik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <tinyxml2.h>
@@ -13,6 +14,12 @@ const tinyxml2::XMLElement* parse_xml_root(tinyxml2::XMLDocument& document, std:
 
 // The element name after its last ':' (the whole name when it has none).
 std::string_view xml_local_name(const tinyxml2::XMLElement& element);
+
+// The attribute's value, or "" when the element has none.
+std::string xml_attribute_text(const tinyxml2::XMLElement& element, const char* name);
+
+// The text of the element's first child node when that node is text, else null.
+const char* first_child_text(const tinyxml2::XMLElement& element);
 
 }  // namespace zorvik
 

@@ -9,12 +9,6 @@ bool has_local_name(const tinyxml2::XMLElement& element, std::string_view local)
     return strip_xml_namespace(element.Name()) == local;
 }
 
-// The text of the element's first child node, when that node is text.
-const char* first_child_text(const tinyxml2::XMLElement& element) {
-    const tinyxml2::XMLNode* node = element.FirstChild();
-    return node && node->ToText() ? node->Value() : nullptr;
-}
-
 template <typename Visit>
 void for_each_child_named(const tinyxml2::XMLElement& element, std::string_view local, Visit&& visit) {
     for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
@@ -22,14 +16,9 @@ void for_each_child_named(const tinyxml2::XMLElement& element, std::string_view 
     }
 }
 
-std::string attribute_or_empty(const tinyxml2::XMLElement& element, const char* name) {
-    const char* value = element.Attribute(name);
-    return value ? value : "";
-}
-
 json part_record(const tinyxml2::XMLElement& part) {
     json record = xml_element_to_json(part);
-    record["id"] = attribute_or_empty(part, "id");
+    record["id"] = xml_attribute_text(part, "id");
     json mesh_stat = nullptr;
     for_each_child_named(part, "mesh_stat",
                          [&](const tinyxml2::XMLElement& child) { mesh_stat = xml_attributes_to_json(child); });
@@ -39,7 +28,7 @@ json part_record(const tinyxml2::XMLElement& part) {
 
 json object_record(const tinyxml2::XMLElement& object) {
     json record = xml_element_to_json(object);
-    record["id"] = attribute_or_empty(object, "id");
+    record["id"] = xml_attribute_text(object, "id");
     json parts = json::array();
     for_each_child_named(object, "part", [&](const tinyxml2::XMLElement& part) { parts.push_back(part_record(part)); });
     record["parts"] = std::move(parts);
