@@ -4,6 +4,7 @@
 
 #include "prusa3/native_reading.hpp"
 #include "source_import/source_import.hpp"
+#include "source_import/template_hardware.hpp"
 #include "source_import/template_inputs.hpp"
 
 namespace zorvik {
@@ -23,23 +24,6 @@ std::uint64_t read_unsigned_count(const json& value) {
                               : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::min());
 }
 
-// Only what identifies the hardware: the model and, per tool, its identity, type, features
-// and feeder. Other members (materials loaded, sheet, names) may differ freely.
-json normalize_prusa_hw_config(const json& hw_config) {
-    json tools = json::object();
-    // Every counted tool must exist in `tools`, so the walk ends with the input's own tools.
-    for (std::uint64_t index = 0; index < read_unsigned_count(hw_config.at("tool_count")); ++index) {
-        const std::string key = std::to_string(index);
-        const json& tool = hw_config.at("tools").at(key);
-        const auto feeder = tool.find("feeder");
-        tools[key] = json{{"id", tool.at("id")},
-                          {"type", tool.at("type")},
-                          {"features", tool.at("features")},
-                          {"feeder", feeder == tool.end() ? json(nullptr) : *feeder}};
-    }
-    return json{{"model", hw_config.at("model")}, {"tool_count", hw_config.at("tool_count")}, {"tools", std::move(tools)}};
-}
-
 const json& native_hw_config(const json& project) {
     return project.at("config_containers").at(0).at("preset").at("hw_config");
 }
@@ -47,7 +31,30 @@ const json& native_hw_config(const json& project) {
 // The member or null; a document that is not an object fails with the library's type error.
 json member_or_null(const json& document, const char* key) { return document.value(key, json(nullptr)); }
 
+// The member, or null when the object has none.
+json optional_member(const json& object, const char* key) {
+    const auto found = object.find(key);
+    return found == object.end() ? json(nullptr) : *found;
+}
+
 }  // namespace
+
+// Other members (loaded materials, sheet, names) may differ freely. Native tools carry only
+// their features and feeder, so a tool's id and type count as null when absent.
+json normalize_prusa_hw_config(const json& hw_config) {
+    json tools = json::object();
+    // Every counted tool must exist in `tools`, so the walk ends with the input's own tools.
+    for (std::uint64_t index = 0; index < read_unsigned_count(hw_config.at("tool_count")); ++index) {
+        const std::string key = std::to_string(index);
+        const json& tool = hw_config.at("tools").at(key);
+        const json& features = tool.at("features");
+        tools[key] = json{{"id", optional_member(tool, "id")},
+                          {"type", optional_member(tool, "type")},
+                          {"features", features},
+                          {"feeder", optional_member(tool, "feeder")}};
+    }
+    return json{{"model", hw_config.at("model")}, {"tool_count", hw_config.at("tool_count")}, {"tools", std::move(tools)}};
+}
 
 void validate_template_hardware(std::string_view template_json, std::string_view expected_project_json,
                                 std::string_view source_slicer, std::string_view selected_slicer) {

@@ -1,6 +1,9 @@
 """Package members of user templates, shaped as each slicer saves its project."""
+import contextlib
 import json
 from pathlib import Path
+
+import pytest
 
 import zorvik_metadata as zm
 
@@ -94,3 +97,47 @@ def import_template(settings=SETTINGS, model=None, slice_info=None, model_settin
     text = settings if isinstance(settings, str) else json.dumps(settings)
     return json.loads(zm.import_template_metadata(text, model, slice_info, model_settings, sidecar,
                                                    request(selected), hint))
+
+
+def prusa_project(**hw_changes):
+    """A PrusaSlicer 3 native project of one MK4S with one material."""
+    hw_config = {
+        "technology": "fff", "config_id": "mk4s-0.4", "config_name": "Original Prusa MK4S 0.4 nozzle",
+        "model": "MK4S", "tool_count": 1, "tools": {"0": {"features": {"nozzle_diameter": 0.4}}},
+        "sheet": {"type": "satin", "name": "Satin Sheet"},
+    }
+    hw_config.update(hw_changes)
+    return {
+        "project": {"version": 1, "id": "mk4s-0.4"},
+        "objects": [],
+        "config_containers": [{
+            "configuration": {
+                "print_settings": {"layer_height": 0.2, "first_layer_height": {"value": 0.2, "is_percent": False},
+                                   "wipe_tower": False, "wipe_tower_width": 60, "wipe_tower_brim_width": 2,
+                                   "wipe_tower_extra_spacing": 100},
+                "toolprint_settings": {"perimeter_speed": [45]},
+                "printer_settings": {"bed_shape": [[0, 0], [250, 0], [250, 210], [0, 210]], "max_print_height": 220,
+                                     "single_extruder_multi_material": False, "multimaterial_purging": 140},
+                "filament_settings": {"temperature": [215], "filament_type": ["PLA"], "filament_colour": ["#FF8000"],
+                                      "filament_minimal_purge_on_wipe_tower": [15],
+                                      "filament_multitool_ramming": [False],
+                                      "filament_multitool_ramming_volume": [10]},
+                "project_settings": {"extruder_colour": ["#FF8000"], "wiping_volumes_use_custom_matrix": False,
+                                     "wiping_volumes_matrix": [0]},
+            },
+            "preset": {"print": {"name": "0.20mm SPEED @MK4S 0.4"},
+                       "materials": [{"name": "Prusament PLA", "id": "prusament-pla"}], "hw_config": hw_config},
+            "beds": [{"position_x": 0.0, "position_y": 0.0, "wipe_tower": None, "custom_gcode": None}],
+        }],
+    }
+
+
+@contextlib.contextmanager
+def native_projects_readable():
+    """Skips the test while this build cannot read PrusaSlicer 3 native projects."""
+    try:
+        yield
+    except (RuntimeError, ValueError) as error:
+        if str(error).endswith("_prusa3_project is not available in this build"):
+            pytest.skip(str(error))
+        raise

@@ -4,8 +4,8 @@ import pytest
 import zorvik_metadata as zm
 
 from conftest import model_xml, request, slice_info_xml
-from template_members import (SETTINGS, import_template, model_settings_xml, packaged_targets, plate_sidecar,
-                              saved_by)
+from template_members import (SETTINGS, import_template, model_settings_xml, native_projects_readable,
+                              packaged_targets, plate_sidecar, prusa_project, saved_by)
 
 NOT_A_PROJECT = "Import a project 3MF containing printer and material settings, not a geometry-only 3MF"
 
@@ -273,3 +273,51 @@ def test_binding_signature():
     assert json.loads(text)["source_version"] == "02.08.02.61"
     # Members are written in ascending key order, compactly.
     assert text.startswith('{"filament_count":2,"matches_selected_target_identity":true,"nozzle_diameter":["0.4"],')
+
+
+PRUSA_MODEL = model_xml(("Application", "PrusaSlicer-3.0.0-alpha12"), ("slic3rpe:Version3mf", "1"))
+
+
+def import_prusa(model=PRUSA_MODEL, slice_info=None, project=None, **members):
+    with native_projects_readable():
+        return import_template(project or prusa_project(), model, slice_info, selected="PrusaSlicer", **members)
+
+
+def test_imports_a_prusa_slicer_native_project():
+    # Members the other slicers need are not read: any text passes.
+    result = import_prusa(PRUSA_MODEL, "<config>", model_settings="", sidecar="")
+    assert result == {
+        "settings": prusa_project(),
+        "source_slicer": "PrusaSlicer",
+        "source_version": "3.0.0-alpha12",
+        "selected_slicer": "PrusaSlicer",
+        "matches_selected_target_identity": True,
+        "printer_model": "MK4S",
+        "nozzle_diameter": [0.4],
+        "filament_count": 1,
+        "plate_value": "satin",
+        "sidecar_bed": None,
+    }
+
+
+@pytest.mark.parametrize("model", [
+    None,
+    model_xml(("Application", "PrusaSlicer-3.0.0-alpha11"), ("slic3rpe:Version3mf", "1")),
+    # The version comes from the first application entry; identity needs every one to match.
+    model_xml(("Application", "PrusaSlicer-3.0.0-alpha12"), ("Application", "PrusaSlicer-3.0.0-beta1")),
+    model_xml(("Application", "BambuStudio-02.08.02.61")),
+])
+def test_refuses_a_prusa_template_of_another_identity(model):
+    with pytest.raises(ValueError, match=r"^Prusa template requires exact 3\.0\.0-alpha12 project identity$"):
+        import_prusa(model)
+
+
+def test_prusa_templates_are_native_projects():
+    with pytest.raises(ValueError, match=r"^3MF project settings must be an object$"):
+        import_template("[]", PRUSA_MODEL, selected="PrusaSlicer")
+    with pytest.raises(ValueError, match=r"^PrusaSlicer 3: native material presets are missing$"):
+        project = prusa_project()
+        project["config_containers"][0]["preset"]["materials"] = []
+        import_prusa(project=project)
+    with pytest.raises(ValueError, match=r"^The 3MF project contains invalid XML$"):
+        import_prusa("<model>")
