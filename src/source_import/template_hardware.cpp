@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "prusa3/native_reading.hpp"
 #include "source_import/source_import.hpp"
@@ -58,14 +59,14 @@ json normalize_prusa_hw_config(const json& hw_config) {
 
 void validate_template_hardware(std::string_view template_json, std::string_view expected_project_json,
                                 std::string_view source_slicer, std::string_view selected_slicer) {
-    const json template_document = parse_json_or_throw(template_json, "Custom 3MF template is invalid JSON");
-    const json expected = parse_json_or_throw(expected_project_json, "Expected project is invalid JSON");
+    json template_document = parse_json_or_throw(template_json, "Custom 3MF template is invalid JSON");
+    json expected = parse_json_or_throw(expected_project_json, "Expected project is invalid JSON");
     if (source_slicer != selected_slicer) {
         throw_template_import_error("Custom 3MF template slicer does not match the selected slicer");
     }
     if (source_slicer == "PrusaSlicer") {
-        const json native_template = normalize_prusa3_project(template_document);
-        const json native_expected = normalize_prusa3_project(expected);
+        const json native_template = normalize_prusa3_project(std::move(template_document));
+        const json native_expected = normalize_prusa3_project(std::move(expected));
         if (normalize_prusa_hw_config(native_hw_config(native_template)) !=
             normalize_prusa_hw_config(native_hw_config(native_expected))) {
             throw_template_import_error("Custom Prusa template hardware differs from selected native configuration");
