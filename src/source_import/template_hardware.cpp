@@ -54,7 +54,9 @@ json normalize_prusa_hw_config(const json& hw_config) {
                           {"features", features},
                           {"feeder", optional_member(tool, "feeder")}};
     }
-    return json{{"model", hw_config.at("model")}, {"tool_count", hw_config.at("tool_count")}, {"tools", std::move(tools)}};
+    return json{{"model", hw_config.at("model")},
+                {"tool_count", hw_config.at("tool_count")},
+                {"tools", std::move(tools)}};
 }
 
 void validate_template_hardware(std::string_view template_json, std::string_view expected_project_json,

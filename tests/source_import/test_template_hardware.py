@@ -53,7 +53,8 @@ def test_compares_printer_model_and_nozzles_as_saved(template, expected, message
     # The slicers are compared before anything is read from the documents.
     ("[]", "null", "PrusaSlicer", "BambuStudio", "Custom 3MF template slicer does not match the selected slicer"),
     ("[]", "{}", "BambuStudio", "BambuStudio", r"\[json\.exception\.type_error\.306\] cannot use value\(\) with array"),
-    ("{}", '"P1S"', "OrcaSlicer", "OrcaSlicer", r"\[json\.exception\.type_error\.306\] cannot use value\(\) with string"),
+    ("{}", '"P1S"', "OrcaSlicer", "OrcaSlicer",
+     r"\[json\.exception\.type_error\.306\] cannot use value\(\) with string"),
 ])
 def test_refuses_unreadable_documents_and_other_slicers(template, expected, source, selected, message):
     with pytest.raises(RuntimeError, match=rf"^{message}$"):

@@ -54,13 +54,10 @@ def test_identity_differences_are_reported_not_refused():
     assert import_template(SETTINGS, model, headers)["matches_selected_target_identity"] is False
 
 
-@pytest.mark.parametrize("saved, selected, hint", [
-    ("BambuStudio", "OrcaSlicer", True),
-    ("BambuStudio", "QIDIStudio", True),
-])
-def test_a_bambu_studio_template_serves_other_slicers_on_request(saved, selected, hint):
-    result = import_template(SETTINGS, *saved_by(saved), selected=selected, hint=hint)
-    assert (result["source_slicer"], result["selected_slicer"]) == (saved, selected)
+@pytest.mark.parametrize("selected", ["OrcaSlicer", "QIDIStudio"])
+def test_a_bambu_studio_template_serves_other_slicers_on_request(selected):
+    result = import_template(SETTINGS, *saved_by("BambuStudio"), selected=selected, hint=True)
+    assert (result["source_slicer"], result["selected_slicer"]) == ("BambuStudio", selected)
     assert result["matches_selected_target_identity"] is False
 
 
