@@ -1,5 +1,7 @@
 """Process and material setting contracts, and the native field inventories that back them."""
 
+from hardware import PER_EXTRUDER_PROCESS_FAMILIES
+
 BBL_INFILL = ["concentric", "zig-zag", "grid", "line", "cubic", "triangles", "tri-hexagon", "gyroid",
               "honeycomb", "adaptivecubic", "alignedrectilinear", "3dhoneycomb", "hilbertcurve",
               "archimedeanchords", "octagramspiral", "supportcubic", "lightning", "crosshatch"]
@@ -21,7 +23,7 @@ def provenance(target):
 def process_fields(target):
     bbl = target["family"] == "bbl"
     speed = {"type": "float", "exclusive_minimum": 0, "maximum": 1000}
-    if bbl:
+    if target["family"] in PER_EXTRUDER_PROCESS_FAMILIES:
         speed["array"] = True
     fields = {
         "layer_height": {"type": "float", "exclusive_minimum": 0, "maximum": 1},
@@ -54,7 +56,7 @@ def process_fields(target):
     }
     if bbl:
         fields["sparse_infill_pattern"]["native_parse_values"] = BBL_INFILL + ["rectilinear"]
-    else:
+    if target["family"] == "orca":
         fields["precise_outer_wall"] = {"type": "bool"}
     return fields
 

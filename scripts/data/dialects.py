@@ -86,9 +86,12 @@ def wipe_tower_placement(target):
             "cyclic_toolchanges": False,
             "native_preview_x_guard": {"brim_key": "prime_tower_brim_width", "base_margin_mm": 3},
         }
-    defaults = {"prime_tower_brim_width": "3", "wipe_tower_rotation_angle": "0",
-                "wipe_tower_extra_spacing": "100%", "wipe_tower_rib_width": "8",
-                "wipe_tower_extra_rib_length": "0", "wipe_tower_fillet_wall": "1"}
+    defaults = {"prime_tower_brim_width": "3", "wipe_tower_rotation_angle": "0"}
+    if target["family"] == "qdt":
+        # QIDIStudio's prime tower has no rib walls and no spacing setting.
+        return {"native_defaults": defaults, "cyclic_toolchanges": False}
+    defaults.update({"wipe_tower_extra_spacing": "100%", "wipe_tower_rib_width": "8",
+                     "wipe_tower_extra_rib_length": "0", "wipe_tower_fillet_wall": "1"})
     placement = {"native_defaults": defaults, "depth_spacing_key": "wipe_tower_extra_spacing",
                  "rib_width_key": "wipe_tower_rib_width", "extra_rib_length_key": "wipe_tower_extra_rib_length",
                  "cyclic_toolchanges": target["slicer_id"] == "SnapmakerOrca"}

@@ -80,7 +80,7 @@ ORCA_SLOT_KEYS = [
     "filament_ids", "filament_is_support", "filament_loading_speed", "filament_loading_speed_start",
     "filament_long_retractions_when_cut", "filament_max_volumetric_speed",
     "filament_minimal_purge_on_wipe_tower", "filament_multitool_ramming",
-    "filament_multitool_ramming_flow", "filament_multitool_ramming_volume",
+    "filament_multitool_ramming_flow", "filament_multitool_ramming_volume", "filament_notes",
     "filament_ramming_parameters", "filament_retract_before_wipe", "filament_retract_lift_above",
     "filament_retract_lift_below", "filament_retract_lift_enforce", "filament_retract_restart_extra",
     "filament_retract_when_changing_layer", "filament_retraction_distances_when_cut",
@@ -326,4 +326,66 @@ MATERIAL_FAMILY = {
 CANONICAL_MATERIALS = {
     "pla": "PLA", "petg": "PETG", "abs": "ABS", "tpu": "TPU", "pla_cf": "PLA-CF",
     "petg_cf": "PETG-CF", "pet_cf": "PET-CF",
+}
+
+
+def plate_temps(**plates):
+    """Plate temperatures of a product, the same for the first layer and the rest."""
+    out = {}
+    for plate, value in plates.items():
+        out[f"{plate}_plate_temp"] = value
+        out[f"{plate}_plate_temp_initial_layer"] = value
+    return out
+
+
+# Values a slicer's own preset of a named product sets, where they differ from the material table.
+PRODUCT_VALUES = {
+    ("BambuStudio", "Generic PETG"): {"filament_max_volumetric_speed": "12"},
+    ("OrcaSlicer", "Generic PETG"): {"filament_max_volumetric_speed": "12"},
+    ("QIDIStudio", "QIDI PLA Basic"): {
+        "nozzle_temperature": "210", "nozzle_temperature_initial_layer": "210",
+        "filament_max_volumetric_speed": "18",
+        **plate_temps(cool="45", eng="60", hot="60", textured="60", supertack="45"),
+    },
+    ("QIDIStudio", "QIDI PLA Rapido"): {
+        "nozzle_temperature": "210", "nozzle_temperature_initial_layer": "210",
+        "filament_max_volumetric_speed": "24.5",
+        **plate_temps(cool="45", eng="60", hot="60", textured="60", supertack="45"),
+    },
+    ("QIDIStudio", "Generic PETG"): {
+        "nozzle_temperature": "250", "nozzle_temperature_initial_layer": "245",
+        "filament_max_volumetric_speed": "12",
+        **plate_temps(cool="60", eng="80", hot="80", textured="80", supertack="60"),
+    },
+    ("ElegooSlicer", "Elegoo PLA"): {
+        "nozzle_temperature": "210", "nozzle_temperature_initial_layer": "210", **plate_temps(hot="60"),
+    },
+    ("ElegooSlicer", "Elegoo PETG PRO"): {
+        "nozzle_temperature": "240", "nozzle_temperature_initial_layer": "240",
+        "nozzle_temperature_range_low": "230", "filament_max_volumetric_speed": "8",
+    },
+    ("AnycubicSlicerNext", "Anycubic PLA"): {
+        "nozzle_temperature": "205", "nozzle_temperature_initial_layer": "215",
+        "filament_max_volumetric_speed": "12",
+    },
+    ("AnycubicSlicerNext", "Anycubic PETG"): {
+        "nozzle_temperature": "230", "nozzle_temperature_initial_layer": "230",
+        "nozzle_temperature_range_high": "260", "filament_max_volumetric_speed": "12",
+        "filament_flow_ratio": "0.96",
+        **plate_temps(cool="35", hot="75", textured="75", textured_cool="40"),
+    },
+    ("FlashStudio", "Flashforge Generic PLA"): {
+        "nozzle_temperature_range_high": "230", "filament_max_volumetric_speed": "25",
+        **plate_temps(cool="60", hot="50", textured="60"),
+    },
+    ("FlashStudio", "Flashforge Generic PETG"): {
+        "nozzle_temperature_range_high": "260", "filament_max_volumetric_speed": "12", "filament_flow_ratio": "1",
+        **plate_temps(cool="85", eng="85", textured="85"),
+    },
+    ("SnapmakerOrca", "Snapmaker PLA"): {"filament_max_volumetric_speed": "14"},
+    ("SnapmakerOrca", "Snapmaker PETG"): {
+        "nozzle_temperature": "230", "nozzle_temperature_initial_layer": "250",
+        "nozzle_temperature_range_low": "240", "filament_max_volumetric_speed": "10",
+        **plate_temps(hot="75"),
+    },
 }

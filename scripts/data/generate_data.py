@@ -16,9 +16,11 @@ import dialects  # noqa: E402
 import metadata  # noqa: E402
 from filament_keys import (  # noqa: E402
     BBL_SLOT_KEYS, CANONICAL_MATERIALS, FAMILY_VALUES, GENERIC_VALUES, MATERIAL_FAMILY,
-    MATERIAL_VALUES, ORCA_SLOT_KEYS, QDT_SLOT_KEYS, SLOT_KEYS_NOT_IN_PRESETS,
+    MATERIAL_VALUES, ORCA_SLOT_KEYS, PRODUCT_VALUES, QDT_SLOT_KEYS, SLOT_KEYS_NOT_IN_PRESETS,
 )
-from hardware import BUILD_PLATE_NAMES, NOZZLE_NAMES, PROCESS_LADDER, PRUSA_TARGET, TARGETS  # noqa: E402
+from hardware import (  # noqa: E402
+    BUILD_PLATE_NAMES, NOZZLE_NAMES, PER_EXTRUDER_PROCESS_FAMILIES, PROCESS_LADDER, PRUSA_TARGET, TARGETS,
+)
 import prusa3  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -36,6 +38,13 @@ NOZZLE_UIDS = {"0.4": "nozzle:0.4mm", "0.6": "nozzle:0.6mm"}
 def write_json(path, value):
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps(value, indent=2, ensure_ascii=False) + "\n", encoding="utf-8")
+
+
+def per_extruder_wrap(target):
+    """How a process speed or acceleration is stored: one value per extruder, or a plain scalar."""
+    if target["family"] in PER_EXTRUDER_PROCESS_FAMILIES:
+        return lambda value: [value]
+    return lambda value: value
 
 
 def stem(target):
@@ -106,7 +115,10 @@ def filament_start_gcode(target, material):
 
 
 def build_filaments(tree, target, machine, compatible):
-    """Adds the filament presets of one machine's filament set; returns their names and paths."""
+    """Adds the filament presets of one machine's filament set; returns their names and paths.
+
+    `compatible` maps a preset name to every machine preset whose filament set offers it.
+    """
     vendor = machine.get("filament_vendor", machine.get("vendor", target["vendor_dir"]))
     keys = preset_keys(target)
     common = {"type": "filament", "name": "fdm_filament_common", "from": "system", "instantiation": "false",
@@ -131,7 +143,8 @@ def build_filaments(tree, target, machine, compatible):
             family_profile["filament_dev_ams_drying_temperature"] = ["55", "55", "55", "55"]
         tree.add(vendor, "filament", family_profile)
         brand = product.split(" ")[0]
-        product_values = {"filament_vendor": VENDOR_NAMES.get(brand, brand), **MATERIAL_VALUES[material]}
+        product_values = {"filament_vendor": VENDOR_NAMES.get(brand, brand), **MATERIAL_VALUES[material],
+                          **PRODUCT_VALUES.get((target["slicer_id"], product), {})}
         leaf_values = {"filament_start_gcode": filament_start_gcode(target, material)}
         parent = family_name
         if name != product and vendor != "OrcaFilamentLibrary":
@@ -149,7 +162,7 @@ def build_filaments(tree, target, machine, compatible):
         leaf.update(slot_values(keys, leaf_values))
         if target["family"] == "bbl":
             leaf["include"] = ["fdm_filament_template_direct_single"]
-        leaf["compatible_printers"] = compatible
+        leaf["compatible_printers"] = compatible[name]
         options.append((name, material, filament_id, tree.add(vendor, "filament", leaf)))
     return options
 
@@ -210,9 +223,11 @@ def machine_leaf(target, machine, nozzle, preset, default_process, default_filam
         "nozzle_diameter": [nozzle] * extruders, "printer_model": machine["model"], "printer_variant": nozzle,
         "printable_area": machine["area"], "printable_height": machine["height"],
         "bed_exclude_area": machine["exclude"], "printer_structure": machine["structure"],
-        "support_chamber_temp_control": machine["chamber"], "support_air_filtration": machine["filtration"],
-        "nozzle_type": machine["nozzle_type"] if target["family"] != "bbl"
-        else [machine["nozzle_type"]],
+        "support_chamber_temp_control": machine["chamber"],
+        # Bambu Studio and QIDIStudio keep the nozzle type per extruder; QIDIStudio the air filtration too.
+        "support_air_filtration": [machine["filtration"]] if target["family"] == "qdt" else machine["filtration"],
+        "nozzle_type": [machine["nozzle_type"]] if target["family"] in PER_EXTRUDER_PROCESS_FAMILIES
+        else machine["nozzle_type"],
         "default_print_profile": default_process, "default_filament_profile": [default_filament],
         "max_layer_height": [f"{float(nozzle) * 0.75:.2f}".rstrip("0")] * extruders,
         "min_layer_height": [f"{float(nozzle) * 0.2:.2f}".rstrip("0")] * extruders,
@@ -240,6 +255,8 @@ def machine_common(target, machine):
     }
     if target["family"] == "bbl":
         common["upward_compatible_machine"] = []
+    if "gcode_flavor" in machine:
+        common["gcode_flavor"] = machine["gcode_flavor"]
     extruders = machine.get("extruders", 1)
     if extruders > 1:
         common["single_extruder_multi_material"] = "0"
@@ -250,11 +267,10 @@ def machine_common(target, machine):
 
 
 def process_settings(target, machine, nozzle, layer, quality):
-    extruders = 1
     width = {"0.4": "0.42", "0.6": "0.62"}[nozzle]
     speeds = {"Fine": ("150", "200", "200"), "Standard": ("200", "300", "270"),
-              "Extra Draft": ("200", "300", "300")}[quality]
-    wrap = (lambda v: [v] * extruders) if target["family"] == "bbl" else (lambda v: v)
+              "Draft": ("200", "300", "300"), "Extra Draft": ("200", "300", "300")}[quality]
+    wrap = per_extruder_wrap(target)
     settings = {
         "layer_height": layer, "initial_layer_print_height": "0.3" if nozzle == "0.6" else "0.2",
         "line_width": width, "outer_wall_line_width": width, "inner_wall_line_width": width,
@@ -274,8 +290,7 @@ def process_settings(target, machine, nozzle, layer, quality):
 
 
 def process_root(target):
-    bbl = target["family"] == "bbl"
-    wrap = (lambda v: [v]) if bbl else (lambda v: v)
+    wrap = per_extruder_wrap(target)
     root = {
         "type": "process", "name": "fdm_process_common", "from": "system", "instantiation": "false",
         "adaptive_layer_height": "0", "bottom_shell_layers": "3", "bottom_shell_thickness": "0",
@@ -314,11 +329,14 @@ def process_root(target):
         "flush_into_infill": "0", "flush_into_objects": "0", "flush_into_support": "1",
         "fuzzy_skin": "none", "fuzzy_skin_thickness": "0.3", "fuzzy_skin_point_distance": "0.8",
     }
-    if bbl:
+    if target["family"] == "bbl":
         root.update({"prime_tower_rib_wall": "1", "prime_tower_rib_width": "8",
                      "prime_tower_extra_rib_length": "0", "prime_tower_fillet_wall": "1",
                      "prime_tower_infill_gap": "150%", "print_extruder_id": ["1"],
                      "print_extruder_variant": ["Direct Drive Standard"]})
+    elif target["family"] == "qdt":
+        # QIDIStudio keeps the Bambu prime tower without ribs and without OrcaSlicer's tower keys.
+        root.update({"print_extruder_id": ["1"], "prime_tower_enable_framework": "0"})
     else:
         root.update({"precise_outer_wall": "0", "wipe_tower_wall_type": "rectangle",
                      "wipe_tower_rib_width": "8", "wipe_tower_extra_rib_length": "0",
@@ -342,7 +360,8 @@ def build_target_sources(target):
     for machine in target["machines"]:
         for nozzle, preset in machine["presets"].items():
             compat_process.setdefault((machine["process_tags"][nozzle], nozzle), []).append(preset)
-            compat_filament.setdefault(machine["filaments"][0] or machine["model"], []).append(preset)
+            for filament in machine["filaments"][1]:
+                compat_filament.setdefault(filament[0], []).append(preset)
     for machine in target["machines"]:
         vendor = machine.get("vendor", target["vendor_dir"])
         tree.add(vendor, "machine", machine_root(target))
@@ -352,18 +371,17 @@ def build_target_sources(target):
                                          "instantiation": "false", **machine_gcode(machine)})
         tree.add(vendor, "process", process_root(target))
         family_name = machine["common"].removeprefix("fdm_").removesuffix("_common")
+        wrap = per_extruder_wrap(target)
         process_common = {"type": "process", "name": f"fdm_process_{family_name}_common", "inherits":
                           "fdm_process_common", "from": "system", "instantiation": "false",
-                          "outer_wall_acceleration": ["5000"] if target["family"] == "bbl" else "5000",
-                          "travel_speed": ["500"] if target["family"] == "bbl" else "500",
-                          "enable_overhang_speed": ["1"] if target["family"] == "bbl" else "1"}
+                          "outer_wall_acceleration": wrap("5000"), "travel_speed": wrap("500"),
+                          "enable_overhang_speed": wrap("1")}
         tree.add(vendor, "process", process_common)
-        filament_key = machine["filaments"][0] or machine["model"]
-        filaments = build_filaments(tree, target, machine, compat_filament[filament_key])
+        filaments = build_filaments(tree, target, machine, compat_filament)
         for nozzle, preset in machine["presets"].items():
             tag = machine["process_tags"][nozzle]
             print_options = []
-            for index, (layer, quality) in enumerate(PROCESS_LADDER[nozzle]):
+            for index, (layer, quality) in enumerate(machine.get("ladder", PROCESS_LADDER)[nozzle]):
                 name = process_name(target, layer, quality, tag)
                 profile = {"type": "process", "name": name, "inherits": process_common["name"],
                            "from": "system", "setting_id": f"GP{index + 1:03d}", "instantiation": "true",

@@ -4,8 +4,8 @@ TEXTURED_PEI = ("build_plate:textured_pei", "Textured PEI Plate", "textured_plat
 SMOOTH_PEI = ("build_plate:smooth_pei", "High Temp Plate", "hot_plate")
 COOL_PLATE = ("build_plate:cool_plate", "Cool Plate", "cool_plate")
 ENGINEERING_PLATE = ("build_plate:engineering_plate", "Engineering Plate", "eng_plate")
-BBL_SUPERTACK = ("build_plate:supertack", "Supertack Plate", "supertack_plate")
-ORCA_SUPERTACK = ("build_plate:supertack", "Cool Plate (SuperTack)", "supertack_plate")
+# OrcaSlicer labels this plate "Cool Plate (SuperTack)" but saves the same value as Bambu Studio.
+SUPERTACK = ("build_plate:supertack", "Supertack Plate", "supertack_plate")
 TEXTURED_COOL_PLATE = ("build_plate:textured_cool_plate", "Textured Cool Plate", "textured_cool_plate")
 
 BUILD_PLATE_NAMES = {
@@ -17,6 +17,9 @@ BUILD_PLATE_NAMES = {
     "build_plate:textured_cool_plate": "Textured cool plate",
     "build_plate:satin_sheet": "Satin spring steel sheet",
 }
+
+# Slicer families that keep process speeds and accelerations as one value per extruder.
+PER_EXTRUDER_PROCESS_FAMILIES = {"bbl", "qdt"}
 
 NOZZLE_NAMES = {"nozzle:0.4mm": "0.4 mm nozzle", "nozzle:0.6mm": "0.6 mm nozzle"}
 
@@ -56,8 +59,9 @@ ORCA_LIBRARY_FILAMENTS = [
 
 def qidi_filaments(machine_tag):
     return [
-        (f"QIDI PLA Basic @{machine_tag}", "pla", "GFL94", "QIDI PLA Basic"),
+        # QIDI's machines default to PLA Rapido, so it is the one bound to the canonical PLA.
         (f"QIDI PLA Rapido @{machine_tag}", "pla", "GFL95", "QIDI PLA Rapido"),
+        (f"QIDI PLA Basic @{machine_tag}", "pla", "GFL94", "QIDI PLA Basic"),
         (f"Generic PETG @{machine_tag}", "petg", "GFG99", "Generic PETG"),
         (f"QIDI ABS Rapido @{machine_tag}", "abs", "GFB01", "QIDI ABS Rapido"),
         (f"QIDI TPU 95A-HF @{machine_tag}", "tpu", "GFU01", "QIDI TPU 95A-HF"),
@@ -65,14 +69,20 @@ def qidi_filaments(machine_tag):
     ]
 
 
-def brand_filaments(brand, tag, id_prefix, petg_name="PETG", tpu_name="TPU 95A", fibre=("PLA-CF", "pla_cf")):
+def brand_filaments(brand, tag, id_prefix, petg_name="PETG", tpu_name="TPU 95A", fibre=("PLA-CF", "pla_cf"),
+                    abs_preset=None):
+    """A vendor's own presets for one machine; `abs_preset` names a machine-independent ABS preset instead."""
+    abs_name = abs_preset or f"{brand} ABS {tag}"
     return [
         (f"{brand} PLA {tag}", "pla", f"{id_prefix}01", f"{brand} PLA"),
         (f"{brand} {petg_name} {tag}", "petg", f"{id_prefix}02", f"{brand} {petg_name}"),
-        (f"{brand} ABS {tag}", "abs", f"{id_prefix}03", f"{brand} ABS"),
+        (abs_name, "abs", f"{id_prefix}03", abs_preset or f"{brand} ABS"),
         (f"{brand} {tpu_name} {tag}", "tpu", f"{id_prefix}04", f"{brand} {tpu_name}"),
         (f"{brand} {fibre[0]} {tag}", fibre[1], f"{id_prefix}05", f"{brand} {fibre[0]}"),
     ]
+
+
+FLASHFORGE_GENERIC_TPU = ("Flashforge Generic TPU", "tpu", "FFG04", "Flashforge Generic TPU")
 
 
 def flashforge_filaments():
@@ -80,9 +90,19 @@ def flashforge_filaments():
         ("Flashforge Generic PLA", "pla", "FFG01", "Flashforge Generic PLA"),
         ("Flashforge Generic PETG", "petg", "FFG02", "Flashforge Generic PETG"),
         ("Flashforge Generic ABS", "abs", "FFG03", "Flashforge Generic ABS"),
-        ("Flashforge Generic TPU", "tpu", "FFG04", "Flashforge Generic TPU"),
-        ("Flashforge Generic PLA-CF", "pla_cf", "FFG05", "Flashforge Generic PLA-CF"),
+        FLASHFORGE_GENERIC_TPU,
+        ("Flashforge Generic PLA-CF10", "pla_cf", "FFG05", "Flashforge Generic PLA-CF10"),
     ]
+
+
+# The AD5X has Flashforge's own product presets; TPU only as the generic preset.
+AD5X_FILAMENTS = [
+    ("Flashforge PLA Basic @FF AD5X", "pla", "FFA01", "Flashforge PLA Basic"),
+    ("Flashforge PETG Pro @FF AD5X", "petg", "FFA02", "Flashforge PETG Pro"),
+    ("Flashforge ABS Basic @FF AD5X", "abs", "FFA03", "Flashforge ABS Basic"),
+    FLASHFORGE_GENERIC_TPU,
+    ("Flashforge PLA-CF @FF AD5X", "pla_cf", "FFA05", "Flashforge PLA-CF"),
+]
 
 
 BBL_START = """;===== machine: {model} =========================
@@ -267,7 +287,7 @@ TARGETS = [
     dict(
         slicer_id="BambuStudio", version="02.08.02.61", filename="bambu-studio-02.08.02.61.json",
         family="bbl", variant_aware=True, vendor_dir="BBL", machine_root="fdm_machine_common",
-        plates=[COOL_PLATE, ENGINEERING_PLATE, SMOOTH_PEI, TEXTURED_PEI, BBL_SUPERTACK],
+        plates=[COOL_PLATE, ENGINEERING_PLATE, SMOOTH_PEI, TEXTURED_PEI, SUPERTACK],
         gcode_include=True,
         machines=[
             dict(uid="bambu:x1c", model="Bambu Lab X1 Carbon", common="fdm_bbl_3dp_001_common",
@@ -307,10 +327,11 @@ TARGETS = [
     dict(
         slicer_id="OrcaSlicer", version="2.4.2", filename="orca-slicer-2.4.2.json",
         family="orca", variant_aware=False, vendor_dir="BBL", machine_root="fdm_machine_common",
-        plates=[COOL_PLATE, ENGINEERING_PLATE, SMOOTH_PEI, TEXTURED_PEI, TEXTURED_COOL_PLATE, ORCA_SUPERTACK],
+        plates=[COOL_PLATE, ENGINEERING_PLATE, SMOOTH_PEI, TEXTURED_PEI, TEXTURED_COOL_PLATE, SUPERTACK],
         gcode_include=True,
         machines=[
             dict(uid="bambu:x1c", model="Bambu Lab X1 Carbon", common="fdm_bbl_3dp_001_common", vendor="BBL",
+                 gcode_flavor="marlin",
                  presets={"0.4": "Bambu Lab X1 Carbon 0.4 nozzle"},
                  process_tags={"0.4": "@BBL X1C"},
                  filaments=("@BBL X1C", BBL_X1C_FILAMENTS),
@@ -351,11 +372,13 @@ TARGETS = [
                  setting_ids={"0.4": "GM001"}),
             dict(uid="qidi:x_plus_4", model="X-Plus 4", common="fdm_q_common",
                  presets={"0.4": "X-Plus 4 0.4 nozzle"},
-                 process_tags={"0.4": "@X-Plus 4"},
+                 process_tags={"0.4": "@XPlus4"},
                  filaments=("@Qidi X-Plus 4 0.4 nozzle", qidi_filaments("Qidi X-Plus 4 0.4 nozzle")),
                  plates=["build_plate:cool_plate", "build_plate:engineering_plate", "build_plate:smooth_pei",
                          "build_plate:textured_pei"],
-                 area=square_bed(305, 305), height="280", exclude=[],
+                 area=square_bed(305, 305), height="280",
+                 exclude=["0x305", "0x300", "50x300", "50x305", "305x305", "305x305", "305x305", "305x10", "293x10",
+                          "293x0", "305x0", "305x10", "305x305"],
                  structure="corexy", nozzle_type="hardened_steel", chamber="1", filtration="1",
                  start=KLIPPER_START, end=KLIPPER_END, change=MMU_CHANGE, layer="",
                  setting_ids={"0.4": "GM012"}),
@@ -370,7 +393,8 @@ TARGETS = [
             dict(uid="elegoo:centauri_carbon", model="Elegoo Centauri Carbon", common="fdm_elegoo_3dp_001_common",
                  presets={"0.4": "Elegoo Centauri Carbon 0.4 nozzle"},
                  process_tags={"0.4": "@Elegoo CC 0.4 nozzle"},
-                 filaments=("@ECC", brand_filaments("Elegoo", "@ECC", "ELG", petg_name="PETG PRO")),
+                 filaments=("@ECC", brand_filaments("Elegoo", "@ECC", "ELG", petg_name="PETG PRO",
+                                                    abs_preset="Elegoo Generic ABS")),
                  plates=["build_plate:cool_plate", "build_plate:engineering_plate", "build_plate:smooth_pei",
                          "build_plate:textured_pei"],
                  area=square_bed(256, 256), height="256", exclude=["246x0", "256x0", "256x20", "246x20"],
@@ -380,7 +404,8 @@ TARGETS = [
             dict(uid="elegoo:neptune_4_pro", model="Elegoo Neptune 4 Pro", common="fdm_elegoo_3dp_001_common",
                  presets={"0.4": "Elegoo Neptune 4 Pro 0.4 nozzle"},
                  process_tags={"0.4": "@Elegoo N4Pro 0.4 nozzle"},
-                 filaments=("@EN4PRO", brand_filaments("Elegoo", "@EN4PRO", "ELG", petg_name="PETG PRO")),
+                 filaments=("@EN4 Series", brand_filaments("Elegoo", "@EN4 Series", "ELG", petg_name="PETG PRO",
+                                                           abs_preset="Elegoo Generic ABS")),
                  plates=["build_plate:smooth_pei", "build_plate:textured_pei"],
                  area=square_bed(225, 225), height="265", exclude=[],
                  structure="i3", nozzle_type="brass", chamber="0", filtration="0",
@@ -424,9 +449,10 @@ TARGETS = [
         gcode_include=False,
         machines=[
             dict(uid="flashforge:ad5x", model="Flashforge AD5X", common="fdm_flashforge_common",
-                 presets={"0.4": "Flashforge AD5X 0.4 Nozzle"},
-                 process_tags={"0.4": "@Flashforge AD5X 0.4 Nozzle"},
-                 filaments=("Flashforge Generic", flashforge_filaments()),
+                 presets={"0.4": "Flashforge AD5X 0.4 nozzle"},
+                 process_tags={"0.4": "@FF AD5X"},
+                 ladder={"0.4": [("0.16", "Standard"), ("0.20", "Standard"), ("0.24", "Draft")]},
+                 filaments=("@FF AD5X", AD5X_FILAMENTS),
                  plates=["build_plate:cool_plate", "build_plate:smooth_pei", "build_plate:textured_pei"],
                  area=square_bed(220, 220, -110, -110), height="220", exclude=["0x0"],
                  structure="corexy", nozzle_type="hardened_steel", chamber="0", filtration="0",
@@ -436,6 +462,7 @@ TARGETS = [
                  common="fdm_flashforge_common",
                  presets={"0.4": "Flashforge Adventurer 5M Pro 0.4 Nozzle"},
                  process_tags={"0.4": "@Flashforge AD5M Pro 0.4 Nozzle"},
+                 ladder={"0.4": [("0.12", "Fine"), ("0.20", "Standard"), ("0.24", "Draft")]},
                  filaments=("Flashforge Generic", flashforge_filaments()),
                  plates=["build_plate:smooth_pei", "build_plate:textured_pei"],
                  area=square_bed(220, 220, -110, -110), height="220", exclude=["0x0"],
@@ -453,16 +480,16 @@ TARGETS = [
             dict(uid="snapmaker:u1", model="Snapmaker U1", common="fdm_toolchanger",
                  presets={"0.4": "Snapmaker U1 (0.4 nozzle)"},
                  process_tags={"0.4": "@Snapmaker U1 (0.4 nozzle)"},
-                 filaments=("@U1", brand_filaments("Snapmaker", "@U1", "SMK")),
+                 filaments=("@U1", brand_filaments("Snapmaker", "@U1", "SMK", tpu_name="TPU 95A HF")),
                  plates=["build_plate:cool_plate", "build_plate:smooth_pei", "build_plate:textured_pei"],
                  area=["0.5x1", "270.5x1", "270.5x271", "0.5x271"], height="270.05", exclude=["0x0"],
                  structure="corexy", nozzle_type="hardened_steel", chamber="0", filtration="1",
                  start=KLIPPER_START, end=KLIPPER_END, change=TOOLCHANGER_CHANGE, layer="",
                  setting_ids={"0.4": "SM_U1"}, extruders=4),
-            dict(uid="snapmaker:j1", model="Snapmaker J1", common="fdm_idex",
+            dict(uid="snapmaker:j1", model="Snapmaker J1", common="fdm_idex", gcode_flavor="marlin",
                  presets={"0.4": "Snapmaker J1 (0.4 nozzle)"},
                  process_tags={"0.4": "@Snapmaker J1 (0.4 nozzle)"},
-                 filaments=("@J1", brand_filaments("Snapmaker", "@J1", "SMK")),
+                 filaments=("@J1", brand_filaments("Snapmaker", "@J1", "SMK", tpu_name="TPU")),
                  plates=["build_plate:smooth_pei", "build_plate:textured_pei"],
                  area=square_bed(300, 200), height="200", exclude=["0x0"],
                  structure="i3", nozzle_type="brass", chamber="0", filtration="0",
@@ -477,7 +504,7 @@ PRUSA_TARGET = dict(
     machines=[
         dict(uid="prusa:mk4s", model="MK4S", preset="Original Prusa MK4S 0.4 nozzle",
              plates=["build_plate:satin_sheet", "build_plate:smooth_pei", "build_plate:textured_pei"]),
-        dict(uid="prusa:core-one", model="Core One", preset="Prusa CORE One 0.4 nozzle",
+        dict(uid="prusa:coreone", model="COREONE", preset="Prusa CORE One 0.4 nozzle",
              plates=["build_plate:satin_sheet", "build_plate:smooth_pei", "build_plate:textured_pei"]),
     ],
     plates=[

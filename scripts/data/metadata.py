@@ -115,7 +115,9 @@ def package_members(target):
                      {"name": "License", "value": ""}, {"name": "ModificationDate", "value": ""},
                      {"name": "Origin", "value": ""}, {"name": "Title", "value": ""}]
     if target["slicer_id"] == "OrcaSlicer":
-        root_metadata.insert(2, source_identity(target))
+        root_metadata.append(source_identity(target))
+    # The Bambu Studio line writes its root metadata in name order (QIDIStudio's version key after Origin).
+    root_metadata.sort(key=lambda entry: entry["name"])
     return {
         "settings_parts": {"model_settings": "Metadata/model_settings.config",
                            "project_settings": "Metadata/project_settings.config",

@@ -166,7 +166,7 @@ def base_container():
 
 def catalog(target):
     core_one = [
-        {"op": "replace", "path": "/preset/hw_config/model", "value": "Core One"},
+        {"op": "replace", "path": "/preset/hw_config/model", "value": "COREONE"},
         {"op": "replace", "path": "/preset/hw_config/config_id", "value": "coreone-0.4"},
         {"op": "replace", "path": "/preset/hw_config/config_name", "value": "Prusa CORE One 0.4 nozzle"},
         {"op": "replace", "path": "/preset/hw_config/sheet", "value": sheet("textured", "Textured PEI Sheet")},
@@ -185,7 +185,7 @@ def catalog(target):
              "config_parent": None, "config_patch": [],
              "default_print_profile_name": "0.20mm SPEED @MK4S 0.4",
              "default_filament_profile_names": ["Prusament PLA"]},
-            {"machine_uid": "prusa:core-one", "nozzle_uid": "nozzle:0.4mm", "display_name": "Prusa CORE One 0.4 nozzle",
+            {"machine_uid": "prusa:coreone", "nozzle_uid": "nozzle:0.4mm", "display_name": "Prusa CORE One 0.4 nozzle",
              "config_parent": 0, "config_patch": core_one,
              "default_print_profile_name": "0.20mm SPEED @COREONE 0.4",
              "default_filament_profile_names": ["Prusament PLA"]},

@@ -1,5 +1,4 @@
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
@@ -36,28 +35,27 @@ constexpr std::array<SlotDefault, 13> slot_defaults{{
 constexpr std::int64_t max_slot_count = 256;
 constexpr std::string_view bambu_prefix = "BambuStudio-";
 
-// The slot count sizes every per-slot array, so it must be a whole number within the cap.
+// The slot count sizes every per-slot array: a real is cut toward zero and anything below 1
+// gives no slots, but a count beyond the cap is refused before anything is allocated.
 std::size_t read_slot_count(const json& options) {
     const auto member = options.find("slot_count");
     if (member == options.end()) return 8;
-    // An integer read takes a boolean as 0 or 1 and fails with the library's type error on other non-numbers.
-    if (member->is_boolean()) return member->get<bool>() ? 1 : 0;
-    if (!member->is_number()) (void)member->get<std::int64_t>();
-    bool valid = false;
+    bool too_large = false;
     std::int64_t count = 0;
-    if (member->is_number_unsigned()) {
-        valid = member->get<json::number_unsigned_t>() <= static_cast<json::number_unsigned_t>(max_slot_count);
-        if (valid) count = static_cast<std::int64_t>(member->get<json::number_unsigned_t>());
-    } else if (member->is_number_integer()) {
-        count = member->get<json::number_integer_t>();
-        valid = count >= 0 && count <= max_slot_count;
-    } else {
+    if (member->is_number_float()) {
         const double real = member->get<double>();
-        valid = real >= 0.0 && real <= static_cast<double>(max_slot_count) && std::trunc(real) == real;
-        if (valid) count = static_cast<std::int64_t>(real);
+        too_large = !(real < static_cast<double>(max_slot_count + 1));  // a non-finite real too
+        if (!too_large && real >= 1.0) count = static_cast<std::int64_t>(real);
+    } else if (member->is_number_unsigned()) {
+        const auto whole = member->get<json::number_unsigned_t>();
+        too_large = whole > static_cast<json::number_unsigned_t>(max_slot_count);
+        if (!too_large) count = static_cast<std::int64_t>(whole);
+    } else {
+        // Negative integers; a boolean, null or any other non-number fails with the library's type error.
+        count = member->get<std::int64_t>();
     }
-    if (!valid) throw std::runtime_error("slot_count must be a whole number from 0 to 256");
-    return static_cast<std::size_t>(count);
+    if (too_large) throw std::runtime_error("slot_count must not exceed 256");
+    return count < 1 ? 0 : static_cast<std::size_t>(count);
 }
 
 void apply_protected_process_settings(json& settings, const json& options) {

@@ -15,7 +15,7 @@ std::string assemble_project_template(std::string_view base_project_json,
 
 // Composes {"application_metadata", "settings"} for a machine registry entry from source
 // settings and source facts; returns compact JSON. Besides the JSON library's errors it
-// refuses a `slot_count` that is not a whole number from 0 to 256 (std::runtime_error).
+// refuses a `slot_count` above 256 (std::runtime_error); one below 1 gives empty slot arrays.
 std::string assemble_machine_registry_template(std::string_view source_settings_json, std::string_view options_json);
 
 }  // namespace zorvik

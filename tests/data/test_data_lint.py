@@ -58,6 +58,57 @@ ID_PATTERNS = {
     "materials": (r"^material:[a-z_]+$", "material_uid"),
 }
 
+# Bed types as the Bambu Studio line saves them in project settings, with the plate-sidecar value
+# that also names a filament's plate temperature setting (value + "_temp").
+SAVED_BED_TYPES = {
+    "Cool Plate": "cool_plate", "Engineering Plate": "eng_plate", "High Temp Plate": "hot_plate",
+    "Textured PEI Plate": "textured_plate", "Supertack Plate": "supertack_plate",
+    "Textured Cool Plate": "textured_cool_plate",
+}
+# Slicers of the Bambu Studio line that keep process speeds per extruder, and the OrcaSlicer-only
+# process keys that their projects never hold.
+PER_EXTRUDER_PROCESS = {"BambuStudio", "QIDIStudio"}
+ORCA_ONLY_PROCESS_KEYS = {"precise_outer_wall", "wipe_tower_wall_type", "wipe_tower_extra_spacing", "wipe_tower_rib_width"}
+# Facts from the slicers' own machine presets: printer model, bed, height, nozzles, G-code flavour.
+MACHINE_FACTS = {
+    ("BambuStudio", "Bambu Lab X1 Carbon 0.4 nozzle"): (
+        "Bambu Lab X1 Carbon", ["0x0", "256x0", "256x256", "0x256"], "250", ["0.4"], "marlin"),
+    ("OrcaSlicer", "Bambu Lab X1 Carbon 0.4 nozzle"): (
+        "Bambu Lab X1 Carbon", ["0x0", "256x0", "256x256", "0x256"], "250", ["0.4"], "marlin"),
+    ("OrcaSlicer", "Voron 2.4 350 0.4 nozzle"): (
+        "Voron 2.4 350", ["0x0", "350x0", "350x350", "0x350"], "325", ["0.4"], "klipper"),
+    ("QIDIStudio", "Q1 Pro 0.4 nozzle"): ("Q1 Pro", ["0x0", "245x0", "245x245", "0x245"], "240", ["0.4"], "klipper"),
+    ("ElegooSlicer", "Elegoo Centauri Carbon 0.4 nozzle"): (
+        "Elegoo Centauri Carbon", ["0x0", "256x0", "256x256", "0x256"], "256", ["0.4"], "klipper"),
+    ("AnycubicSlicerNext", "Anycubic Kobra S1 0.4 nozzle"): (
+        "Anycubic Kobra S1", ["0x0", "250x0", "250x250", "0x250"], "250", ["0.4"], "klipper"),
+    ("SnapmakerOrca", "Snapmaker U1 (0.4 nozzle)"): (
+        "Snapmaker U1", ["0.5x1", "270.5x1", "270.5x271", "0.5x271"], "270.05", ["0.4"] * 4, "klipper"),
+}
+# Printer models as PrusaSlicer 3 presets name them.
+PRUSA3_MODELS = {"MK4", "MK4S", "COREONE", "XL"}
+# Default process and filament preset names, as the slicers' vendor profiles and saved projects name them.
+DEFAULT_PRESETS = {
+    ("BambuStudio", "Bambu Lab A1 0.4 nozzle"): ("0.20mm Standard @BBL A1", "Bambu PLA Basic @BBL A1"),
+    ("OrcaSlicer", "Voron 2.4 350 0.4 nozzle"): ("0.20mm Standard @Voron", "Generic PLA @System"),
+    ("QIDIStudio", "Q1 Pro 0.4 nozzle"): ("0.20mm Standard @Q1 Pro", "QIDI PLA Rapido @Qidi Q1 Pro 0.4 nozzle"),
+    ("QIDIStudio", "X-Plus 4 0.4 nozzle"): ("0.20mm Standard @XPlus4", "QIDI PLA Rapido @Qidi X-Plus 4 0.4 nozzle"),
+    ("ElegooSlicer", "Elegoo Neptune 4 Pro 0.4 nozzle"): (
+        "0.20mm Standard @Elegoo N4Pro 0.4 nozzle", "Elegoo PLA @EN4 Series"),
+    ("FlashStudio", "Flashforge AD5X 0.4 nozzle"): ("0.20mm Standard @FF AD5X", "Flashforge PLA Basic @FF AD5X"),
+    ("SnapmakerOrca", "Snapmaker J1 (0.4 nozzle)"): ("0.20 Standard @Snapmaker J1 (0.4 nozzle)", "Snapmaker PLA @J1"),
+}
+# Facts from the slicers' own filament presets: nozzle temperature, first layer, high temperature plate.
+FILAMENT_FACTS = {
+    ("BambuStudio", "Bambu PLA Basic @BBL X1C"): ("220", "220", "55"),
+    ("QIDIStudio", "Generic PETG @Qidi Q1 Pro 0.4 nozzle"): ("250", "245", "80"),
+    ("ElegooSlicer", "Elegoo PLA @ECC"): ("210", "210", "60"),
+    ("AnycubicSlicerNext", "Anycubic PLA @Anycubic Kobra S1 0.4 nozzle"): ("205", "215", "55"),
+    ("AnycubicSlicerNext", "Anycubic PETG @Anycubic Kobra S1 0.4 nozzle"): ("230", "230", "75"),
+    ("FlashStudio", "Flashforge Generic PLA"): ("220", "220", "50"),
+    ("SnapmakerOrca", "Snapmaker PETG @U1"): ("230", "250", "75"),
+}
+
 
 def load(path):
     return json.loads(path.read_text(encoding="utf-8"))
@@ -206,6 +257,14 @@ def test_process_contract(slicer, version, filename):
     for field in contract["fields"].values():
         if field["type"] == "enum":
             assert field["values"] and all(isinstance(v, str) for v in field["values"])
+
+
+@pytest.mark.parametrize("slicer, version, filename", ORDINARY)
+def test_build_plates_carry_the_saved_bed_types(slicer, version, filename):
+    for plate in target(filename)["build_plate_bindings"]:
+        assert plate["project_value"] in SAVED_BED_TYPES, plate
+        assert plate["plate_value"] == plate["project_value"]
+        assert plate["sidecar_value"] == SAVED_BED_TYPES[plate["project_value"]]
 
 
 @pytest.mark.parametrize("slicer, version, filename", ORDINARY)
@@ -377,6 +436,7 @@ def test_prusa3_catalog_resolves_to_its_bound_hardware(canonical):
             assert f"nozzle:{tool['features']['nozzle_diameter']:g}mm" == source["nozzle_uid"]
         binding = bound[(source["machine_uid"], source["nozzle_uid"])]
         assert binding["printer_model"] == hw_config["model"]
+        assert hw_config["model"] in PRUSA3_MODELS, hw_config["model"]
         assert source["nozzle_uid"] in canonical["machines"][source["machine_uid"]]["supported_nozzle_uids"]
         slots = len(container["preset"]["materials"])
         for key in ("temperature", "filament_type", "filament_colour"):
@@ -384,3 +444,41 @@ def test_prusa3_catalog_resolves_to_its_bound_hardware(canonical):
         assert container["preset"]["hw_config"]["sheet"]["type"] in {
             p["project_value"] for p in document["build_plate_bindings"]}
     assert len(resolved) == len(bound)
+
+
+def test_sources_agree_with_their_slicer(index):
+    """Contract fields and wipe-tower keys exist in the slicer's own process, in the shape it stores them."""
+    documents = {t[0]: target(t[2]) for t in ORDINARY}
+    for source in index["sources"]:
+        document = documents[source["slicer_id"]]
+        default = next(o for o in source["print_profile_options"] if o["name"] == source["default_print_profile_name"])
+        process = resolve(index, default["path"])
+        per_extruder = source["slicer_id"] in PER_EXTRUDER_PROCESS
+        assert isinstance(process["outer_wall_speed"], list) == per_extruder, source["slicer_id"]
+        assert not (per_extruder and ORCA_ONLY_PROCESS_KEYS & set(process)), source["slicer_id"]
+        for key, field in document["process_settings_contract"]["fields"].items():
+            assert key in process, (source["slicer_id"], key)
+            assert isinstance(process[key], list) == field.get("array", False), (source["slicer_id"], key)
+        dialect = document["package_dialect"]
+        tower = dialect["wipe_tower"]
+        keys = {tower[k] for k in ("enabled_key", "x_key", "y_key", "width_key", "rotation_key")}
+        keys |= {tower["wall_type"]["key"]} if "wall_type" in tower else set()
+        keys |= set(dialect["wipe_tower_placement"]["native_defaults"])
+        assert keys <= set(process), (source["slicer_id"], keys - set(process))
+        machine = resolve(index, source["machine_profile_path"])
+        facts = MACHINE_FACTS.get((source["slicer_id"], source["source_machine_profile_name"]))
+        if facts:
+            assert tuple(machine[k] for k in ("printer_model", "printable_area", "printable_height",
+                                               "nozzle_diameter", "gcode_flavor")) == facts
+        for option in (o for o in source["filament_profile_options"] if "path" in o):
+            facts = FILAMENT_FACTS.get((source["slicer_id"], option["name"]))
+            if facts:
+                profile = resolve(index, option["path"])
+                assert tuple(profile[k][0] for k in ("nozzle_temperature", "nozzle_temperature_initial_layer",
+                                                     "hot_plate_temp")) == facts, option["name"]
+        defaults = DEFAULT_PRESETS.get((source["slicer_id"], source["source_machine_profile_name"]))
+        if defaults:
+            assert (source["default_print_profile_name"], source["default_filament_profile_names"]) == (
+                defaults[0], [defaults[1]])
+    covered = {(s["slicer_id"], s["source_machine_profile_name"]) for s in index["sources"]}
+    assert set(MACHINE_FACTS) | set(DEFAULT_PRESETS) <= covered

@@ -71,18 +71,21 @@ def test_registry_settings_step_writes_slots_and_one_difference_entry():
     }}
 
 
-@pytest.mark.parametrize("slot_count, length", [(None, 8), (0, 0), (2.0, 2), (256, 256), (True, 1)])
+@pytest.mark.parametrize("slot_count, length", [
+    (None, "8"), ("0", "0"), ("2.0", "2"), ("256", "256"),
+    ("-3", "0"), ("2.9", "2"), ("0.99", "0"), ("-0.5", "0"), ("256.9", "256"), ("-1e300", "0"),
+    ("-9223372036854775808", "0"), ("-9223372036854775809", "0"),
+])
 def test_slot_count_sizes_the_per_slot_arrays(slot_count, length):
-    options = {"protected_process_settings": {}} if slot_count is None else \
-        {"protected_process_settings": {}, "slot_count": slot_count}
+    options = '{"protected_process_settings":{}%s}' % ("" if slot_count is None else ',"slot_count":' + slot_count)
     settings = registry("null", options)["settings"]
-    assert all(settings[member] == [text] * length for member, text in SLOT_MEMBERS.items())
+    assert all(settings[member] == [text] * int(length) for member, text in SLOT_MEMBERS.items())
 
 
-@pytest.mark.parametrize("slot_count", ["-3", "257", "2.9", "1e300", "-0.5", "18446744073709551615", "-9223372036854775809"])
-def test_slot_count_outside_the_cap_is_refused(slot_count):
+@pytest.mark.parametrize("slot_count", ["257", "257.0", "1e300", "9223372036854775807", "18446744073709551615"])
+def test_slot_count_beyond_the_cap_is_refused(slot_count):
     options = '{"protected_process_settings":{},"slot_count":%s}' % slot_count
-    with pytest.raises(RuntimeError, match=r"^slot_count must be a whole number from 0 to 256$"):
+    with pytest.raises(RuntimeError, match=r"^slot_count must not exceed 256$"):
         zm.assemble_machine_registry_template("{}", options)
 
 
@@ -141,6 +144,8 @@ def test_only_orca_slicer_gets_precise_outer_wall():
      r"^\[json\.exception\.type_error\.302\] type must be number, but is null$"),
     ("{}", '{"protected_process_settings":{},"slot_count":"8"}',
      r"^\[json\.exception\.type_error\.302\] type must be number, but is string$"),
+    ("{}", '{"protected_process_settings":{},"slot_count":true}',
+     r"^\[json\.exception\.type_error\.302\] type must be number, but is boolean$"),
     ("[]", '{"source_version":"1","slicer_id":"FlashStudio"}',
      r"^\[json\.exception\.type_error\.305\] cannot use operator\[\] with a string argument with array$"),
 ])
