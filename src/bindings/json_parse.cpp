@@ -1,6 +1,8 @@
 #include "bindings/json_parse.hpp"
 
+#include <set>
 #include <utility>
+#include <vector>
 
 namespace zorvik {
 namespace {
@@ -42,31 +44,53 @@ private:
     std::size_t depth_ = 0;
 };
 
+// Every object reports its end here (the DOM builder discards nothing), so the key sets
+// form a true stack of the open objects.
+class DuplicateRecordingSax : public DepthLimitedSax {
+public:
+    DuplicateRecordingSax(json& result, DuplicateKeys& state) : DepthLimitedSax(result), state_(state) {}
+
+    bool start_object(std::size_t size) {
+        const bool kept = DepthLimitedSax::start_object(size);
+        open_objects_.emplace_back();
+        return kept;
+    }
+    bool end_object() {
+        open_objects_.pop_back();
+        return DepthLimitedSax::end_object();
+    }
+    bool key(json::string_t& name) {
+        if (!open_objects_.back().insert(name).second) {
+            state_.repeated = true;
+            state_.repeated_key = name;
+        }
+        return DepthLimitedSax::key(name);
+    }
+
+private:
+    DuplicateKeys& state_;
+    std::vector<std::set<std::string>> open_objects_;
+};
+
+template <typename Sax>
+void sax_parse_text(std::string_view text, Sax& sax) {
+    json::sax_parse(text.data(), text.data() + text.size(), &sax, json::input_format_t::json, true, false);
+}
+
 }  // namespace
 
 json parse_json(std::string_view text) {
     json result;
     DepthLimitedSax sax(result);
-    json::sax_parse(text.data(), text.data() + text.size(), &sax, json::input_format_t::json, true, false);
+    sax_parse_text(text, sax);
     return result;
 }
 
-json::parser_callback_t duplicate_key_callback(DuplicateKeys& state, bool discard_repeats) {
-    return [&state, discard_repeats](int depth, json::parse_event_t event, json& parsed) {
-        const auto level = static_cast<std::size_t>(depth);
-        if (event == json::parse_event_t::object_start) {
-            state.key_sets.resize(level + 1);
-            state.key_sets[level].clear();
-        } else if (event == json::parse_event_t::key && level > 0 && level <= state.key_sets.size()) {
-            // A key event carries the depth inside its object, one more than the object's own.
-            if (!state.key_sets[level - 1].insert(parsed.get_ref<const std::string&>()).second) {
-                state.repeated = true;
-                state.repeated_key = parsed.get_ref<const std::string&>();
-                return !discard_repeats;
-            }
-        }
-        return true;
-    };
+json parse_json_recording_duplicates(std::string_view text, DuplicateKeys& state) {
+    json result;
+    DuplicateRecordingSax sax(result, state);
+    sax_parse_text(text, sax);
+    return result;
 }
 
 namespace {
@@ -109,17 +133,6 @@ std::string printable_message(std::string_view text) {
         }
     }
     return result;
-}
-
-json parse_json(std::string_view text, const json::parser_callback_t& callback) {
-    auto limited = [&callback](int depth, json::parse_event_t event, json& parsed) {
-        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-            static_cast<std::size_t>(depth) >= max_json_depth) {
-            throw_too_deep();
-        }
-        return callback(depth, event, parsed);
-    };
-    return json::parse(text.data(), text.data() + text.size(), limited, true, false);
 }
 
 }  // namespace zorvik

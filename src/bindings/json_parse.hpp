@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,21 +18,17 @@ inline constexpr std::size_t max_json_depth = 512;
 // whose message ends in "nesting exceeds 512 levels".
 json parse_json(std::string_view text);
 
-// The same with a parser callback (used by the readers that refuse repeated keys).
-json parse_json(std::string_view text, const json::parser_callback_t& callback);
-
-// What one duplicate-refusing parse has seen. Key sets are indexed by the parser's own
-// depth, not pushed and popped on events: the library reports the start but not the end of
-// an object it discards, so an event-driven stack would fall out of step.
+// What one duplicate-recording parse has seen.
 struct DuplicateKeys {
-    std::vector<std::set<std::string>> key_sets;  // [d]: keys of the object opened at depth d
     bool repeated = false;
     std::string repeated_key;  // the last repeat in document order
 };
 
-// Parser callback recording repeated keys in `state`; with `discard_repeats` the parser
-// drops a repeated member's value and reads on, so a later syntax error still wins.
-json::parser_callback_t duplicate_key_callback(DuplicateKeys& state, bool discard_repeats);
+// Strict parse (as parse_json) that records repeated keys in `state` and reads on, so a later
+// syntax error still wins; a repeated member keeps its last value. Unlike a callback parse,
+// whose library code rescans a container each time an object inside it closes, this stays
+// linear in the text.
+json parse_json_recording_duplicates(std::string_view text, DuplicateKeys& state);
 
 // The text with every ill-formed UTF-8 byte replaced by U+FFFD: the library quotes the raw
 // bytes it last read in its messages, and a message must stay a readable text.

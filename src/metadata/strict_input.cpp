@@ -8,7 +8,7 @@ json parse_json_object_no_duplicates(std::string_view text, std::string_view lab
     DuplicateKeys state;
     json parsed;
     try {
-        parsed = parse_json(text, duplicate_key_callback(state, false));
+        parsed = parse_json_recording_duplicates(text, state);
     } catch (const json::exception& error) {
         raise_metadata_components_error("invalid " + std::string(label) + " JSON: " + error.what());
     }

@@ -50,7 +50,7 @@ json parse_strict_json_object(std::string_view text, std::string_view context) {
     DuplicateKeys duplicates;
     json parsed;
     try {
-        parsed = parse_json(text, duplicate_key_callback(duplicates, true));
+        parsed = parse_json_recording_duplicates(text, duplicates);
     } catch (const json::exception& error) {
         throw_project_settings_error_owned("invalid " + std::string(context) + " JSON: " + error.what());
     }

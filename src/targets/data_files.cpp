@@ -60,8 +60,13 @@ fs::path resolve_native_source_path(const fs::path& root, std::string_view relat
 }
 
 std::string read_file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw_project_settings_error("native project source file is missing: " + path.string());
+    // Only a regular file is opened: a directory opens but cannot be read as a file, and
+    // opening a pipe would block the call; both are as missing as an absent file.
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    std::ifstream in;
+    if (error || fs::is_regular_file(status)) in.open(path, std::ios::binary);
+    if (!in.is_open()) throw_project_settings_error("native project source file is missing: " + path.string());
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

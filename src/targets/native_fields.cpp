@@ -87,10 +87,10 @@ std::string ordinary_field_report(const json& contract, const json& process_cont
     std::int64_t process_observed = 0;
     std::int64_t process_supported = 0;
     for (auto& [name, field] : field_map) {
+        // Evidence is weighed for accepted fields too, so a malformed contract source fails alike.
+        const bool evidence = has_native_evidence(field, process_contract, exact_definitions);
         const bool supported = process_contract.at("fields").contains(name);
-        const char* status = supported ? "supported"
-                             : has_native_evidence(field, process_contract, exact_definitions) ? "sdk_not_supported"
-                                                                                                : "unverified";
+        const char* status = supported ? "supported" : evidence ? "sdk_not_supported" : "unverified";
         field["process_override_status"] = status;
         if (lists_process_group(field)) {
             ++process_observed;

@@ -10,7 +10,7 @@ json parse_json_no_duplicates(std::string_view text, bool reject_duplicates) {
     DuplicateKeys duplicates;
     json parsed;
     try {
-        parsed = reject_duplicates ? parse_json(text, duplicate_key_callback(duplicates, true)) : parse_json(text);
+        parsed = reject_duplicates ? parse_json_recording_duplicates(text, duplicates) : parse_json(text);
     } catch (const json::exception& error) {
         throw_wipe_tower_error("invalid JSON: " + printable_message(error.what()));
     }

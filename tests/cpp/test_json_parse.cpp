@@ -15,12 +15,11 @@ using test::nested_objects;
 
 constexpr const char* too_deep = "[json.exception.parse_error.101] parse error: nesting exceeds 512 levels";
 
-bool keep_all(int, json::parse_event_t, json&) { return true; }
-
-// The message of the parse failure, or "" when the text parses; with or without a callback.
-std::string parse_failure(const std::string& text, bool with_callback) {
+// The message of the parse failure, or "" when the text parses; plain or recording repeats.
+std::string parse_failure(const std::string& text, bool recording) {
     try {
-        const json parsed = with_callback ? parse_json(text, keep_all) : parse_json(text);
+        DuplicateKeys duplicates;
+        const json parsed = recording ? parse_json_recording_duplicates(text, duplicates) : parse_json(text);
     } catch (const json::parse_error& error) {
         return error.what();
     }
@@ -54,7 +53,7 @@ TEST_P(ParseJson, RefusesDeeperNestingWithoutCrash) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndCallback, ParseJson, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(PlainAndRecording, ParseJson, ::testing::Values(false, true));
 
 }  // namespace
 }  // namespace zorvik

@@ -1,5 +1,8 @@
 // The point-list reader agrees with the ECMAScript expressions it stands for, and stays linear
 // and recursion-free on long values.
+
+// GCC 12 misreads libstdc++'s regex compiler under the sanitizers (maybe-uninitialized).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <cstddef>
 #include <optional>
 #include <random>

@@ -60,24 +60,21 @@ TEST(StrictObject, SyntaxErrorBeatsRepeatedKey) {
     }
 }
 
-// A caller that discards a member still gets the start of that member's object, never its
-// end; the key sets must follow the parser's depth, or a later outer key lands in a stale set.
-TEST(DuplicateKeyCallback, FollowsDepthWhenAMemberIsDiscarded) {
-    for (const std::string text : {R"({"drop":{"x":1},"x":2})", R"({"drop":{"x":1,"y":{}},"x":2,"o":{"x":3}})"}) {
-        DuplicateKeys state;
-        const auto recording = duplicate_key_callback(state, false);
-        const auto dropping = [&recording](int depth, json::parse_event_t event, json& parsed) {
-            const bool keep = recording(depth, event, parsed);
-            return keep && !(event == json::parse_event_t::key && parsed == "drop");
-        };
-        const json parsed = parse_json(text, dropping);
-        EXPECT_FALSE(state.repeated) << text << " names " << state.repeated_key;
-        EXPECT_FALSE(parsed.contains("drop")) << text;
+// Key sets belong to one object each: the same key in two objects is no repeat, and the
+// last repeat in document order is the one named.
+TEST(RecordingDuplicates, NamesTheLastRepeatOfOneObject) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"a":{"x":1},"a":{"x":2},"x":3})", "a"},
+        {R"({"a":1,"b":2,"a":3,"b":4})", "b"},
+        {R"([{"x":1},{"x":2,"x":3}])", "x"},
+        {R"({"a":{"b":{"a":1}},"b":[{"a":2}]})", ""},
+    };
+    for (const auto& [text, named] : cases) {
+        DuplicateKeys duplicates;
+        parse_json_recording_duplicates(text, duplicates);
+        EXPECT_EQ(duplicates.repeated, !named.empty()) << text;
+        EXPECT_EQ(duplicates.repeated_key, named) << text;
     }
-
-    DuplicateKeys repeated;
-    parse_json(R"({"a":{"x":1},"a":{"x":2},"x":3})", duplicate_key_callback(repeated, true));
-    EXPECT_EQ(repeated.repeated_key, "a");
 }
 
 TEST(PrintableMessage, ReplacesIllFormedBytesOnly) {

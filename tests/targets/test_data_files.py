@@ -1,3 +1,5 @@
+import os
+
 import pytest
 
 from target_data import acme_source
@@ -84,3 +86,17 @@ def test_the_index_is_joined_to_the_native_root_without_the_path_rules(acme):
     acme.write("../index.json", {"schema_version": 1, "sources": [], "references": {}})
     acme.symlink("native_project_sources/source-index.json", "../../index.json")
     assert acme.call("list_machines", "Acme", "1.0")[1]["sources"] == []
+
+
+@pytest.mark.parametrize("kind", ["directory", "pipe"])
+def test_only_a_regular_file_is_read_where_a_data_file_is_joined_directly(acme, crafted_data, kind):
+    index = acme.native_root / "source-index.json"
+    crafted_data.lay_out(acme.files)
+    index.parent.mkdir(parents=True, exist_ok=True)
+    if kind == "directory":
+        index.mkdir()
+    else:
+        os.mkfifo(index)  # opening it for reading would wait for a writer
+    assert crafted_data.run([("list_machines", "Acme", "1.0")]) == [
+        {"error": "ValueError", "message": f"native project source file is missing: {index}"}
+    ]

@@ -118,6 +118,24 @@ def test_exact_application_definitions_count_as_evidence(tree, definitions, stat
 
 
 @pytest.mark.parametrize(
+    "field, outcome",
+    [
+        ({"native_export_shape": "scalar"}, ("ok", "supported")),
+        ({}, ("ValueError", "[json.exception.type_error.306] cannot use value() with string")),
+    ],
+)
+def test_evidence_is_weighed_for_accepted_fields_too(tree, field, outcome):
+    # Without native_export_shape the evidence reads source.exact_application_definitions,
+    # which needs an object source, whether or not the contract accepts the field.
+    tree.target("Acme", "1.0", process_settings_contract={**CONTRACT, "source": "curated"})
+    tree.write("translations/supported-targets.json", {"targets": [{"slicer_id": "Acme", "application_version": "1.0",
+                                                                     "filename": "a.json"}]})
+    tree.write("translations/native-fields/a.json", inventory({"layer_height": field}, source="curated"))
+    kind, result = tree.call("list_native_fields", "Acme", "1.0")
+    assert (kind, result["fields"]["layer_height"]["process_override_status"] if kind == "ok" else result) == outcome
+
+
+@pytest.mark.parametrize(
     "members",
     [{"slicer_id": "Acme2"}, {"application_version": "1.0.1"}, {"source": {**SOURCE, "kind": "other"}}],
 )

@@ -1,4 +1,5 @@
 import json
+import time
 
 import pytest
 import zorvik_metadata as zm
@@ -55,3 +56,20 @@ def test_invalid_utf8_refused_with_a_readable_message():
     assert str(caught.value) == (
         "invalid JSON: [json.exception.parse_error.101] parse error at line 1, column 17: syntax error while "
         "parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\u00e9\ufffd'")
+
+
+def seconds_to_refuse(project, settings):
+    start = time.perf_counter()
+    with pytest.raises(ValueError):
+        zm.patch_wipe_tower(project, settings, "[]")
+    return time.perf_counter() - start
+
+
+@pytest.mark.parametrize("open_, member, close, count", [("[", '{"a":1}', "]", 150000), ("{", '"k%d":{}', "}", 50000)])
+def test_repeat_refusing_read_grows_linearly(open_, member, close, count):
+    # Many objects in one container: reading the settings text with repeats refused must cost
+    # about what the plain read of the same text as project costs, not a rescan per object.
+    text = open_ + ",".join(member.replace("%d", str(i)) for i in range(count)) + close
+    plain = seconds_to_refuse(text, "{}")
+    refusing = seconds_to_refuse("{}", text)
+    assert refusing < 10 * plain + 0.5, (plain, refusing)

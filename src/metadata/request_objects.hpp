@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// One part of a model object. Parts of a merged object fill only label, part_id and
+// source_part_id; parts of a plain request leave source_part_id 0.
+struct MetadataPartRecord {
+    std::string label;
+    std::uint64_t part_id = 0;
+    std::string name;
+    std::uint64_t material_index = 0;
+    std::uint64_t source_object_id = 0;
+    std::uint64_t source_volume_id = 0;
+    std::string matrix;  // the texts exactly as given (checked, not rewritten)
+    std::string source_offset_x;
+    std::string source_offset_y;
+    std::string source_offset_z;
+    std::uint64_t source_part_id = 0;
+};
+
+// One model object of the output package, in final build order.
+struct MetadataObjectRecord {
+    std::string label;  // "request.objects[i]" (merged) or "request" (plain)
+    std::uint64_t model_index = 1;
+    std::uint64_t assembly_id = 0;
+    std::uint64_t source_assembly_id = 0;
+    std::uint64_t source_model_index = 1;
+    std::string source_file;
+    std::string source_model_settings_xml;
+    std::string source_layer_config_ranges_xml;
+    std::string instance_id;
+    std::string identify_id;
+    std::vector<MetadataPartRecord> parts;
+    std::vector<std::uint64_t> source_slot_output_indexes;
+    std::uint64_t default_slot_output_index = 0;
+    json source_slots = json::array();
+    json source_root_metadata = json::object();
+    std::string transform;  // 12 number texts separated by blanks
+    std::string offset;     // 3 number texts separated by blanks
+    std::uint64_t face_count = 0;
+};
+
+struct RequestObjects {
+    bool merged = false;  // the request has `objects`
+    std::vector<MetadataObjectRecord> records;
+};
+
+MetadataObjectRecord init_object_record();
+
+// The request's model objects: one per entry of `objects`, or exactly one for a plain
+// request. Every refusal is a MetadataComponentsError.
+RequestObjects parse_request_objects(const json& request, std::size_t slot_count, bool emit_merged_slots_json);
+
+std::vector<MetadataPartRecord> parse_object_parts(const json& object, const std::string& object_label);
+
+std::vector<MetadataPartRecord> parse_request_parts(const json& request, std::size_t slot_count,
+                                                    std::uint64_t assembly_id);
+
+}  // namespace zorvik

@@ -1,0 +1,105 @@
+#include "metadata/xml_text.hpp"
+
+#include <utility>
+
+#include "metadata/text_checks.hpp"
+
+namespace zorvik {
+namespace {
+
+// Comments and CDATA sections are copied as they are: a quotation mark in them opens no
+// attribute value, and a reference written into them would change their content.
+std::size_t end_of_unparsed_section(std::string_view printed, std::size_t pos) {
+    for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                      std::pair<std::string_view, std::string_view>{"<![CDATA[", "]]>"}}) {
+        if (printed.substr(pos, open.size()) != open) continue;
+        const std::size_t found = printed.find(close, pos + open.size());
+        return found == std::string_view::npos ? printed.size() : found + close.size();
+    }
+    return pos;
+}
+
+// A reader folds raw line breaks and tabs in attribute values into blanks; references keep them.
+std::string escape_attribute_whitespace(std::string_view printed) {
+    std::string text;
+    text.reserve(printed.size());
+    bool in_tag = false;
+    char quote = 0;
+    for (std::size_t pos = 0; pos < printed.size(); ++pos) {
+        const char c = printed[pos];
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
+            } else if (c == '\n') {
+                text += "&#xA;";
+                continue;
+            } else if (c == '\r') {
+                text += "&#xD;";
+                continue;
+            } else if (c == '\t') {
+                text += "&#x9;";
+                continue;
+            }
+        } else if (in_tag) {
+            if (c == '"' || c == '\'') quote = c;
+            else if (c == '>') in_tag = false;
+        } else if (c == '<') {
+            const std::size_t end = end_of_unparsed_section(printed, pos);
+            if (end != pos) {
+                text.append(printed.substr(pos, end - pos));
+                pos = end - 1;
+                continue;
+            }
+            in_tag = true;
+        }
+        text += c;
+    }
+    return text;
+}
+
+template <typename Element>
+Element* first_metadata_with_key(Element& element, std::string_view key) {
+    for (Element* child = element.FirstChildElement("metadata"); child != nullptr;
+         child = child->NextSiblingElement("metadata")) {
+        const char* found = child->Attribute("key");
+        if (found != nullptr && std::string_view(found) == key) return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+tinyxml2::XMLElement* start_xml_document(tinyxml2::XMLDocument& document, const char* declaration,
+                                         const char* root_name) {
+    document.InsertEndChild(document.NewDeclaration(declaration));
+    tinyxml2::XMLElement* root = document.NewElement(root_name);
+    document.InsertEndChild(root);
+    return root;
+}
+
+std::string xml_document_to_text(const tinyxml2::XMLDocument& document) {
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    return escape_attribute_whitespace(std::string_view(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)));
+}
+
+tinyxml2::XMLElement* append_metadata_element(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent,
+                                              std::string_view key, std::string_view value,
+                                              std::string_view label) {
+    require_xml_text(value, label.empty() ? key : label);
+    tinyxml2::XMLElement* element = document.NewElement("metadata");
+    element->SetAttribute("key", std::string(key).c_str());
+    element->SetAttribute("value", std::string(value).c_str());
+    parent.InsertEndChild(element);
+    return element;
+}
+
+const tinyxml2::XMLElement* find_metadata_by_key(const tinyxml2::XMLElement& element, std::string_view key) {
+    return first_metadata_with_key(element, key);
+}
+
+tinyxml2::XMLElement* find_metadata_by_key(tinyxml2::XMLElement& element, std::string_view key) {
+    return first_metadata_with_key(element, key);
+}
+
+}  // namespace zorvik

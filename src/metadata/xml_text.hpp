@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <tinyxml2.h>
+
+namespace zorvik {
+
+// Every metadata document is a tinyxml2::XMLDocument built with entity processing on and
+// white space preserved (the library's defaults), given a declaration, then printed here.
+
+// Gives an empty document its declaration (for example `xml version="1.0" encoding="UTF-8"`)
+// and a root element of that name, and returns the root.
+tinyxml2::XMLElement* start_xml_document(tinyxml2::XMLDocument& document, const char* declaration,
+                                         const char* root_name);
+
+// The library's indented printer, with line feeds, carriage returns and tabs inside
+// attribute values written as character references so they survive a reader.
+std::string xml_document_to_text(const tinyxml2::XMLDocument& document);
+
+// Appends <metadata key=".." value=".."/> to `parent`; the value must be XML text
+// (checked under `label`, or under the key when the label is empty).
+tinyxml2::XMLElement* append_metadata_element(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent,
+                                              std::string_view key, std::string_view value,
+                                              std::string_view label);
+
+// The first child <metadata> whose key attribute equals `key`, or nullptr.
+const tinyxml2::XMLElement* find_metadata_by_key(const tinyxml2::XMLElement& element, std::string_view key);
+tinyxml2::XMLElement* find_metadata_by_key(tinyxml2::XMLElement& element, std::string_view key);
+
+}  // namespace zorvik
