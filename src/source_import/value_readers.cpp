@@ -1,11 +1,87 @@
 #include "source_import/value_readers.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include "source_import/number_text.hpp"
+
 namespace zorvik {
 
 std::string json_value_text(const json& value) {
     if (value.is_string()) return value.get_ref<const std::string&>();
     if (value.is_null()) return {};
     return dump_compact(value);
+}
+
+std::optional<double> json_optional_number(const json& value) {
+    const json& item = value.is_array() && !value.empty() ? value.front() : value;
+    if (item.is_number()) return item.get<double>();
+    if (item.is_boolean()) return item.get<bool>() ? 1.0 : 0.0;
+    if (item.is_string()) {
+        double number = 0;
+        if (read_number_text(trim_spaces(item.get_ref<const std::string&>()), number) == NumberTextStatus::number) {
+            return number;
+        }
+    }
+    return std::nullopt;
+}
+
+double optional_number_or(const json& value, double fallback) { return json_optional_number(value).value_or(fallback); }
+
+std::vector<double> json_number_list(const json& value) {
+    std::vector<double> numbers;
+    if (!value.is_array()) {
+        numbers.push_back(optional_number_or(value, 0));
+        return numbers;
+    }
+    numbers.reserve(value.size());
+    for (const json& element : value) numbers.push_back(optional_number_or(element, 0));
+    return numbers;
+}
+
+double max_numeric_value(const json& value, double fallback) {
+    const std::vector<double> numbers = json_number_list(value);
+    if (numbers.empty()) return fallback;
+    double largest = numbers.front();
+    for (const double number : numbers) {
+        if (number > largest) largest = number;
+    }
+    return largest;
+}
+
+json extreme_positive_value(const json& value, bool largest) {
+    std::optional<double> chosen;
+    for (const double number : json_number_list(value)) {
+        if (!std::isfinite(number) || number <= 0) continue;
+        if (!chosen || (largest ? number > *chosen : number < *chosen)) chosen = number;
+    }
+    if (!chosen) return nullptr;
+    return *chosen;
+}
+
+const json& value_or_null(const json& object, const std::string& key) {
+    static const json null_value;
+    if (!object.is_object()) {
+        // The library's own type error for reading a member of a non-object.
+        static_cast<void>(object.value(key, json()));
+    }
+    const auto found = object.find(key);
+    return found == object.end() ? null_value : *found;
+}
+
+std::string trim_spaces(std::string_view text) {
+    const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_space(text[begin])) ++begin;
+    while (end > begin && is_space(text[end - 1])) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string to_lower_moved(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
 }
 
 }  // namespace zorvik

@@ -1,12 +1,45 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bindings/json_parse.hpp"
 
 namespace zorvik {
 
+// Readers of loosely typed project values: slicers store numbers as numbers, numeric
+// texts, booleans or one-element arrays, and any of them may be missing (null).
+
 // A JSON string as it is, null as the empty text, anything else as its compact JSON.
 std::string json_value_text(const json& value);
+
+// The number a value stands for: a non-empty array by its first element (one level), a
+// number, a boolean as 1 or 0, or a text (blanks trimmed) that is wholly one number as the C
+// library reads it ("1e3", "inf" and "nan" are numbers; "12mm", "" and out-of-range
+// magnitudes are not). Anything else gives none.
+std::optional<double> json_optional_number(const json& value);
+
+double optional_number_or(const json& value, double fallback);
+
+// One number per element of an array, or a list of one number for any other value (null
+// included); an element without a number counts as 0.
+std::vector<double> json_number_list(const json& value);
+
+// The largest number of json_number_list; the fallback only for an empty array.
+double max_numeric_value(const json& value, double fallback);
+
+// Among the finite numbers above 0 of json_number_list, the largest (or the smallest) as a
+// JSON real; null when there is none.
+json extreme_positive_value(const json& value, bool largest);
+
+// The member of an object, or null when absent; a non-object fails with the library's type error.
+const json& value_or_null(const json& object, const std::string& key);
+
+// Without leading and trailing blanks, tabs, carriage returns and line feeds (only these four).
+std::string trim_spaces(std::string_view text);
+
+std::string to_lower_moved(std::string text);
 
 }  // namespace zorvik

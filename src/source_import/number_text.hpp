@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace zorvik {
+
+enum class NumberTextStatus { number, not_a_number, out_of_range };
+
+// Reads the whole text as the C library's text-to-double conversion does in the "C" locale
+// (leading white space, a sign, decimal or 0x-hexadecimal digits, inf, infinity, nan), but
+// without depending on the process locale. Like that conversion it reports a magnitude that
+// overflows, or underflows to zero or below the normal range, as out of range.
+NumberTextStatus read_number_text(std::string_view text, double& out);
+
+}  // namespace zorvik

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// Bed shapes and excluded areas as slicers write them: "0x0,256x0" texts, one point per
+// array element, or bare numbers separated by commas, semicolons or blanks.
+
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+using PointList = std::vector<Point>;
+
+// The points of one value (any type, read through its text). A coordinate whose magnitude
+// is out of range fails with std::out_of_range "stod argument out of range".
+PointList parse_point_list_text(const json& value);
+
+// The points of every element of an array, concatenated; a non-array gives none.
+PointList parse_point_list_array(const json& value);
+
+// The polygons of an area value; a non-array gives none.
+std::vector<PointList> parse_area_polygons(const json& value);
+
+// How a flat run of points splits into polygons (rectangles of four, or one outline).
+std::vector<PointList> group_points_into_polygons(const PointList& points, bool per_element);
+
+bool is_axis_aligned_rectangle(const PointList& points);
+
+// Twice the signed area of the closed outline, summed in index order.
+double polygon_cross_sum(const PointList& points);
+
+// Whether the text of some element of the array holds a comma.
+bool any_value_contains_comma(const json& array);
+
+// [x, y] per point.
+json point_list_to_json(const PointList& points);
+
+}  // namespace zorvik

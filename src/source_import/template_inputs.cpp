@@ -1,0 +1,33 @@
+#include "source_import/template_inputs.hpp"
+
+#include "source_import/template_import_error.hpp"
+
+namespace zorvik {
+
+void throw_template_import_error(const std::string& message) { throw TemplateImportError(message); }
+
+json parse_json_or_throw(std::string_view text, const std::string& message) {
+    try {
+        return parse_json(text);
+    } catch (const json::exception&) {
+        throw_template_import_error(message);
+    }
+}
+
+const json& require_target_object(const json& value, const std::string& key) {
+    if (value.is_object()) {
+        const auto found = value.find(key);
+        if (found != value.end() && found->is_object()) return *found;
+    }
+    throw_template_import_error("Zorvik target is missing " + key);
+}
+
+std::string require_target_string(const json& value, const std::string& key) {
+    if (value.is_object()) {
+        const auto found = value.find(key);
+        if (found != value.end() && found->is_string()) return found->get<std::string>();
+    }
+    throw_template_import_error("Zorvik target is missing " + key);
+}
+
+}  // namespace zorvik

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "bindings/json_parse.hpp"
+
+namespace zorvik {
+
+// The readers shared by the template operations; every failure is a TemplateImportError.
+
+[[noreturn]] void throw_template_import_error(const std::string& message);
+
+// One strict JSON value; any parse failure becomes TemplateImportError(message).
+json parse_json_or_throw(std::string_view text, const std::string& message);
+
+// The object member `key` of `value`, else "Zorvik target is missing <key>".
+const json& require_target_object(const json& value, const std::string& key);
+
+// A copy of the text member `key` of `value`, else "Zorvik target is missing <key>".
+std::string require_target_string(const json& value, const std::string& key);
+
+}  // namespace zorvik
