@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "prusa3/native_project.hpp"
-#include "prusa3/native_reading.hpp"
+#include "prusa3/flatten.hpp"
+#include "prusa3/material_slots.hpp"
+#include "prusa3/normalize.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/source_inputs.hpp"
 #include "source_import/xml_documents.hpp"

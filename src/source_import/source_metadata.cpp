@@ -2,7 +2,9 @@
 #include <string>
 
 #include "prusa3/native_project.hpp"
-#include "prusa3/native_reading.hpp"
+#include "prusa3/flatten.hpp"
+#include "prusa3/material_slots.hpp"
+#include "prusa3/normalize.hpp"
 #include "source_import/material_slots.hpp"
 #include "source_import/placement_warnings.hpp"
 #include "source_import/project_layout.hpp"

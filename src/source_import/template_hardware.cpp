@@ -3,7 +3,9 @@
 #include <limits>
 #include <utility>
 
-#include "prusa3/native_reading.hpp"
+#include "prusa3/flatten.hpp"
+#include "prusa3/material_slots.hpp"
+#include "prusa3/normalize.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/template_hardware.hpp"
 #include "source_import/template_inputs.hpp"

@@ -1,5 +1,4 @@
 """Package members of user templates, shaped as each slicer saves its project."""
-import contextlib
 import json
 from pathlib import Path
 
@@ -130,14 +129,3 @@ def prusa_project(**hw_changes):
             "beds": [{"position_x": 0.0, "position_y": 0.0, "wipe_tower": None, "custom_gcode": None}],
         }],
     }
-
-
-@contextlib.contextmanager
-def native_projects_readable():
-    """Skips the test while this build cannot read PrusaSlicer 3 native projects."""
-    try:
-        yield
-    except (RuntimeError, ValueError) as error:
-        if str(error).endswith("_prusa3_project is not available in this build"):
-            pytest.skip(str(error))
-        raise

@@ -4,7 +4,7 @@ import json
 import pytest
 import zorvik_metadata as zm
 
-from template_members import SETTINGS, native_projects_readable, prusa_project
+from template_members import SETTINGS, prusa_project
 
 
 def check(template, expected, source="BambuStudio", selected="BambuStudio"):
@@ -62,8 +62,7 @@ def test_refuses_unreadable_documents_and_other_slicers(template, expected, sour
 
 
 def check_prusa(template, expected):
-    with native_projects_readable():
-        return check(template, expected, "PrusaSlicer", "PrusaSlicer")
+    return check(template, expected, "PrusaSlicer", "PrusaSlicer")
 
 
 def test_accepts_prusa_hardware_that_differs_only_outside_its_identity():

@@ -4,7 +4,7 @@ import pytest
 import zorvik_metadata as zm
 
 from conftest import model_xml, request, slice_info_xml
-from template_members import (SETTINGS, import_template, model_settings_xml, native_projects_readable,
+from template_members import (SETTINGS, import_template, model_settings_xml,
                               packaged_targets, plate_sidecar, prusa_project, saved_by)
 
 NOT_A_PROJECT = "Import a project 3MF containing printer and material settings, not a geometry-only 3MF"
@@ -276,8 +276,7 @@ PRUSA_MODEL = model_xml(("Application", "PrusaSlicer-3.0.0-alpha12"), ("slic3rpe
 
 
 def import_prusa(model=PRUSA_MODEL, slice_info=None, project=None, **members):
-    with native_projects_readable():
-        return import_template(project or prusa_project(), model, slice_info, selected="PrusaSlicer", **members)
+    return import_template(project or prusa_project(), model, slice_info, selected="PrusaSlicer", **members)
 
 
 def test_imports_a_prusa_slicer_native_project():
