@@ -83,6 +83,12 @@ const ResolvedChain& resolve_chain(NativeSourceCatalog& catalog, const std::stri
         resolved.height = std::max(resolved.height, included.height + 1);
     }
     overlay(resolved.settings, profile);
+    if (!catalog.resolved_chains.contains(path)) {
+        catalog.resolved_members += resolved.settings.size();
+        if (catalog.resolved_members > max_resolved_profile_members) {
+            throw_project_settings_error("native profile chains resolve more than 1048576 settings");
+        }
+    }
     // A walk repeated for depth gives the same settings: an earlier entry, which callers may
     // still be reading, is kept as it is.
     return catalog.resolved_chains.emplace(path, std::move(resolved)).first->second;

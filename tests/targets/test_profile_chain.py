@@ -148,3 +148,17 @@ def test_recorded_edges_may_point_anywhere_below_the_root(acme):
     acme.write("native_project_sources/vendor/any name.json", {"printer_model": "elsewhere"})
     acme.machine_chain({"top": {"inherits": "parent"}}, references={TOP: {"inherits:parent": "vendor\\any name.json"}})
     assert acme.hardware() == {"printer_model": "elsewhere"}
+
+
+@pytest.mark.parametrize("branches, outcome", [
+    (14, "ok"),
+    (15, chain_error("native profile chains resolve more than 1048576 settings")),
+])
+def test_resolved_chains_hold_at_most_a_million_settings_together(acme, branches, outcome):
+    # Every profile keeps its own flat copy (steering members included) of the 65535-member base:
+    # base, 14 branches and top hold 16 * 65536 members, the limit.
+    profiles = {"base": {"printer_model": "wide", **{f"k{i}": "" for i in range(65534)}}}
+    profiles.update({f"b{i}": {"inherits": "base"} for i in range(branches)})
+    profiles["top"] = {"include": [f"b{i}" for i in range(branches)]}
+    acme.machine_chain(profiles)
+    assert acme.hardware() == (outcome if outcome != "ok" else {"printer_model": "wide"})
