@@ -9,6 +9,7 @@ Every call must either return valid JSON (or a dict) or raise exactly ValueError
 ProjectValidationError or RuntimeError with a readable message; anything else, a crash, a
 sanitizer report, a hang (-timeout) or a runaway allocation (-rss_limit_mb) is a finding.
 """
+import decimal
 import glob
 import json
 import os
@@ -22,7 +23,7 @@ from pathlib import Path
 import atheris
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from json_mutator import Mutator, decode_arguments, encode_arguments, load  # noqa: E402
+from json_mutator import Mutator, decode_arguments, dump, encode_arguments, load  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
 DATA = ROOT / "zorvik_metadata_data"
@@ -58,11 +59,18 @@ def check_error(error):
         raise Finding(f"unclear message: {message!r}") from error
 
 
+def result_signature(value):
+    """The shape of a result: its type and its first top-level keys."""
+    if isinstance(value, dict):
+        return "ok:" + ",".join(sorted(key for key in value if len(key) < 40)[:12])
+    return "ok:" + type(value).__name__
+
+
 def check_json_text(text):
     if not isinstance(text, str):
         raise Finding(f"result is not text: {type(text).__name__}")
     try:
-        json.loads(text)
+        return result_signature(json.loads(text))
     except ValueError as error:
         raise Finding(f"result is not JSON: {text[:200]!r}") from error
 
@@ -82,8 +90,7 @@ def guarded(call, *args, check=check_json_text):
     except Exception as error:  # every failure must be one of the module's own
         check_error(error)
         return outcome_signature(error)
-    check(result)
-    return "ok"
+    return check(result) or "ok"
 
 
 class Feedback:
@@ -109,7 +116,7 @@ FEEDBACK = Feedback()
 
 
 def _dump(value):
-    return json.dumps(value, ensure_ascii=False).encode()
+    return json.dumps(value, ensure_ascii=False).encode("utf-8", "surrogatepass")
 
 
 # -- wipe tower --------------------------------------------------------------------------
@@ -132,12 +139,57 @@ WIPE_SEEDS = [
      _dump(DIALECT)],
     [b"{}", b'{"enabled":false,"width_mm":null}', _dump(dict(DIALECT, record_process_differences=False))],
     [b'{"k":"v"}', b'{"enabled":true}', b'{"project_format":"prusa3"}'],
+    [_dump({"d": ["x;y"], "x": [str(i) for i in range(300)], "y": ["-0"] * 300}),
+     b'\xef\xbb\xbf {"rotation_deg" : -0.0e-0 , "positions" : [ {"y_mm":-0,"plate_index":255,"x_mm":-0.0},'
+     b'{"plate_index":256,"x_mm":1e300,"y_mm":-5e-324}, {"plate_index":18446744073709551615,"x_mm":1,"y_mm":1}]}',
+     _dump({"enabled_key": "e", "x_key": "x", "y_key": "y", "width_key": "w", "rotation_key": "r",
+            "process_difference_key": "d"})],
+    [b'{"different_settings_to_system":[""]}', b'{"positions":[{"plate_index":0,"x_mm":-0,"y_mm":0}],"width_mm":1e-300}',
+     _dump(DIALECT)],
 ]
+
+
+def expected_number_text(literal):
+    """What the patch must write for a settings number literal: a negative zero (whatever its
+    spelling) as "-0", any other value as its shortest round-trip digits without an exponent."""
+    value = float(literal)
+    if value == 0 and literal.startswith("-"):
+        return "-0"
+    text = format(decimal.Decimal(repr(value)), "f")
+    return text.rstrip("0").rstrip(".") if "." in text else text
+
+
+def check_patched_numbers(result, settings_text, dialect_text):
+    """Oracle for a successful patch: every written coordinate and the rotation are the texts
+    their literals call for (the negative-zero scan of the raw text included)."""
+    try:
+        settings = json.loads(settings_text.decode("utf-8-sig"), parse_float=str, parse_int=str)
+        dialect = json.loads(dialect_text.decode("utf-8-sig"))
+    except ValueError:
+        return
+    project = json.loads(result)
+    for position in settings.get("positions") or []:
+        index = int(position["plate_index"])
+        for member, key in (("x_mm", "x_key"), ("y_mm", "y_key")):
+            written = project[dialect[key]][index]
+            if written != expected_number_text(position[member]):
+                raise Finding(f"{member} {position[member]!r} written as {written!r}")
+    if settings.get("rotation_deg") is not None:
+        written = project[dialect["rotation_key"]]
+        if written != expected_number_text(settings["rotation_deg"]):
+            raise Finding(f"rotation_deg {settings['rotation_deg']!r} written as {written!r}")
 
 
 def run_wipe_tower(args):
     project, settings, dialect = (args + [b"{}"] * 3)[:3]
-    return guarded(zm.patch_wipe_tower, project or b"", settings or b"", dialect or b"")
+    project, settings, dialect = project or b"", settings or b"", dialect or b""
+
+    def check(result):
+        signature = check_json_text(result)
+        check_patched_numbers(result, settings, dialect)
+        return signature
+
+    return guarded(zm.patch_wipe_tower, project, settings, dialect, check=check)
 
 
 # -- templates ---------------------------------------------------------------------------
@@ -154,6 +206,12 @@ TEMPLATE_SEEDS = [
      _dump({"project_template_kind": "compatibility", "slicer_id": "OrcaSlicer", "source_version": "2.4.2",
             "legacy_nozzle_size": "0.4", "registry_nozzle_size": "0.6"})],
     [b"{}", None, b'{"project_template_kind":"minimal"}'],
+    [_dump({"different_settings_to_system": "", "filament_settings_id": " x ", "version": "1.2.3"}),
+     _dump({"machine_max_speed": ["1"], "extruder_offset": ["0x0"], "printer_model": " P ", "inherits": "i",
+            "filament_settings_id": [], "default_filament_profile": ["  F @P 0.4 nozzle "],
+            "different_settings_to_system": ["a;;b", None, 3], "printable_area": [None, True, 1.5, {"a": 1}]}),
+     _dump({"project_template_kind": "compatibility", "slicer_id": "FlashStudio", "source_version": "01.2.3",
+            "legacy_nozzle_size": "0.4", "registry_nozzle_size": "0.8"})],
     [b'{"a":1}', b'{"z":"1","type":"m"}', b'{"project_template_kind":"none"}'],
     [_dump({"version": "01.02", "printer_model": "M"}), _dump({"printer_variant": "0.4"}),
      _dump({"slicer_id": " FlashStudio ", "source_version": "1.7.18", "project_template_kind": "printer",
@@ -238,6 +296,7 @@ def lay_out(files):
 def check_dict(result):
     if not isinstance(result, dict):
         raise Finding(f"result is not a dict: {type(result).__name__}")
+    return result_signature(result)
 
 
 def run_data_readers(files, versions):
@@ -251,6 +310,52 @@ def run_data_readers(files, versions):
     return "|".join(signatures)
 
 
+PROFILE_DIR = "orca-slicer-2.4.2/G/"
+
+
+def profile_graph(files, rng):
+    """Replaces the machine profiles with a generated inherits/include graph: long chains near
+    the 48-profile limit, wide diamonds, cycles and dangling edges."""
+    index = load(files.get("native_project_sources/source-index.json", b"")) if rng.random() < 0.9 else None
+    index = json.loads(dump(index)) if index is not None else None
+    if not isinstance(index, dict) or not isinstance(index.get("sources"), list):
+        index = json.loads(data_seed()["native_project_sources/source-index.json"])
+    count = rng.choice([2, 10, 47, 48, 49, 50, 120])
+    width = rng.choice([1, 1, 2, 3])
+    shape = rng.choice(["chain", "ladder", "cycle", "random"])
+    names = [f"p{i}" for i in range(count)]
+    references = {}
+    for i, name in enumerate(names):
+        profile = {"name": name, "nozzle_diameter": [str(i)], "printer_model": name, f"k{i}": "v"}
+        edges = {}
+        if shape == "random":
+            parents = rng.sample(names, min(width, count))
+        elif shape == "cycle":
+            parents = [names[(i + 1) % count]]
+        else:
+            parents = names[i + 1:i + 1 + width]
+        if parents:
+            profile["inherits"] = parents[0]
+            edges[f"inherits:{parents[0]}"] = PROFILE_DIR + parents[0] + ".json"
+        if len(parents) > 1 or shape == "ladder":
+            includes = parents[1:] if shape != "ladder" else parents
+            if includes:
+                profile["include"] = includes
+                for include in includes:
+                    edges[f"include:{include}"] = PROFILE_DIR + include + ".json"
+        if rng.random() < 0.02 and edges:
+            edges.pop(rng.choice(sorted(edges)))
+        references[PROFILE_DIR + name + ".json"] = edges
+        files["native_project_sources/" + PROFILE_DIR + name + ".json"] = _dump(profile)
+    for source in index["sources"]:
+        if isinstance(source, dict):
+            source["machine_profile_path"] = PROFILE_DIR + rng.choice(names[:3]) + ".json"
+    if not isinstance(index.get("references"), dict):
+        index["references"] = {}
+    index["references"].update(references)
+    files["native_project_sources/source-index.json"] = _dump(index)
+
+
 def encode_data(files, versions):
     return json.dumps({"files": {k: v.decode("latin-1") for k, v in files.items()},
                        "versions": versions}).encode()
@@ -260,7 +365,8 @@ def decode_data(data):
     try:
         decoded = json.loads(data)
         files = {k: v.encode("latin-1", "replace") for k, v in decoded["files"].items()}
-        versions = [str(v) for v in decoded["versions"]][:2]
+        # Texts Python cannot pass as UTF-8 never reach the module; drop their lone surrogates.
+        versions = [str(v).encode("utf-8", "replace").decode() for v in decoded["versions"]][:2]
         return files, (versions + ["", ""])[:2]
     except (ValueError, KeyError, TypeError, AttributeError):
         return None
@@ -330,7 +436,9 @@ def data_target():
         files, chosen = decoded
         roll = rng.random()
         names = sorted(files)
-        if roll < 0.8:
+        if roll < 0.1:
+            profile_graph(files, rng)
+        elif roll < 0.8:
             name = rng.choice(names)
             files[name] = mutator.mutate_text(files[name], rng, rounds=rng.choice([1, 1, 1, 2, 4]))
         elif roll < 0.85 and names:
@@ -376,7 +484,15 @@ def main():
     argv = list(sys.argv)
     if not any(not a.startswith("-") for a in argv[1:]):
         argv.append(str(corpus))
-    atheris.Setup(argv, test_one, custom_mutator=mutate)
+    def safe_mutate(data, max_size, seed):
+        # A fault of the driver's own mutation code must not end the run.
+        try:
+            return mutate(data, max_size, seed)
+        except Exception as error:  # noqa: BLE001
+            print(f"mutator failed: {error!r}", file=sys.stderr)
+            return seeds[seed % len(seeds)]
+
+    atheris.Setup(argv, test_one, custom_mutator=safe_mutate)
     atheris.Fuzz()
 
 
