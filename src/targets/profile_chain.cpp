@@ -54,6 +54,14 @@ void overlay(json& result, const json& level) {
     for (const auto& [key, value] : level.items()) result[key] = value;
 }
 
+// Charges the members about to be copied into a resolved chain against the catalog's budget.
+void charge_members(NativeSourceCatalog& catalog, std::size_t members) {
+    catalog.resolved_members += members;
+    if (catalog.resolved_members > max_resolved_profile_members) {
+        throw_project_settings_error("native profile chains resolve more than 1048576 settings");
+    }
+}
+
 // A chain resolved once is reused wherever it is reached again (a diamond), as long as it
 // still fits below the depth limit there; otherwise it is walked again so that the failure
 // names the same profile as a fresh walk would.
@@ -73,22 +81,19 @@ const ResolvedChain& resolve_chain(NativeSourceCatalog& catalog, const std::stri
     if (const std::string* parent_name = inherited_preset_name(profile, path)) {
         const std::string parent_path = lookup_profile_reference(catalog.index, path, "inherits", *parent_name);
         const ResolvedChain& parent = resolve_chain(catalog, parent_path, visited);
+        charge_members(catalog, parent.settings.size());
         resolved.settings = parent.settings;
         resolved.height = parent.height + 1;
     }
     for (const std::string& name : included_preset_names(profile, path)) {
         const std::string include_path = lookup_profile_reference(catalog.index, path, "include", name);
         const ResolvedChain& included = resolve_chain(catalog, include_path, visited);
+        charge_members(catalog, included.settings.size());
         overlay(resolved.settings, included.settings);
         resolved.height = std::max(resolved.height, included.height + 1);
     }
+    charge_members(catalog, profile.size());
     overlay(resolved.settings, profile);
-    if (!catalog.resolved_chains.contains(path)) {
-        catalog.resolved_members += resolved.settings.size();
-        if (catalog.resolved_members > max_resolved_profile_members) {
-            throw_project_settings_error("native profile chains resolve more than 1048576 settings");
-        }
-    }
     // A walk repeated for depth gives the same settings: an earlier entry, which callers may
     // still be reading, is kept as it is.
     return catalog.resolved_chains.emplace(path, std::move(resolved)).first->second;

@@ -13,8 +13,9 @@ namespace zorvik {
 // Profiles nested on one chain (parents and includes alike); one more is refused.
 inline constexpr std::size_t max_profile_chain_depth = 48;
 
-// Members the resolved chains of one catalog may hold together: every profile keeps its own
-// flat copy, so many profiles over one large base would otherwise multiply that base.
+// Members one catalog may copy while resolving chains: every profile keeps its own flat copy
+// and every include is overlaid anew, so many profiles over one large base, or one base
+// included many times, would otherwise multiply that base.
 inline constexpr std::size_t max_resolved_profile_members = std::size_t{1} << 20;
 
 // The profile path recorded in the index for the edge kind ("inherits" or "include") + ":" + name.

@@ -150,15 +150,25 @@ def test_recorded_edges_may_point_anywhere_below_the_root(acme):
     assert acme.hardware() == {"printer_model": "elsewhere"}
 
 
-@pytest.mark.parametrize("branches, outcome", [
-    (14, "ok"),
-    (15, chain_error("native profile chains resolve more than 1048576 settings")),
-])
-def test_resolved_chains_hold_at_most_a_million_settings_together(acme, branches, outcome):
-    # Every profile keeps its own flat copy (steering members included) of the 65535-member base:
-    # base, 14 branches and top hold 16 * 65536 members, the limit.
+def wide_base(branches, repeats):
+    """A 65535-member base below `branches` profiles that inherit it, each included `repeats` times by top."""
     profiles = {"base": {"printer_model": "wide", **{f"k{i}": "" for i in range(65534)}}}
     profiles.update({f"b{i}": {"inherits": "base"} for i in range(branches)})
-    profiles["top"] = {"include": [f"b{i}" for i in range(branches)]}
-    acme.machine_chain(profiles)
-    assert acme.hardware() == (outcome if outcome != "ok" else {"printer_model": "wide"})
+    profiles["top"] = {"include": [f"b{i}" for i in range(branches)] * repeats if branches else ["base"] * repeats}
+    return profiles
+
+
+LIMIT = chain_error("native profile chains resolve more than 1048576 settings")
+
+
+# Members copied: the base's own, each branch's parent copy and own member, each include overlaid
+# into top, top's own member. Branches: 65536 * (2 * branches + 1); repeats: 65535 * (repeats + 1) + 1.
+@pytest.mark.parametrize("branches, repeats, outcome", [
+    (7, 1, {"printer_model": "wide"}),
+    (8, 1, LIMIT),
+    (0, 15, {"printer_model": "wide"}),
+    (0, 16, LIMIT),
+])
+def test_resolving_copies_at_most_a_million_settings_per_listing(acme, branches, repeats, outcome):
+    acme.machine_chain(wide_base(branches, repeats))
+    assert acme.hardware() == outcome
