@@ -62,7 +62,12 @@ def check_error(error):
 def result_signature(value):
     """The shape of a result: its type and its first top-level keys."""
     if isinstance(value, dict):
-        return "ok:" + ",".join(sorted(key for key in value if len(key) < 40)[:12])
+        parts = []
+        for key in sorted(key for key in value if len(key) < 40)[:12]:
+            member = value[key]
+            inner = sorted(k for k in member if len(k) < 40)[:8] if isinstance(member, dict) else []
+            parts.append(key + ("{" + ",".join(inner) + "}" if inner else ":" + type(member).__name__))
+        return "ok:" + ",".join(parts)
     return "ok:" + type(value).__name__
 
 
@@ -322,13 +327,17 @@ def profile_graph(files, rng):
         index = json.loads(data_seed()["native_project_sources/source-index.json"])
     count = rng.choice([2, 10, 47, 48, 49, 50, 120])
     width = rng.choice([1, 1, 2, 3])
-    shape = rng.choice(["chain", "ladder", "cycle", "random"])
+    shape = rng.choice(["chain", "ladder", "cycle", "random", "repeat"])
     names = [f"p{i}" for i in range(count)]
     references = {}
     for i, name in enumerate(names):
         profile = {"name": name, "nozzle_diameter": [str(i)], "printer_model": name, f"k{i}": "v"}
         edges = {}
-        if shape == "random":
+        if shape == "repeat":  # one large base reached many times
+            if i == count - 1:
+                profile.update({f"s{j}": str(j) for j in range(rng.choice([10, 1000, 70000]))})
+            parents = [names[-1]] * rng.choice([2, 100, 5000]) if i < count - 1 else []
+        elif shape == "random":
             parents = rng.sample(names, min(width, count))
         elif shape == "cycle":
             parents = [names[(i + 1) % count]]
@@ -338,7 +347,7 @@ def profile_graph(files, rng):
             profile["inherits"] = parents[0]
             edges[f"inherits:{parents[0]}"] = PROFILE_DIR + parents[0] + ".json"
         if len(parents) > 1 or shape == "ladder":
-            includes = parents[1:] if shape != "ladder" else parents
+            includes = parents if shape in ("ladder", "repeat") else parents[1:]
             if includes:
                 profile["include"] = includes
                 for include in includes:
