@@ -28,6 +28,7 @@ struct NativeSourceCatalog {
     json index;
     std::map<std::string, json, std::less<>> profile_cache;
     std::map<std::string, ResolvedChain, std::less<>> resolved_chains;
+    std::size_t resolved_members = 0;  // members held in flattened profiles
 };
 
 NativeSourceCatalog make_native_source_catalog(const std::filesystem::path& native_sources_root);

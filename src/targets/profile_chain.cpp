@@ -51,6 +51,15 @@ std::vector<std::string> included_preset_names(const json& profile, const std::s
     return names;
 }
 
+// Charges the members of a flattened profile against the catalog's budget: every profile
+// flattened keeps its own copy, so many profiles over one large base would multiply it.
+void charge_members(NativeSourceCatalog& catalog, std::size_t members) {
+    catalog.resolved_members += members;
+    if (catalog.resolved_members > max_resolved_profile_members) {
+        throw_project_settings_error("native profile chains resolve more than 1048576 settings");
+    }
+}
+
 // Checks a profile's chain and records its height; the settings are flattened afterwards.
 // A chain walked once is reused wherever it is reached again (a diamond), as long as it
 // still fits below the depth limit there; otherwise it is walked again so that the failure
@@ -105,6 +114,7 @@ const json& flat_settings(NativeSourceCatalog& catalog, const std::string& path)
         json::object_t settings = profile.get_ref<const json::object_t&>();
         SeenProfiles seen{path};
         collect_below(catalog, path, profile, seen, settings);
+        charge_members(catalog, settings.size());
         chain.settings = std::move(settings);
     }
     return chain.settings;

@@ -13,6 +13,10 @@ namespace zorvik {
 // Profiles nested on one chain (parents and includes alike); one more is refused.
 inline constexpr std::size_t max_profile_chain_depth = 48;
 
+// Members one catalog may hold in flattened profiles: each flattened profile keeps its own
+// copy, so many profiles over one large base would otherwise multiply that base.
+inline constexpr std::size_t max_resolved_profile_members = std::size_t{1} << 20;
+
 // The profile path recorded in the index for the edge kind ("inherits" or "include") + ":" + name.
 std::string lookup_profile_reference(const json& index, std::string_view profile_path, std::string_view kind,
                                      std::string_view name);

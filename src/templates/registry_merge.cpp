@@ -1,5 +1,6 @@
 #include "templates/registry_merge.hpp"
 
+#include <stdexcept>
 #include <string_view>
 
 #include "templates/dotted_version.hpp"
@@ -74,13 +75,26 @@ void apply_filament_settings_id(json& template_value, const json& registry) {
     }
 }
 
+// What the nozzle-size rename may add to one template: a replacement longer than the name
+// it replaces, repeated in a long text, would otherwise grow with the product of the inputs.
+constexpr std::size_t max_rename_growth = std::size_t{64} << 20;
+
 // Replaces without rescanning inserted text, so a replacement containing `from` still ends.
-// Nesting is bounded by the parser's depth limit.
-void replace_in_json_strings(json& value, std::string_view from, std::string_view to) {
+// Nesting is bounded by the parser's depth limit; `growth_left` is spent by every hit that
+// makes a text longer.
+void replace_in_json_strings(json& value, std::string_view from, std::string_view to, std::size_t& growth_left) {
     if (value.is_string()) {
         auto& text = value.get_ref<json::string_t&>();
-        if (text.find(from) == std::string::npos) return;
+        std::size_t hits = 0;
+        for (auto hit = text.find(from); hit != std::string::npos; hit = text.find(from, hit + from.size())) ++hits;
+        if (hits == 0) return;
+        const std::size_t growth = to.size() > from.size() ? to.size() - from.size() : 0;
+        if (growth != 0 && hits > growth_left / growth) {
+            throw std::length_error("nozzle size rename grows the template by more than 64 MiB");
+        }
+        growth_left -= hits * growth;
         std::string out;
+        out.reserve(text.size() - hits * from.size() + hits * to.size());
         std::size_t at = 0;
         for (auto hit = text.find(from); hit != std::string::npos; hit = text.find(from, at)) {
             out.append(text, at, hit - at).append(to);
@@ -89,7 +103,7 @@ void replace_in_json_strings(json& value, std::string_view from, std::string_vie
         out.append(text, at);
         text = std::move(out);
     } else if (value.is_structured()) {
-        for (json& element : value) replace_in_json_strings(element, from, to);
+        for (json& element : value) replace_in_json_strings(element, from, to, growth_left);
     }
 }
 
@@ -105,9 +119,10 @@ void rename_nozzle_size(json& template_value, const json& registry, const json& 
     const std::string from = model + " " + legacy + " nozzle";
     const std::string to = model + " " + replacement + " nozzle";
     if (template_value.is_object()) {
+        std::size_t growth_left = max_rename_growth;
         for (const std::string& key : profile_reference_keys()) {
             const auto member = template_value.find(key);
-            if (member != template_value.end()) replace_in_json_strings(*member, from, to);
+            if (member != template_value.end()) replace_in_json_strings(*member, from, to, growth_left);
         }
     }
     apply_filament_settings_id(template_value, registry);

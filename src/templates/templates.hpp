@@ -8,7 +8,8 @@ namespace zorvik {
 
 // Builds a target project's settings template from a base project, an optional registry
 // machine template (absent and the text "null" are different roads) and an options object;
-// returns compact JSON. Errors are the JSON library's own, passed out unwrapped.
+// returns compact JSON. Errors are the JSON library's own, passed out unwrapped, and a
+// std::length_error when the nozzle-size rename would grow the template by more than 64 MiB.
 std::string assemble_project_template(std::string_view base_project_json,
                                       std::optional<std::string_view> registry_machine_json,
                                       std::string_view options_json);

@@ -184,3 +184,26 @@ def test_recorded_edges_may_point_anywhere_below_the_root(acme):
     acme.write("native_project_sources/vendor/any name.json", {"printer_model": "elsewhere"})
     acme.machine_chain({"top": {"inherits": "parent"}}, references={TOP: {"inherits:parent": "vendor\\any name.json"}})
     assert acme.hardware() == {"printer_model": "elsewhere"}
+
+
+def wide_base(branches, repeats):
+    """A 65535-member base below `branches` profiles that inherit it, each included `repeats` times by top."""
+    profiles = {"base": {"printer_model": "wide", **{f"k{i}": "" for i in range(65534)}}}
+    profiles.update({f"b{i}": {"inherits": "base"} for i in range(branches)})
+    profiles["top"] = {"include": [f"b{i}" for i in range(branches)] * repeats if branches else ["base"] * repeats}
+    return profiles
+
+
+LIMIT = chain_error("native profile chains resolve more than 1048576 settings")
+
+
+# Flattened profiles held: the base (65535 members, reached by every branch), each branch that
+# top includes twice (65536 with its own member) and top itself (65536).
+@pytest.mark.parametrize("branches, repeats, outcome", [
+    (14, 2, {"printer_model": "wide"}),
+    (15, 2, LIMIT),
+    (0, 10000, {"printer_model": "wide"}),
+])
+def test_resolving_copies_at_most_a_million_settings_per_listing(acme, branches, repeats, outcome):
+    acme.machine_chain(wide_base(branches, repeats))
+    assert acme.hardware() == outcome

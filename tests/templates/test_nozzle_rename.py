@@ -1,5 +1,6 @@
 import json
 
+import pytest
 import zorvik_metadata as zm
 
 SIZES = {"legacy_nozzle_size": "0.4", "registry_nozzle_size": "0.6"}
@@ -53,3 +54,13 @@ def test_equal_sizes_or_no_model_rename_and_copy_nothing():
     assert assemble({**base, "filament_settings_id": ["a"]}, registry, {}) == {**expected, "filament_settings_id": ["a"]}
     assert assemble(base, {"default_print_profile": "d"}, SIZES) == expected
     assert assemble(base, {**registry, "printer_model": " "}, SIZES) == expected
+
+
+def test_a_rename_may_grow_the_template_by_64_mib_at_most():
+    # Every hit of a short name takes the long replacement; the growth is counted over all members.
+    options = {"legacy_nozzle_size": "", "registry_nozzle_size": "x" * (1 << 20)}
+    base = {"compatible_printers": ["M  nozzle" * 64], "print_settings_id": "M  nozzle"}
+    with pytest.raises(ValueError, match=r"^nozzle size rename grows the template by more than 64 MiB$"):
+        assemble(base, {"printer_model": "M"}, options)
+    del base["print_settings_id"]
+    assert len(assemble(base, {"printer_model": "M"}, options)["compatible_printers"][0]) == 64 * (9 + (1 << 20))

@@ -1,0 +1,509 @@
+"""Fuzzes the module's built functions with atheris and a structured JSON mutator.
+
+    python scripts/fuzz/fuzz_module.py TARGET [libFuzzer options] [crash files to replay]
+
+TARGET is one of: wipe_tower, project_template, machine_registry, data_readers. See
+scripts/fuzz/README.md for the sanitizer environment and a bounded run.
+
+Every call must either return valid JSON (or a dict) or raise exactly ValueError,
+ProjectValidationError or RuntimeError with a readable message; anything else, a crash, a
+sanitizer report, a hang (-timeout) or a runaway allocation (-rss_limit_mb) is a finding.
+"""
+import decimal
+import glob
+import json
+import os
+import random
+import re
+import shutil
+import sys
+import tempfile
+from pathlib import Path
+
+import atheris
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from json_mutator import Mutator, decode_arguments, dump, encode_arguments, load  # noqa: E402
+
+ROOT = Path(__file__).resolve().parents[2]
+DATA = ROOT / "zorvik_metadata_data"
+WORK = Path(tempfile.mkdtemp(prefix="zorvik-fuzz-"))
+
+
+def _import_module_copy():
+    """The built module, copied beside a data directory the driver owns."""
+    module_dir = Path(os.environ.get("ZORVIK_MODULE_DIR", ROOT / "build" / "test-sanitize" / "python"))
+    built = glob.glob(str(module_dir / "zorvik_metadata*.so"))
+    if not built:
+        raise SystemExit(f"no built module in {module_dir}; set ZORVIK_MODULE_DIR")
+    shutil.copy2(built[0], WORK)
+    sys.path.insert(0, str(WORK))
+    import zorvik_metadata
+
+    return zorvik_metadata
+
+
+zm = _import_module_copy()
+ALLOWED = (ValueError, RuntimeError, zm.ProjectValidationError)
+
+
+class Finding(Exception):
+    """An outcome the module must never produce."""
+
+
+def check_error(error):
+    if type(error) not in ALLOWED:
+        raise Finding(f"unexpected exception class {type(error).__name__}: {error!r}") from error
+    message = str(error)
+    if not message or "unknown exception" in message.lower():
+        raise Finding(f"unclear message: {message!r}") from error
+
+
+def result_signature(value):
+    """The shape of a result: its type and its first top-level keys."""
+    if isinstance(value, dict):
+        parts = []
+        for key in sorted(key for key in value if len(key) < 40)[:12]:
+            member = value[key]
+            inner = sorted(k for k in member if len(k) < 40)[:8] if isinstance(member, dict) else []
+            parts.append(key + ("{" + ",".join(inner) + "}" if inner else ":" + type(member).__name__))
+        return "ok:" + ",".join(parts)
+    return "ok:" + type(value).__name__
+
+
+def check_json_text(text):
+    if not isinstance(text, str):
+        raise Finding(f"result is not text: {type(text).__name__}")
+    try:
+        return result_signature(json.loads(text))
+    except ValueError as error:
+        raise Finding(f"result is not JSON: {text[:200]!r}") from error
+
+
+def outcome_signature(error):
+    """The shape of an outcome: its message with the variable parts dropped."""
+    message = re.sub(r"[0-9]+", "#", str(error))
+    return type(error).__name__ + ":" + re.sub(r"'[^']*'|: .*$", "_", message)[:80]
+
+
+def guarded(call, *args, check=check_json_text):
+    """Runs one call and returns its outcome signature."""
+    try:
+        result = call(*args)
+    except Finding:
+        raise
+    except Exception as error:  # every failure must be one of the module's own
+        check_error(error)
+        return outcome_signature(error)
+    return check(result) or "ok"
+
+
+class Feedback:
+    """Inputs that showed an outcome not seen before; mutation starts from them too, since the
+    gcc-built module gives libFuzzer no coverage of its own."""
+
+    def __init__(self):
+        self.seen = set()
+        self.inputs = []
+
+    def record(self, signature, data):
+        if signature not in self.seen:
+            self.seen.add(signature)
+            self.inputs.append(bytes(data))
+            if os.environ.get("ZORVIK_FUZZ_VERBOSE"):
+                print(f"new outcome #{len(self.seen)}: {signature}", file=sys.stderr)
+
+    def pick(self, data, rng):
+        return rng.choice(self.inputs) if self.inputs and rng.random() < 0.5 else data
+
+
+FEEDBACK = Feedback()
+
+
+def _dump(value):
+    return json.dumps(value, ensure_ascii=False).encode("utf-8", "surrogatepass")
+
+
+# -- wipe tower --------------------------------------------------------------------------
+
+DIALECT = {
+    "enabled_key": "enable_prime_tower", "x_key": "wipe_tower_x", "y_key": "wipe_tower_y",
+    "width_key": "prime_tower_width", "rotation_key": "wipe_tower_rotation_angle",
+    "process_difference_key": "different_settings_to_system",
+}
+WALL_DIALECT = dict(DIALECT, record_process_differences=True,
+                    wall_type={"key": "wipe_tower_wall_type", "values": {"rib": "rib", "rectangle": "rectangle"},
+                               "source_url": "https://example.invalid/x"})
+WIPE_SEEDS = [
+    [_dump({"different_settings_to_system": ["", "machine_key"], "wipe_tower_x": ["10", "20"],
+            "wipe_tower_y": ["30", "40"]}),
+     _dump({"enabled": True, "width_mm": 35.5, "rotation_deg": -0.0, "wall_type": "rib",
+            "positions": [{"plate_index": 0, "x_mm": 1.5, "y_mm": -0}, {"plate_index": 1, "x_mm": 1e-7, "y_mm": 2}]}),
+     _dump(WALL_DIALECT)],
+    [_dump({"different_settings_to_system": ["a;b"]}), b'{"positions":[{"plate_index":0,"x_mm":-0,"y_mm":-0.0}]}',
+     _dump(DIALECT)],
+    [b"{}", b'{"enabled":false,"width_mm":null}', _dump(dict(DIALECT, record_process_differences=False))],
+    [b'{"k":"v"}', b'{"enabled":true}', b'{"project_format":"prusa3"}'],
+    [_dump({"d": ["x;y"], "x": [str(i) for i in range(300)], "y": ["-0"] * 300}),
+     b'\xef\xbb\xbf {"rotation_deg" : -0.0e-0 , "positions" : [ {"y_mm":-0,"plate_index":255,"x_mm":-0.0},'
+     b'{"plate_index":256,"x_mm":1e300,"y_mm":-5e-324}, {"plate_index":18446744073709551615,"x_mm":1,"y_mm":1}]}',
+     _dump({"enabled_key": "e", "x_key": "x", "y_key": "y", "width_key": "w", "rotation_key": "r",
+            "process_difference_key": "d"})],
+    [b'{"different_settings_to_system":[""]}', b'{"positions":[{"plate_index":0,"x_mm":-0,"y_mm":0}],"width_mm":1e-300}',
+     _dump(DIALECT)],
+]
+
+
+def expected_number_text(literal):
+    """What the patch must write for a settings number literal: a negative zero (whatever its
+    spelling) as "-0", any other value as its shortest round-trip digits without an exponent."""
+    value = float(literal)
+    if value == 0 and literal.startswith("-"):
+        return "-0"
+    text = format(decimal.Decimal(repr(value)), "f")
+    return text.rstrip("0").rstrip(".") if "." in text else text
+
+
+def check_patched_numbers(result, settings_text, dialect_text):
+    """Oracle for a successful patch: every written coordinate and the rotation are the texts
+    their literals call for (the negative-zero scan of the raw text included)."""
+    try:
+        settings = json.loads(settings_text.decode("utf-8-sig"), parse_float=str, parse_int=str)
+        dialect = json.loads(dialect_text.decode("utf-8-sig"))
+    except ValueError:
+        return
+    project = json.loads(result)
+    for position in settings.get("positions") or []:
+        index = int(position["plate_index"])
+        for member, key in (("x_mm", "x_key"), ("y_mm", "y_key")):
+            written = project[dialect[key]][index]
+            if written != expected_number_text(position[member]):
+                raise Finding(f"{member} {position[member]!r} written as {written!r}")
+    if settings.get("rotation_deg") is not None:
+        written = project[dialect["rotation_key"]]
+        if written != expected_number_text(settings["rotation_deg"]):
+            raise Finding(f"rotation_deg {settings['rotation_deg']!r} written as {written!r}")
+
+
+def run_wipe_tower(args):
+    project, settings, dialect = (args + [b"{}"] * 3)[:3]
+    project, settings, dialect = project or b"", settings or b"", dialect or b""
+
+    def check(result):
+        signature = check_json_text(result)
+        check_patched_numbers(result, settings, dialect)
+        return signature
+
+    return guarded(zm.patch_wipe_tower, project, settings, dialect, check=check)
+
+
+# -- templates ---------------------------------------------------------------------------
+
+SPILL = "Compensate for filament spillage during waiting temperature"
+TEMPLATE_SEEDS = [
+    [_dump({"printer_model": "Bambu Lab X1 Carbon", "version": "1.9.0.1",
+            "different_settings_to_system": ["a;b", "c"], "filament_settings_id": ["Old 0.4 nozzle", "x"],
+            "print_settings_id": "0.20mm Standard @BBL X1C 0.4 nozzle", "compatible_printers": ["M 0.4 nozzle"],
+            "change_filament_gcode": "G1\r\n; FLUSH_START\n" + SPILL + "\nM400\r" + SPILL, "type": "machine"}),
+     _dump({"printer_model": "M", "printable_area": ["0x0", " 256x0 ", 5], "nozzle_diameter": ["0.6"],
+            "different_settings_to_system": "z;y", "default_filament_profile": ["Generic PLA @M 0.4 nozzle"],
+            "default_print_profile": "P @M 0.4 nozzle", "machine_start_gcode": "G28", "extruder_clearance": "1"}),
+     _dump({"project_template_kind": "compatibility", "slicer_id": "OrcaSlicer", "source_version": "2.4.2",
+            "legacy_nozzle_size": "0.4", "registry_nozzle_size": "0.6"})],
+    [b"{}", None, b'{"project_template_kind":"minimal"}'],
+    [_dump({"different_settings_to_system": "", "filament_settings_id": " x ", "version": "1.2.3"}),
+     _dump({"machine_max_speed": ["1"], "extruder_offset": ["0x0"], "printer_model": " P ", "inherits": "i",
+            "filament_settings_id": [], "default_filament_profile": ["  F @P 0.4 nozzle "],
+            "different_settings_to_system": ["a;;b", None, 3], "printable_area": [None, True, 1.5, {"a": 1}]}),
+     _dump({"project_template_kind": "compatibility", "slicer_id": "FlashStudio", "source_version": "01.2.3",
+            "legacy_nozzle_size": "0.4", "registry_nozzle_size": "0.8"})],
+    [b'{"a":1}', b'{"z":"1","type":"m"}', b'{"project_template_kind":"none"}'],
+    [_dump({"version": "01.02", "printer_model": "M"}), _dump({"printer_variant": "0.4"}),
+     _dump({"slicer_id": " FlashStudio ", "source_version": "1.7.18", "project_template_kind": "printer",
+            "legacy_nozzle_size": 0.4, "registry_nozzle_size": None})],
+]
+REGISTRY_SEEDS = [
+    [_dump({"different_settings_to_system": ["x;y", "z"], "nozzle_temperature": ["1"], "keep": "k",
+            "printer_model": "M"}),
+     _dump({"protected_process_settings": {"nozzle_temperature": "250", "wall_loops": {"a": 1}},
+            "line_width_settings": {"line_width": "0.42"}, "source_profile_name": "Src 0.4", "slot_count": 2,
+            "slicer_id": "QIDIStudio", "source_version": "02.07", "nozzle_size": "0.4",
+            "default_application_metadata": "BambuStudio-02.00.00.50"})],
+    [b"null", b'{"protected_process_settings":{},"slot_count":256}'],
+    [b'{"a":1}', b'{"source_version":"1.7.18","slicer_id":"FlashStudio"}'],
+    [b'{"printer_extruder_id":null}', b'{"source_version":"1","slicer_id":"OrcaSlicer","protected_process_settings":{}}'],
+]
+
+
+def run_project_template(args):
+    base, registry, options = (args + [b"{}"] * 3)[:3]
+    return guarded(zm.assemble_project_template, base or b"", registry, options or b"")
+
+
+def run_machine_registry(args):
+    settings, options = (args + [b"{}"] * 2)[:2]
+    return guarded(zm.assemble_machine_registry_template, settings or b"", options or b"")
+
+
+# -- data readers ------------------------------------------------------------------------
+
+ORCA = "orca-slicer-2.4.2.json"
+PRUSA = "prusa-slicer-3.0.0-alpha12.json"
+SYMLINK = "symlink:"  # a file entry whose text is a link target instead of content
+
+
+def data_seed():
+    """A small real data tree: OrcaSlicer and PrusaSlicer with what their queries read."""
+    files = {}
+    for name in ("translations/supported-targets.json", f"translations/targets/{ORCA}",
+                 f"translations/targets/{PRUSA}", f"translations/native-fields/{ORCA}",
+                 "native_project_sources/prusa-3/schema.json", "native_project_sources/prusa-3/catalog.json"):
+        files[name] = (DATA / name).read_bytes()
+    index = json.loads((DATA / "native_project_sources/source-index.json").read_text())
+    sources = [s for s in index["sources"] if s["slicer_id"] == "OrcaSlicer"]
+    pending = [s["machine_profile_path"] for s in sources]
+    needed = set()
+    while pending:
+        path = pending.pop()
+        if path not in needed:
+            needed.add(path)
+            pending += list(index["references"].get(path, {}).values())
+    index = {"schema_version": 1, "sources": sources,
+             "references": {k: v for k, v in index["references"].items() if k in needed}}
+    files["native_project_sources/source-index.json"] = _dump(index)
+    for path in sorted(needed):
+        files["native_project_sources/" + path] = (DATA / "native_project_sources" / path).read_bytes()
+    return files
+
+
+DATA_DIR = WORK / "zorvik_metadata_data"
+
+
+def lay_out(files):
+    shutil.rmtree(DATA_DIR, ignore_errors=True)
+    DATA_DIR.mkdir()
+    for relative, content in files.items():
+        is_link = relative.startswith(SYMLINK)
+        relative = relative[len(SYMLINK):] if is_link else relative
+        path = Path(os.path.normpath(DATA_DIR / relative))
+        if not path.is_relative_to(DATA_DIR) or path == DATA_DIR:
+            continue
+        try:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            if is_link:
+                path.symlink_to(content.decode("latin-1"))
+            else:
+                path.write_bytes(content)
+        except (OSError, ValueError):
+            continue
+
+
+def check_dict(result):
+    if not isinstance(result, dict):
+        raise Finding(f"result is not a dict: {type(result).__name__}")
+    return result_signature(result)
+
+
+def run_data_readers(files, versions):
+    lay_out(files)
+    signatures = [guarded(zm.list_targets, check=check_dict)]
+    for slicer, version in (("OrcaSlicer", versions[0]), ("PrusaSlicer", versions[1])):
+        signatures.append(guarded(zm.metadata_target, slicer))
+        signatures.append(guarded(zm.list_machines, slicer, version, check=check_dict))
+        signatures.append(guarded(zm.native_project_source_catalog, slicer))
+        signatures.append(guarded(zm.list_native_fields, slicer, version, check=check_dict))
+    return "|".join(signatures)
+
+
+PROFILE_DIR = "orca-slicer-2.4.2/G/"
+
+
+def profile_graph(files, rng):
+    """Replaces the machine profiles with a generated inherits/include graph: long chains near
+    the 48-profile limit, wide diamonds, cycles and dangling edges."""
+    index = load(files.get("native_project_sources/source-index.json", b"")) if rng.random() < 0.9 else None
+    index = json.loads(dump(index)) if index is not None else None
+    if not isinstance(index, dict) or not isinstance(index.get("sources"), list):
+        index = json.loads(data_seed()["native_project_sources/source-index.json"])
+    count = rng.choice([2, 10, 47, 48, 49, 50, 120])
+    width = rng.choice([1, 1, 2, 3])
+    shape = rng.choice(["chain", "ladder", "cycle", "random", "repeat"])
+    names = [f"p{i}" for i in range(count)]
+    references = {}
+    for i, name in enumerate(names):
+        profile = {"name": name, "nozzle_diameter": [str(i)], "printer_model": name, f"k{i}": "v"}
+        edges = {}
+        if shape == "repeat":  # one large base reached many times
+            if i == count - 1:
+                profile.update({f"s{j}": str(j) for j in range(rng.choice([10, 1000, 70000]))})
+            parents = [names[-1]] * rng.choice([2, 100, 5000]) if i < count - 1 else []
+        elif shape == "random":
+            parents = rng.sample(names, min(width, count))
+        elif shape == "cycle":
+            parents = [names[(i + 1) % count]]
+        else:
+            parents = names[i + 1:i + 1 + width]
+        if parents:
+            profile["inherits"] = parents[0]
+            edges[f"inherits:{parents[0]}"] = PROFILE_DIR + parents[0] + ".json"
+        if len(parents) > 1 or shape == "ladder":
+            includes = parents if shape in ("ladder", "repeat") else parents[1:]
+            if includes:
+                profile["include"] = includes
+                for include in includes:
+                    edges[f"include:{include}"] = PROFILE_DIR + include + ".json"
+        if rng.random() < 0.02 and edges:
+            edges.pop(rng.choice(sorted(edges)))
+        references[PROFILE_DIR + name + ".json"] = edges
+        files["native_project_sources/" + PROFILE_DIR + name + ".json"] = _dump(profile)
+    for source in index["sources"]:
+        if isinstance(source, dict):
+            source["machine_profile_path"] = PROFILE_DIR + rng.choice(names[:3]) + ".json"
+    if not isinstance(index.get("references"), dict):
+        index["references"] = {}
+    index["references"].update(references)
+    files["native_project_sources/source-index.json"] = _dump(index)
+
+
+def encode_data(files, versions):
+    return json.dumps({"files": {k: v.decode("latin-1") for k, v in files.items()},
+                       "versions": versions}).encode()
+
+
+def decode_data(data):
+    try:
+        decoded = json.loads(data)
+        files = {k: v.encode("latin-1", "replace") for k, v in decoded["files"].items()}
+        # Texts Python cannot pass as UTF-8 never reach the module; drop their lone surrogates.
+        versions = [str(v).encode("utf-8", "replace").decode() for v in decoded["versions"]][:2]
+        return files, (versions + ["", ""])[:2]
+    except (ValueError, KeyError, TypeError, AttributeError):
+        return None
+
+
+# -- targets -----------------------------------------------------------------------------
+
+EXTRA_KEYS = ["plate_index", "x_mm", "y_mm", "positions", "enabled", "width_mm", "rotation_deg", "wall_type",
+              "project_format", "record_process_differences", "slot_count", "protected_process_settings",
+              "line_width_settings", "source_profile_name", "default_application_metadata", "nozzle_size",
+              "project_template_kind", "legacy_nozzle_size", "registry_nozzle_size", "source_version",
+              "slicer_id", "printer_model", "filament_settings_id", "default_filament_profile", "version",
+              "different_settings_to_system", "change_filament_gcode", "printable_area", "inherits", "include",
+              "machine_profile_path", "references", "sources", "schema_version", "application_version",
+              "target_contract", "process_settings_contract", "fields", "aliases", "source", "filename",
+              "exact_application_definitions", "definitions", "conditions", "native_export_shape",
+              "profile_groups", "items", "name", "print", "printer", "filament", "material_settings_contract",
+              "availability", "compatibility_project", "nozzle_diameter", "targets"]
+EXTRA_STRINGS = ["none", "minimal", "compatibility", "printer", "FlashStudio", "QIDIStudio", "OrcaSlicer",
+                 "ElegooSlicer", "BambuStudio-", "prusa3", "process", "2.4.2", "3.0.0-alpha12", "PrusaSlicer"]
+
+
+def argument_target(seeds, run):
+    trees = [load(a) for seed in seeds for a in seed if a is not None]
+    mutator = Mutator([t for t in trees if t is not None], EXTRA_KEYS, EXTRA_STRINGS)
+
+    def test_one(data):
+        args = decode_arguments(data)
+        if args is not None:
+            FEEDBACK.record(run(args), data)
+
+    def mutate(data, max_size, seed):
+        rng = random.Random(seed)
+        args = decode_arguments(FEEDBACK.pick(data, rng))
+        if args is None or rng.random() < 0.02:
+            args = list(rng.choice(seeds))
+        index = rng.randrange(len(args))
+        if args[index] is None or rng.random() < 0.01:
+            args[index] = None if args[index] is not None and rng.random() < 0.5 else rng.choice(
+                [a for seed in seeds for a in seed if a is not None])
+        else:
+            args[index] = mutator.mutate_text(args[index], rng)
+        if rng.random() < 0.05:  # cross one argument over from another seed
+            other = rng.choice(seeds)
+            position = rng.randrange(min(len(args), len(other)))
+            args[position] = other[position]
+        out = encode_arguments(args)
+        return out if len(out) <= max_size else encode_arguments(list(rng.choice(seeds)))
+
+    return test_one, mutate, [encode_arguments(seed) for seed in seeds]
+
+
+def data_target():
+    seed_files = data_seed()
+    trees = [load(v) for v in seed_files.values()]
+    mutator = Mutator([t for t in trees if t is not None], EXTRA_KEYS, EXTRA_STRINGS)
+    versions = ["", "3.0.0-alpha12"]
+
+    def test_one(data):
+        decoded = decode_data(data)
+        if decoded is not None:
+            FEEDBACK.record(run_data_readers(*decoded), data)
+
+    def mutate(data, max_size, seed):
+        rng = random.Random(seed)
+        decoded = decode_data(FEEDBACK.pick(data, rng)) or (dict(seed_files), list(versions))
+        files, chosen = decoded
+        roll = rng.random()
+        names = sorted(files)
+        if roll < 0.1:
+            profile_graph(files, rng)
+        elif roll < 0.8:
+            name = rng.choice(names)
+            files[name] = mutator.mutate_text(files[name], rng, rounds=rng.choice([1, 1, 1, 2, 4]))
+        elif roll < 0.85 and names:
+            del files[rng.choice(names)]
+        elif roll < 0.9:  # an extra file or a link, often where the readers look
+            folder = rng.choice(["translations/targets/", "native_project_sources/", "translations/native-fields/",
+                                 "native_project_sources/orca-slicer-2.4.2/BBL/machine/"])
+            name = folder + rng.choice(["x.json", "loop", "Bambu Lab X1 Carbon 0.4 nozzle.json", "a.JSON", ".json"])
+            if rng.random() < 0.5:
+                files[SYMLINK + name] = rng.choice([b"loop", b"../x.json", b"/dev/null", b".", b"..", b"a/b"])
+            else:
+                files[name] = files.get(rng.choice(names), b"{}")
+        elif roll < 0.95:
+            chosen[rng.randrange(2)] = mutator.text(rng)
+        else:
+            name = rng.choice(names)
+            other = rng.choice(names)
+            files[name] = files[other]
+        out = encode_data(files, chosen)
+        return out if len(out) <= max_size else encode_data(seed_files, versions)
+
+    return test_one, mutate, [encode_data(seed_files, versions)]
+
+
+TARGETS = {
+    "wipe_tower": lambda: argument_target(WIPE_SEEDS, run_wipe_tower),
+    "project_template": lambda: argument_target(TEMPLATE_SEEDS, run_project_template),
+    "machine_registry": lambda: argument_target(REGISTRY_SEEDS, run_machine_registry),
+    "data_readers": data_target,
+}
+
+
+def main():
+    if len(sys.argv) < 2 or sys.argv[1] not in TARGETS:
+        raise SystemExit(f"usage: {sys.argv[0]} {{{'|'.join(TARGETS)}}} [libFuzzer options]")
+    name = sys.argv.pop(1)
+    test_one, mutate, seeds = TARGETS[name]()
+    corpus = ROOT / "build" / "fuzz" / name
+    # The seeds go into the corpus directory so every run starts from realistic inputs.
+    corpus.mkdir(parents=True, exist_ok=True)
+    for index, seed in enumerate(seeds):
+        (corpus / f"seed-{index}").write_bytes(seed)
+    argv = list(sys.argv)
+    if not any(not a.startswith("-") for a in argv[1:]):
+        argv.append(str(corpus))
+    def safe_mutate(data, max_size, seed):
+        # A fault of the driver's own mutation code must not end the run.
+        try:
+            return mutate(data, max_size, seed)
+        except Exception as error:  # noqa: BLE001
+            print(f"mutator failed: {error!r}", file=sys.stderr)
+            return seeds[seed % len(seeds)]
+
+    atheris.Setup(argv, test_one, custom_mutator=safe_mutate)
+    atheris.Fuzz()
+
+
+if __name__ == "__main__":
+    main()
