@@ -1,6 +1,9 @@
 #include "prusa3/catalog.hpp"
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -8,7 +11,6 @@
 #include "prusa3/catalog_patch.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
-#include "targets/data_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -27,15 +29,20 @@ std::size_t position_of(const json& sources, const json& source) {
     return position;
 }
 
+// Only a regular file is opened: a directory opens but cannot be read, and a pipe would block
+// the call; both count as missing.
+std::string read_catalog_text(const fs::path& path) {
+    std::error_code error;
+    std::ifstream in;
+    if (fs::is_regular_file(path, error)) in.open(path, std::ios::binary);
+    if (!in.is_open()) throw_prusa3_error("bundled native configuration catalog is missing");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 json load_prusa3_catalog(const fs::path& native_sources_root) {
-    std::error_code error;
-    if (!fs::is_regular_file(native_sources_root / catalog_path, error)) {
-        throw_prusa3_error("bundled native configuration catalog is missing");
-    }
-    json catalog = read_json_object_file(resolve_native_source_path(native_sources_root, catalog_path),
-                                         "PrusaSlicer 3 native configuration catalog");
+    json catalog = parse_json(read_catalog_text(native_sources_root / catalog_path));
     if (catalog.at("application_version") != "3.0.0-alpha12") throw_prusa3_error("catalog version differs from target");
     return catalog;
 }

@@ -7,9 +7,9 @@
 namespace zorvik {
 
 // The PrusaSlicer 3 configuration catalog, prusa-3/catalog.json below the native sources root,
-// read afresh on every call through the data file rules. Fails with "PrusaSlicer 3: bundled
-// native configuration catalog is missing" / "catalog version differs from target", or with the
-// data file readers' errors.
+// read afresh on every call. Fails with "PrusaSlicer 3: bundled native configuration catalog is
+// missing" / "catalog version differs from target", or with the JSON library's errors (a text
+// that does not parse, a catalog that is not an object or has no application_version).
 json load_prusa3_catalog(const std::filesystem::path& native_sources_root);
 
 // The first catalog source whose machine_uid and nozzle_uid equal the request's (JSON equality).

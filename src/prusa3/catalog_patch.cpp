@@ -36,14 +36,14 @@ const std::string* text_member(const json& operation, const char* key) {
     return found != operation.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
 }
 
-// The value an operation would place in the document, when it can be found; an operation that
-// cannot run is left to the JSON library to refuse.
+// The value an add, replace or copy would place in the document, when it can be found; an
+// operation that cannot run is left to the JSON library to refuse.
 const json* inserted_value(const json& document, const json& operation, const std::string& op) {
     if (op == "add" || op == "replace") {
         const auto value = operation.find("value");
         return value == operation.end() ? nullptr : &*value;
     }
-    if (op != "copy" && op != "move") return nullptr;
+    if (op != "copy") return nullptr;
     const std::string* from = text_member(operation, "from");
     if (from == nullptr) return nullptr;
     try {
@@ -71,16 +71,12 @@ void check_parent(const json& document, const std::string& path) {
     }
 }
 
-void check_operation(const json& document, const json& operation, std::size_t& copy_budget) {
-    if (!operation.is_object()) return;
-    const std::string* op = text_member(operation, "op");
-    const std::string* path = text_member(operation, "path");
-    if (op == nullptr || path == nullptr) return;
-    if (*op == "add" || *op == "copy" || *op == "move") check_parent(document, *path);
-    const json* value = inserted_value(document, operation, *op);
-    if (value == nullptr) return;
-    const bool copies = *op == "copy";
-    const Extent extent = measure(*value, copies ? copy_budget : std::numeric_limits<std::size_t>::max());
+// Refused before `value` is placed at `path`: a destination below a plain value, a document
+// nested deeper than max_json_depth, and copies beyond the budget.
+void check_insertion(const json& document, const std::string& path, const json& value, bool copies,
+                     std::size_t& copy_budget) {
+    check_parent(document, path);
+    const Extent extent = measure(value, copies ? copy_budget : std::numeric_limits<std::size_t>::max());
     if (copies) {
         if (extent.values > copy_budget) {
             throw_prusa3_error("native configuration patch copies more than " +
@@ -88,11 +84,43 @@ void check_operation(const json& document, const json& operation, std::size_t& c
         }
         copy_budget -= extent.values;
     }
-    const auto levels = static_cast<std::size_t>(std::count(path->begin(), path->end(), '/'));
+    const auto levels = static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
     if (levels + extent.depth > max_json_depth) {
         throw_prusa3_error("native configuration patch nests deeper than " + std::to_string(max_json_depth) +
                            " levels");
     }
+}
+
+void run_single(json& document, json operation) {
+    json single = json::array();
+    single.push_back(std::move(operation));
+    document.patch_inplace(single);
+}
+
+// The library moves by removing the value and then adding it; array elements shift in
+// between, so the destination's parent is only known after the removal. The move runs here
+// as those two steps, with the library's own lookups and errors in its order.
+void run_move(json& document, const std::string& path, const std::string& from, std::size_t& copy_budget) {
+    static_cast<void>(json::json_pointer(path));
+    json value = document.at(json::json_pointer(from));
+    run_single(document, {{"op", "remove"}, {"path", from}});
+    check_insertion(document, path, value, false, copy_budget);
+    run_single(document, {{"op", "add"}, {"path", path}, {"value", std::move(value)}});
+}
+
+void run_operation(json& document, const json& operation, std::size_t& copy_budget) {
+    const std::string* op = operation.is_object() ? text_member(operation, "op") : nullptr;
+    const std::string* path = operation.is_object() ? text_member(operation, "path") : nullptr;
+    if (op != nullptr && path != nullptr) {
+        if (const std::string* from = text_member(operation, "from"); *op == "move" && from != nullptr) {
+            run_move(document, *path, *from, copy_budget);
+            return;
+        }
+        if (const json* value = inserted_value(document, operation, *op); value != nullptr) {
+            check_insertion(document, *path, *value, *op == "copy", copy_budget);
+        }
+    }
+    run_single(document, operation);
 }
 
 }  // namespace
@@ -102,12 +130,7 @@ void apply_bounded_json_patch(json& document, const json& patch, std::size_t& co
         document.patch_inplace(patch);  // the library's own refusal
         return;
     }
-    for (const json& operation : patch) {
-        check_operation(document, operation, copy_budget);
-        json single = json::array();
-        single.push_back(operation);
-        document.patch_inplace(single);
-    }
+    for (const json& operation : patch) run_operation(document, operation, copy_budget);
 }
 
 }  // namespace zorvik

@@ -20,7 +20,8 @@ double read_rotation(const json& settings) {
     return rotation == settings.end() ? 0.0 : read_finite_number(*rotation);
 }
 
-void place_towers(json& beds, const json& positions, const json& settings) {
+// The beds are looked up only for a position: positions [] change nothing and need none.
+void place_towers(json& container, const json& positions, const json& settings) {
     if (!positions.is_array()) throw_prusa3_error("wipe tower positions must be an array");
     std::unordered_set<std::uint64_t> placed;
     for (const json& position : positions) {
@@ -30,6 +31,7 @@ void place_towers(json& beds, const json& positions, const json& settings) {
             throw_prusa3_error("wipe tower plate index must be a nonnegative integer");
         }
         const auto plate = index.get<std::uint64_t>();
+        json& beds = container.at("beds");
         if (plate >= beds.size() || !placed.insert(plate).second) {
             throw_prusa3_error("wipe tower plate index is absent or duplicated");
         }
@@ -68,7 +70,7 @@ json apply_prusa3_wipe_tower(json project, const json& settings) {
         print_settings["wipe_tower_width"] = width_mm;
     }
     if (const auto positions = settings.find("positions"); positions != settings.end()) {
-        place_towers(container.at("beds"), *positions, settings);
+        place_towers(container, *positions, settings);
     } else if (const auto rotation = settings.find("rotation_deg"); rotation != settings.end()) {
         rotate_towers(container.at("beds"), *rotation);
     }

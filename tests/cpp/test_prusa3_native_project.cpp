@@ -14,6 +14,7 @@
 #include "prusa3/native_number.hpp"
 #include "prusa3/normalize.hpp"
 #include "prusa3/prime_volume.hpp"
+#include "prusa3/request_contract.hpp"
 
 namespace zorvik {
 namespace {
@@ -206,6 +207,22 @@ TEST(Prusa3Slots, MaterialSlotsOfAProject) {
         json::array();
     EXPECT_EQ(failure([&] { read_prusa3_material_slots(project); }),
               "[json.exception.out_of_range.401] array index 0 is out of range");
+}
+
+// The options query looks the target up by the request's own pair, so only a composition can
+// hand over a target whose contract differs.
+TEST(Prusa3RequestContract, ComparesSlicerAndVersionAsJson) {
+    const json target = json::parse(
+        R"({"target_contract": {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12"}})");
+    const auto check = [&](const char* request) {
+        return failure([&] { check_request_matches_target_contract(json::parse(request), target); });
+    };
+    EXPECT_EQ(check(R"({"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12", "x": 1})"), "");
+    const std::string differs = "PrusaSlicer 3: request slicer/version differs from target";
+    EXPECT_EQ(check(R"({"slicer_id": "prusaslicer", "application_version": "3.0.0-alpha12"})"), differs);
+    EXPECT_EQ(check(R"({"slicer_id": "PrusaSlicer", "application_version": "3.0.0"})"), differs);
+    EXPECT_EQ(check(R"({"slicer_id": "PrusaSlicer"})"),
+              "[json.exception.out_of_range.403] key 'application_version' not found");
 }
 
 }  // namespace

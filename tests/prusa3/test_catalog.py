@@ -137,9 +137,9 @@ CATALOG_FAILURES = [
     ("no version", {"source": {}, "sources": []},
      "invalid native source catalog JSON: [json.exception.out_of_range.403] key 'application_version' not found"),
     ("broken text", '{"application_version": ',
-     "invalid PrusaSlicer 3 native configuration catalog JSON: [json.exception.parse_error.101] parse error at "
+     "invalid native source catalog JSON: [json.exception.parse_error.101] parse error at "
      "line 1, column 25: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"),
-    ("array", [], "PrusaSlicer 3 native configuration catalog must be a JSON object"),
+    ("array", [], "invalid native source catalog JSON: [json.exception.type_error.304] cannot use at() with array"),
     ("no source", {"application_version": VERSION, "sources": []},
      "invalid native source catalog JSON: [json.exception.out_of_range.403] key 'source' not found"),
     ("source not an object", catalog(source(), 5),
@@ -153,11 +153,12 @@ def test_catalog_failures(crafted_data, catalog_file, message):
     assert listing(crafted_data, catalog_file) == message
 
 
-def test_catalog_goes_through_the_data_file_rules(crafted_data, tmp_path):
+def test_catalog_file_is_read_where_it_lies(crafted_data, tmp_path):
     outside = tmp_path / "outside.json"
-    outside.write_text(json.dumps(catalog(source())), encoding="utf-8")
-    assert listing(crafted_data, None, {CATALOG_PATH: outside}) == (
-        "native source path escapes its data root: prusa-3/catalog.json")
+    outside.write_text(json.dumps(catalog(source(display_name="linked"))), encoding="utf-8")
+    assert json.loads(listing(crafted_data, None, {CATALOG_PATH: outside}))["sources"][0]["display_name"] == "linked"
+    # A directory opens but cannot be read: it is as missing as an absent file.
+    assert listing(crafted_data, None, {CATALOG_PATH: "."}) == MISSING
     assert run(crafted_data, "{}", [("list_machines", "PrusaSlicer", VERSION),
                                     call("list_project_options", options_request())]) == [
         "invalid native source catalog JSON: [json.exception.out_of_range.403] key 'application_version' not found",
@@ -247,3 +248,21 @@ def test_resolution_failures(crafted_data, sources, message):
 def test_real_parent_index_is_truncated(crafted_data):
     crafted = catalog(source("a", config_patch=rename_sheet("A")), source(config_parent=0.9))
     assert sheet_of(options(crafted_data, crafted)) == "A"
+
+
+MOVE_INTO_FIRST = {"op": "move", "from": "/pair/0", "path": "/pair/0/x"}
+COPY_MOVED = {"op": "copy", "from": "/pair/0/x", "path": "/preset/hw_config/sheet/name"}
+
+
+@pytest.mark.parametrize("pair, patch, result", [
+    # The removal shifts the object to the front, so the text lands inside it.
+    (["moved", {}], [MOVE_INTO_FIRST, COPY_MOVED], "moved"),
+    # The removal leaves a text in front: nothing may be added below it, and the object is not lost.
+    ([{}, "text"], [MOVE_INTO_FIRST],
+     "invalid native options JSON: [json.exception.out_of_range.404] unresolved reference token 'x'"),
+])
+def test_move_adds_where_its_removal_leaves_the_destination(crafted_data, pair, patch, result):
+    crafted = catalog(source(config_patch=patch))
+    crafted["base"]["pair"] = pair
+    answer = options(crafted_data, crafted)
+    assert (sheet_of(answer) if isinstance(answer, dict) else answer) == result

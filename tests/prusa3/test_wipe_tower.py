@@ -146,3 +146,16 @@ def test_version_one_as_a_real_passes(project):
 def test_library_errors_pass_with_their_own_messages(edit, message):
     # A broken bed is only reached by a rotation without positions.
     assert refusal(edited(mk4s_project(), edit), {"rotation_deg": 5}) == message
+
+
+@pytest.mark.parametrize("settings, message", [
+    ({"positions": []}, None),
+    ({"positions": [{"x_mm": 1, "y_mm": 2}]}, "[json.exception.out_of_range.403] key 'plate_index' not found"),
+    ({"positions": [POSITION]}, "[json.exception.out_of_range.403] key 'beds' not found"),
+])
+def test_positions_look_up_the_beds_only_for_a_position(settings, message):
+    project = edited(mk4s_project(), drop(CONTAINER + ("beds",)))
+    if message is None:
+        assert patch(project, settings) == compact(project)
+    else:
+        assert refusal(project, settings) == message
