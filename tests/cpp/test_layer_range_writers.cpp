@@ -113,6 +113,12 @@ TEST(MergedLayerRanges, RefusesUnmappableExtruders) {
         return metadata_refusal([&] { write_merged_layer_config_ranges_xml({record(1, source)}, merged_descriptor, slots); });
     };
     EXPECT_EQ(refusal("<objects>", 4), "request.objects[0] has invalid Metadata/layer_config_ranges.xml");
+    // The parser caps element depth, which bounds the recursion of the deep copy and the printer.
+    std::string nested;
+    for (int level = 0; level < 100000; ++level) nested += "<a>";
+    for (int level = 0; level < 100000; ++level) nested += "</a>";
+    EXPECT_EQ(refusal(source_with_extruder("1</option>" + nested + "<option>"), 4),
+              "request.objects[0] has invalid Metadata/layer_config_ranges.xml");
     EXPECT_EQ(refusal(source_with_extruder(""), 4), "request.objects[0] has an empty layer-range extruder");
     for (const std::string text : {"3", "-1", "+1", " 1", "1.0", "x", "99999999999999999999"}) {
         EXPECT_EQ(refusal(source_with_extruder(text), 4), "request.objects[0] has an unmapped layer-range extruder " + text);
