@@ -108,6 +108,20 @@ TEST(MergedLayerRanges, RenumbersObjectsAndMapsExtruders) {
     EXPECT_EQ(write_merged_layer_config_ranges_xml({records[0], records[1], records[3]}, merged_descriptor, 4), "");
 }
 
+// The extruder text read past a leading comment is the one replaced; the comment stays.
+TEST(MergedLayerRanges, MapsTheExtruderTextAfterAComment) {
+    EXPECT_EQ(write_merged_layer_config_ranges_xml({record(1, source_with_extruder("<!--note-->2"))}, merged_descriptor, 4),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<objects>\n"
+              "    <object id=\"1\">\n"
+              "        <range min_z=\"0\" max_z=\"1\">\n"
+              "            <option opt_key=\"extruder\">\n"
+              "                <!--note-->4</option>\n"
+              "        </range>\n"
+              "    </object>\n"
+              "</objects>\n");
+}
+
 TEST(MergedLayerRanges, RefusesUnmappableExtruders) {
     const auto refusal = [](const std::string& source, std::size_t slots) {
         return metadata_refusal([&] { write_merged_layer_config_ranges_xml({record(1, source)}, merged_descriptor, slots); });
