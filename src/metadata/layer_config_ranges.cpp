@@ -156,6 +156,15 @@ std::string mapped_extruder(std::string_view text, const MetadataObjectRecord& r
     return std::to_string(slot + 1);
 }
 
+// The text node whose value the library's GetText reads (leading comments skipped), or nullptr.
+// The mapped extruder replaces that node's value: SetText would put a second text before the
+// comments and leave the source number behind it.
+tinyxml2::XMLText* element_text(tinyxml2::XMLElement& element) {
+    tinyxml2::XMLNode* node = element.FirstChild();
+    while (node != nullptr && node->ToComment() != nullptr) node = node->NextSibling();
+    return node != nullptr ? node->ToText() : nullptr;
+}
+
 // Copies the record's source ranges into `object`; answers how many were taken.
 std::size_t copy_source_ranges(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& object,
                                const MetadataObjectRecord& record, const std::string& extruder_key,
@@ -181,10 +190,10 @@ std::size_t copy_source_ranges(tinyxml2::XMLDocument& document, tinyxml2::XMLEle
                  option = option->NextSiblingElement("option")) {
                 const char* key = option->Attribute("opt_key");
                 if (key == nullptr || extruder_key != key) continue;
-                const char* value = option->GetText();
-                if (value == nullptr) raise_metadata_components_error(record.label + " has an empty layer-range extruder");
-                if (default_extruder == value) continue;
-                option->SetText(mapped_extruder(value, record, slot_count).c_str());
+                tinyxml2::XMLText* text = element_text(*option);
+                if (text == nullptr) raise_metadata_components_error(record.label + " has an empty layer-range extruder");
+                if (default_extruder == text->Value()) continue;
+                text->SetValue(mapped_extruder(text->Value(), record, slot_count).c_str());
             }
             object.InsertEndChild(copy);
             ++taken;

@@ -108,11 +108,31 @@ TEST(MergedLayerRanges, RenumbersObjectsAndMapsExtruders) {
     EXPECT_EQ(write_merged_layer_config_ranges_xml({records[0], records[1], records[3]}, merged_descriptor, 4), "");
 }
 
+// The extruder text read past a leading comment is the one replaced; the comment stays.
+TEST(MergedLayerRanges, MapsTheExtruderTextAfterAComment) {
+    EXPECT_EQ(write_merged_layer_config_ranges_xml({record(1, source_with_extruder("<!--note-->2"))}, merged_descriptor, 4),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<objects>\n"
+              "    <object id=\"1\">\n"
+              "        <range min_z=\"0\" max_z=\"1\">\n"
+              "            <option opt_key=\"extruder\">\n"
+              "                <!--note-->4</option>\n"
+              "        </range>\n"
+              "    </object>\n"
+              "</objects>\n");
+}
+
 TEST(MergedLayerRanges, RefusesUnmappableExtruders) {
     const auto refusal = [](const std::string& source, std::size_t slots) {
         return metadata_refusal([&] { write_merged_layer_config_ranges_xml({record(1, source)}, merged_descriptor, slots); });
     };
     EXPECT_EQ(refusal("<objects>", 4), "request.objects[0] has invalid Metadata/layer_config_ranges.xml");
+    // The parser caps element depth, which bounds the recursion of the deep copy and the printer.
+    std::string nested;
+    for (int level = 0; level < 100000; ++level) nested += "<a>";
+    for (int level = 0; level < 100000; ++level) nested += "</a>";
+    EXPECT_EQ(refusal(source_with_extruder("1</option>" + nested + "<option>"), 4),
+              "request.objects[0] has invalid Metadata/layer_config_ranges.xml");
     EXPECT_EQ(refusal(source_with_extruder(""), 4), "request.objects[0] has an empty layer-range extruder");
     for (const std::string text : {"3", "-1", "+1", " 1", "1.0", "x", "99999999999999999999"}) {
         EXPECT_EQ(refusal(source_with_extruder(text), 4), "request.objects[0] has an unmapped layer-range extruder " + text);

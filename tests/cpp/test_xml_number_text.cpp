@@ -42,6 +42,24 @@ TEST(XmlDocumentToText, LeavesCommentsAndCdataAlone) {
               "    <a v=\"x\"/><![CDATA[<\"b\n]]><c v=\"1&#x9;2\"/></r>\n");
 }
 
+// Other "<!" markup (the library's unknown nodes) likewise: an unmatched quotation mark in it
+// must not leave later attribute values unescaped or write references into a comment.
+TEST(XmlDocumentToText, LeavesUnknownMarkupAlone) {
+    tinyxml2::XMLDocument source;
+    ASSERT_EQ(source.Parse("<r><!x \"y><a v=\"1&#xA;2\"/><!z 'w><!--c\nd--><b v=\"3&#xA;4\"/></r>"),
+              tinyxml2::XML_SUCCESS);
+    tinyxml2::XMLDocument document;
+    document.InsertEndChild(source.RootElement()->DeepClone(&document));
+    EXPECT_EQ(xml_document_to_text(document),
+              "<r>\n"
+              "    <!x \"y>\n"
+              "    <a v=\"1&#xA;2\"/>\n"
+              "    <!z 'w>\n"
+              "    <!--c\nd-->\n"
+              "    <b v=\"3&#xA;4\"/>\n"
+              "</r>\n");
+}
+
 TEST(MetadataElements, AppendChecksTheValueUnderLabelOrKey) {
     tinyxml2::XMLDocument document;
     tinyxml2::XMLElement* root = document.NewElement("object");
