@@ -312,6 +312,14 @@ def test_counts_above_256_are_refused():
         "parts must not hold more than 256 entries")
     entries = [new_entry(i + 1, assembly_id=i + 1) for i in range(257)]
     assert refusal(native_project(), objects_request(*entries)) == prefixed("objects must not hold more than 256 entries")
+    slots = objects_request(source_entry(model_index=1, source_slot_output_indexes=[0] * 257))
+    assert refusal(native_project(5), slots) == prefixed("source_slot_output_indexes must not hold more than 256 entries")
     ranges = [{"min_z": i, "max_z": i + 1} for i in range(257)]
     assert refusal(native_project(), ranges_request(*ranges)) == prefixed(
         "layer range ranges must not hold more than 256 entries")
+
+
+def test_ids_beyond_the_signed_range_keep_their_value():
+    request = plain_request(assembly_id=2**64 - 1, parts=[{"part_id": 2**63, "material_index": 0}])
+    object_ = composed_project(compose(native_project(), request))["objects"][0]
+    assert (object_["id"], object_["volumes"][0]["id"]) == (2**64 - 1, 2**63)
