@@ -212,7 +212,8 @@ def test_plate_summary_objects():
 
 def test_prusa_slicer_3_requests_go_to_the_native_composer():
     request = {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12"}
-    assert refusal({"anything": 1}, request) == "compose_prusa3_model_metadata is not available in this build"
+    assert refusal({"anything": 1}, request) == (
+        "PrusaSlicer 3: requires one native FFF config container; multi-configuration projects are not yet supported")
 
 
 def test_counts_up_to_256_pass():
