@@ -211,7 +211,6 @@ def test_object_records_are_checked_before_writing(members, message):
 
 
 @pytest.mark.parametrize("request_members, message", [
-    ({"objects": [{}] * 257}, "request.objects must not hold more than 256 objects"),
     ({"objects": [merged_object(), merged_object(2, 11, [(100 + i, 1) for i in range(257)])]},
      "request.objects[1].parts must not hold more than 256 parts"),
     ({"objects": [merged_object(source_slot_output_indexes=[0] * 257)]},
@@ -219,6 +218,13 @@ def test_object_records_are_checked_before_writing(members, message):
 ])
 def test_request_counts_are_capped(request_members, message):
     assert refusal(merged_request(**request_members)) == message
+
+
+def test_any_number_of_objects_merge():
+    objects = [merged_object(i + 1, 1000 + i, ((2000 + i, 1),)) for i in range(300)]
+    description = compose(project(), merged_request(objects))
+    assert [item["assembly_id"] for item in description["build_items"]] == list(range(1000, 1300))
+    assert content(description, "model_settings").count("<model_instance>") == 300
 
 
 def test_merged_request_needs_objects_and_source_slots_for_the_flag():
