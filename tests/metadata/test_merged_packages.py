@@ -163,6 +163,8 @@ def test_flag_clear_drops_merged_slots_and_keeps_face_counts():
      "request.objects[0] has an empty extruder mapping"),
     ({"source_model_settings_xml": "<config><object id='9'>"},
      "request.objects[0] has invalid Metadata/model_settings.config"),
+    ({"source_model_settings_xml": "<config>" + "<a>" * 200 + "</a>" * 200 + "</config>"},
+     "request.objects[0] has invalid Metadata/model_settings.config"),
     ({"source_assembly_id": 7}, "request.objects[0] source object was not found in model_settings.config"),
     ({"source_model_settings_xml": source_model_settings(object_id="09")},
      "request.objects[0] source object was not found in model_settings.config"),
@@ -261,6 +263,15 @@ def test_the_first_source_part_of_an_id_is_copied():
     assert settings.count("<part id=") == 1
     assert '<part id="20" subtype="normal_part">\n            <metadata key="name" value="part1.stl"/>\n' \
            '            <metadata key="extruder" value="2"/>' in settings
+
+
+def test_merged_slots_text_replacing_a_source_value_must_be_xml_text():
+    xml = source_model_settings().replace(
+        '<metadata key="extruder" value="1"/>\n    <part',
+        '<metadata key="extruder" value="1"/>\n    <metadata key="ziprel_merged_slots_json" value="old"/>\n    <part', 1)
+    request = merged_request([merged_object(source_model_settings_xml=xml, source_slots=[{"name": "\ufffe"}])],
+                             output_options={"emit_ziprel_merged_slots_json": True})
+    assert refusal(request) == "ziprel_merged_slots_json contains an invalid XML 1.0 character at byte 10"
 
 
 def test_merged_plate_bed_type_must_be_xml_text():
