@@ -11,7 +11,7 @@ json build_content_types(const json& metadata_components) {
     const json& content_types = require_array(metadata_components, "content_types", "target metadata components", false);
     std::set<std::string, std::less<>> extensions;
     for (std::size_t i = 0; i < content_types.size(); ++i) {
-        const json& entry = content_types[i];
+        const json& entry = content_types.at(i);
         const std::string label = "target metadata components.content_types[" + std::to_string(i) + "]";
         if (!entry.is_object()) raise_metadata_components_error(label + " must be an object");
         std::string extension = require_metadata_text(entry, "extension", label, false);

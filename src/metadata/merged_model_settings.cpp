@@ -131,8 +131,10 @@ tinyxml2::XMLElement* copy_object(tinyxml2::XMLDocument& document, const tinyxml
         append_element(document, *object, "metadata")->SetAttribute("face_count", text_of(record.face_count).c_str());
     }
     if (emit_merged_slots_json) {
-        set_metadata(document, *object, "ziprel_merged_slots_json", dump_compact(record.source_slots),
-                     "ziprel_merged_slots_json");
+        // Replacing a source value skips the check on the way in; the slots come from the request.
+        const std::string slots = dump_compact(record.source_slots);
+        require_xml_text(slots, "ziprel_merged_slots_json");
+        set_metadata(document, *object, "ziprel_merged_slots_json", slots, "ziprel_merged_slots_json");
     } else if (tinyxml2::XMLElement* slots = find_metadata_by_key(*object, "ziprel_merged_slots_json")) {
         object->DeleteChild(slots);
     }

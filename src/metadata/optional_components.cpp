@@ -32,7 +32,9 @@ std::string filament_sequence_json(const json& descriptor, const OptionalCompone
     json sequences = json::object();
     sequences[sequence_key] = json::array();
     if ((sources.merged || sources.qidi_studio) && descriptor.contains("merge_sequence_keys")) {
-        for (const json& key : require_array(descriptor, "merge_sequence_keys", label, true)) {
+        // The declared value is walked as the library walks it (a single text is one key, null
+        // none); an entry that is not text fails with the library's type error.
+        for (const json& key : descriptor.at("merge_sequence_keys")) {
             sequences[key.get<std::string>()] = json::array();
         }
     }

@@ -28,12 +28,12 @@ void check_request_counts(const json& request) {
         check_count(request, "parts", "request", "parts");
         return;
     }
-    check_count(request, "objects", "request", "objects");
     if (!objects->is_array()) return;
-    for (std::size_t i = 0; i < objects->size(); ++i) {
-        const std::string label = "request.objects[" + std::to_string(i) + "]";
-        check_count((*objects)[i], "parts", label, "parts");
-        check_count((*objects)[i], "source_slot_output_indexes", label, "slots");
+    std::size_t i = 0;
+    for (const json& object : *objects) {
+        const std::string label = "request.objects[" + std::to_string(i++) + "]";
+        check_count(object, "parts", label, "parts");
+        check_count(object, "source_slot_output_indexes", label, "slots");
     }
 }
 

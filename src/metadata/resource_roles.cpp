@@ -79,7 +79,7 @@ std::vector<ResourceRoleRecord> resolve_resource_roles(const json& metadata_comp
     std::set<std::string, std::less<>> roles;
     std::set<std::string, std::less<>> model_fields;
     for (std::size_t i = 0; i < resources.size(); ++i) {
-        const json& entry = resources[i];
+        const json& entry = resources.at(i);
         const std::string label = "target metadata components.resources[" + std::to_string(i) + "]";
         if (!entry.is_object()) raise_metadata_components_error(label + " must be an object");
         ResourceRoleRecord record;

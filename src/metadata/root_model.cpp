@@ -1,9 +1,9 @@
+#include <map>
 #include <set>
 #include <string>
 
 #include "metadata/field_checks.hpp"
 #include "metadata/package_descriptors.hpp"
-#include "metadata/resource_roles.hpp"
 #include "metadata/strict_input.hpp"
 
 namespace zorvik {
@@ -21,19 +21,21 @@ void check_namespaces(const json& namespaces) {
     }
 }
 
-void check_root_metadata(const json& root_metadata) {
-    std::set<std::string, std::less<>> names;
+// The entries by their (unique) names, so that naming the external ones stays linear.
+std::map<std::string, const json*, std::less<>> check_root_metadata(const json& root_metadata) {
+    std::map<std::string, const json*, std::less<>> entries;
     for (const json& entry : root_metadata) {
         if (!entry.is_object()) raise_metadata_components_error("package dialect.root_metadata entries must be objects");
         std::string name = require_metadata_text(entry, "name", "root metadata", false);
         require_metadata_text(entry, "value", "root metadata", true);
-        if (!names.insert(std::move(name)).second) {
+        if (!entries.emplace(std::move(name), &entry).second) {
             raise_metadata_components_error("package dialect.root_metadata contains duplicate names");
         }
     }
+    return entries;
 }
 
-json external_metadata_of(const json& names, const json& root_metadata) {
+json external_metadata_of(const json& names, const std::map<std::string, const json*, std::less<>>& root_metadata) {
     json external = json::array();
     std::set<std::string, std::less<>> seen;
     for (const json& entry : names) {
@@ -44,12 +46,12 @@ json external_metadata_of(const json& names, const json& root_metadata) {
         if (!seen.insert(name).second) {
             raise_metadata_components_error("package dialect.root_external_metadata_names contains duplicate names");
         }
-        const auto found = find_item_by_name(root_metadata, name);
+        const auto found = root_metadata.find(name);
         if (found == root_metadata.end()) {
             raise_metadata_components_error("package dialect.root_external_metadata_names references unknown root metadata: " +
                                             name);
         }
-        external.push_back(*found);
+        external.push_back(*found->second);
     }
     return external;
 }
@@ -62,10 +64,10 @@ json build_root_model(const json& package_dialect) {
     const json& external_names = require_array(package_dialect, "root_external_metadata_names", "package dialect", true);
     std::string merge_policy = require_metadata_text(package_dialect, "root_metadata_merge_policy", "package dialect", false);
     check_namespaces(namespaces);
-    check_root_metadata(root_metadata);
+    const auto entries_by_name = check_root_metadata(root_metadata);
 
     json root_model = json::object();
-    root_model["external_metadata"] = external_metadata_of(external_names, root_metadata);
+    root_model["external_metadata"] = external_metadata_of(external_names, entries_by_name);
     root_model["merge_policy"] = std::move(merge_policy);
     root_model["metadata"] = root_metadata;
     root_model["namespaces"] = namespaces;

@@ -49,7 +49,7 @@ std::string write_slice_info_xml(const json& package_dialect, const json& reques
 
     std::set<std::string, std::less<>> names;
     for (std::size_t j = 0; j < headers.size(); ++j) {
-        const json& entry = headers[j];
+        const json& entry = headers.at(j);
         if (!entry.is_object()) raise_metadata_components_error("package dialect.slice_headers entries must be objects");
         const std::string name = require_metadata_text(entry, "name", "slice header", false);
         const std::string value = require_metadata_text(entry, "value", "slice header", true);

@@ -163,6 +163,8 @@ def test_flag_clear_drops_merged_slots_and_keeps_face_counts():
      "request.objects[0] has an empty extruder mapping"),
     ({"source_model_settings_xml": "<config><object id='9'>"},
      "request.objects[0] has invalid Metadata/model_settings.config"),
+    ({"source_model_settings_xml": "<config>" + "<a>" * 200 + "</a>" * 200 + "</config>"},
+     "request.objects[0] has invalid Metadata/model_settings.config"),
     ({"source_assembly_id": 7}, "request.objects[0] source object was not found in model_settings.config"),
     ({"source_model_settings_xml": source_model_settings(object_id="09")},
      "request.objects[0] source object was not found in model_settings.config"),
@@ -211,7 +213,6 @@ def test_object_records_are_checked_before_writing(members, message):
 
 
 @pytest.mark.parametrize("request_members, message", [
-    ({"objects": [{}] * 257}, "request.objects must not hold more than 256 objects"),
     ({"objects": [merged_object(), merged_object(2, 11, [(100 + i, 1) for i in range(257)])]},
      "request.objects[1].parts must not hold more than 256 parts"),
     ({"objects": [merged_object(source_slot_output_indexes=[0] * 257)]},
@@ -219,6 +220,13 @@ def test_object_records_are_checked_before_writing(members, message):
 ])
 def test_request_counts_are_capped(request_members, message):
     assert refusal(merged_request(**request_members)) == message
+
+
+def test_any_number_of_objects_merge():
+    objects = [merged_object(i + 1, 1000 + i, ((2000 + i, 1),)) for i in range(300)]
+    description = compose(project(), merged_request(objects))
+    assert [item["assembly_id"] for item in description["build_items"]] == list(range(1000, 1300))
+    assert content(description, "model_settings").count("<model_instance>") == 300
 
 
 def test_merged_request_needs_objects_and_source_slots_for_the_flag():
@@ -255,6 +263,15 @@ def test_the_first_source_part_of_an_id_is_copied():
     assert settings.count("<part id=") == 1
     assert '<part id="20" subtype="normal_part">\n            <metadata key="name" value="part1.stl"/>\n' \
            '            <metadata key="extruder" value="2"/>' in settings
+
+
+def test_merged_slots_text_replacing_a_source_value_must_be_xml_text():
+    xml = source_model_settings().replace(
+        '<metadata key="extruder" value="1"/>\n    <part',
+        '<metadata key="extruder" value="1"/>\n    <metadata key="ziprel_merged_slots_json" value="old"/>\n    <part', 1)
+    request = merged_request([merged_object(source_model_settings_xml=xml, source_slots=[{"name": "\ufffe"}])],
+                             output_options={"emit_ziprel_merged_slots_json": True})
+    assert refusal(request) == "ziprel_merged_slots_json contains an invalid XML 1.0 character at byte 10"
 
 
 def test_merged_plate_bed_type_must_be_xml_text():

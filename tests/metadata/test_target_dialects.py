@@ -229,6 +229,11 @@ def test_filament_sequence_merge_keys(crafted_data):
     wrong = with_components("QIDIStudio", filament_sequence=dict(SEQUENCE, merge_sequence_keys=["a", 2]))
     assert run(crafted_data, wrong, plain_request(QIDI)) == [
         error("[json.exception.type_error.302] type must be string, but is number")]
+    # a single text names one key, null none: the declared value is walked as it is
+    for keys, expected in [("merged", '{"plate_1":{"merged":[],"sequence":[]}}'), (None, '{"plate_1":{"sequence":[]}}')]:
+        document = with_components("QIDIStudio", filament_sequence=dict(SEQUENCE, merge_sequence_keys=keys))
+        [record] = run(crafted_data, document, plain_request(QIDI))
+        assert part_content(record, "filament_sequence") == expected
     missing = with_components("QIDIStudio", filament_sequence=dict(SEQUENCE, plate_key=""))
     assert run(crafted_data, missing, plain_request(QIDI)) == [error("target filament sequence.plate_key must be non-empty text")]
 
