@@ -4,7 +4,6 @@
 
 #include "source_import/source_import.hpp"
 #include "source_import/template_inputs.hpp"
-#include "source_import/xml_documents.hpp"
 
 namespace zorvik {
 namespace {
@@ -196,18 +195,28 @@ bool matches_target_identity(const MetadataPairs& model_pairs, const MetadataPai
     });
 }
 
+ProjectMetadata collect_project_metadata(const tinyxml2::XMLElement* model_root,
+                                         const tinyxml2::XMLElement* slice_root) {
+    ProjectMetadata metadata;
+    collect_xml_metadata_pairs(model_root, metadata.model_pairs, metadata.text);
+    collect_xml_metadata_pairs(slice_root, metadata.slice_pairs, metadata.text);
+    return metadata;
+}
+
+DetectedSource detect_project_source(const ProjectMetadata& metadata, const std::vector<const json*>& targets) {
+    MetadataPairs pairs;
+    pairs.reserve(metadata.model_pairs.size() + metadata.slice_pairs.size());
+    pairs.insert(pairs.end(), metadata.model_pairs.begin(), metadata.model_pairs.end());
+    pairs.insert(pairs.end(), metadata.slice_pairs.begin(), metadata.slice_pairs.end());
+    return detect_source_slicer(pairs, metadata.text, targets);
+}
+
 json detect_source_against_target(const tinyxml2::XMLElement* model_root, const tinyxml2::XMLElement* slice_root,
                                   const json& target) {
-    MetadataPairs model_pairs;
-    MetadataPairs slice_pairs;
-    std::string text;
-    collect_xml_metadata_pairs(model_root, model_pairs, text);
-    collect_xml_metadata_pairs(slice_root, slice_pairs, text);
-    MetadataPairs all_pairs = model_pairs;
-    all_pairs.insert(all_pairs.end(), slice_pairs.begin(), slice_pairs.end());
-
-    json check = detection_json(detect_source_slicer(all_pairs, text, {&target}));
-    check["matches_selected_target_identity"] = matches_target_identity(model_pairs, slice_pairs, target);
+    const ProjectMetadata metadata = collect_project_metadata(model_root, slice_root);
+    json check = detection_json(detect_project_source(metadata, {&target}));
+    check["matches_selected_target_identity"] =
+        matches_target_identity(metadata.model_pairs, metadata.slice_pairs, target);
     return check;
 }
 
@@ -219,18 +228,14 @@ std::string detect_template_source(OptionalText source_model_xml, OptionalText s
     for (const std::string_view text : {t0, t1, t2, t3, t4, t5}) {
         targets.push_back(parse_json_or_throw(text, "Zorvik target is invalid JSON"));
     }
-    MetadataPairs pairs;
-    std::string metadata_text;
-    for (const OptionalText& xml : {source_model_xml, slice_info_xml}) {
-        if (!xml) continue;
-        tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-        const tinyxml2::XMLElement* root = parse_xml_root(document, *xml);
-        if (!root) throw_template_import_error("The 3MF project contains invalid XML");
-        collect_xml_metadata_pairs(root, pairs, metadata_text);
-    }
+    tinyxml2::XMLDocument model_document(true, tinyxml2::PRESERVE_WHITESPACE);
+    tinyxml2::XMLDocument slice_document(true, tinyxml2::PRESERVE_WHITESPACE);
+    const tinyxml2::XMLElement* model_root = parse_package_xml(model_document, source_model_xml);
+    const tinyxml2::XMLElement* slice_root = parse_package_xml(slice_document, slice_info_xml);
     std::vector<const json*> sequence;
     for (const json& target : targets) sequence.push_back(&target);
-    return dump_compact(detection_json(detect_source_slicer(pairs, metadata_text, sequence)));
+    return dump_compact(
+        detection_json(detect_project_source(collect_project_metadata(model_root, slice_root), sequence)));
 }
 
 }  // namespace zorvik

@@ -33,6 +33,21 @@ std::optional<std::string> extract_source_version(const MetadataPairs& pairs, co
 DetectedSource detect_source_slicer(const MetadataPairs& pairs, std::string_view text,
                                     const std::vector<const json*>& targets);
 
+// The identity metadata of a project: the pairs of its model XML and of its slice information
+// XML kept apart for the identity check, and one searchable text of both (model first).
+struct ProjectMetadata {
+    MetadataPairs model_pairs;
+    MetadataPairs slice_pairs;
+    std::string text;
+};
+
+// The metadata below the two root elements (either may be null).
+ProjectMetadata collect_project_metadata(const tinyxml2::XMLElement* model_root,
+                                         const tinyxml2::XMLElement* slice_root);
+
+// detect_source_slicer over the model pairs followed by the slice pairs.
+DetectedSource detect_project_source(const ProjectMetadata& metadata, const std::vector<const json*>& targets);
+
 // Whether the project's root metadata and slice headers carry the target's identity.
 bool matches_target_identity(const MetadataPairs& model_pairs, const MetadataPairs& slice_pairs, const json& target);
 

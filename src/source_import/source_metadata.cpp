@@ -12,19 +12,10 @@
 #include "source_import/source_import.hpp"
 #include "source_import/source_inputs.hpp"
 #include "source_import/template_inputs.hpp"
-#include "source_import/xml_documents.hpp"
 #include "source_import/xml_records.hpp"
 
 namespace zorvik {
 namespace {
-
-// The root of a given member, or null when the member is absent.
-const tinyxml2::XMLElement* optional_package_root(tinyxml2::XMLDocument& document, OptionalText xml) {
-    if (!xml) return nullptr;
-    const tinyxml2::XMLElement* root = parse_xml_root(document, *xml);
-    if (!root) throw_template_import_error("The 3MF project contains invalid XML");
-    return root;
-}
 
 json root_metadata(const tinyxml2::XMLElement* model_root) {
     return model_root ? metadata_elements_to_json(*model_root) : json::object();
@@ -55,7 +46,7 @@ std::string read_source_metadata(std::string_view project_json, std::string_view
 
     if (is_prusa3_target(target)) {
         json project = normalize_prusa3_project(parse_project_settings_config(project_json));
-        const tinyxml2::XMLElement* model_root = optional_package_root(model_document, source_model_xml);
+        const tinyxml2::XMLElement* model_root = parse_package_xml(model_document, source_model_xml);
         json identity = detect_source_against_target(model_root, nullptr, target);
         json slots = read_prusa3_material_slots(project);
         json model_settings{{"objects", project.at("objects")}, {"plates", json::array()}};
@@ -68,9 +59,9 @@ std::string read_source_metadata(std::string_view project_json, std::string_view
     json project = parse_project_settings_config(project_json);
     tinyxml2::XMLDocument settings_document(true, tinyxml2::PRESERVE_WHITESPACE);
     json slots = read_source_material_slots(project, model_settings_xml, settings_document);
-    const tinyxml2::XMLElement* model_root = optional_package_root(model_document, source_model_xml);
+    const tinyxml2::XMLElement* model_root = parse_package_xml(model_document, source_model_xml);
     tinyxml2::XMLDocument slice_document(true, tinyxml2::PRESERVE_WHITESPACE);
-    const tinyxml2::XMLElement* slice_root = optional_package_root(slice_document, slice_info_xml);
+    const tinyxml2::XMLElement* slice_root = parse_package_xml(slice_document, slice_info_xml);
     json identity = detect_source_against_target(model_root, slice_root, target);
     json model_settings = read_model_settings_summary(*settings_document.RootElement());
     json slice_headers = read_slice_headers(slice_root);

@@ -25,15 +25,6 @@ constexpr std::array<const char*, 8> required_template_keys{
     "nozzle_diameter", "filament_settings_id", "filament_type", "filament_colour",
 };
 
-// The root element of a present package member; a member that does not parse or holds no
-// element is refused, an absent one gives null.
-const tinyxml2::XMLElement* parse_project_member(tinyxml2::XMLDocument& document, OptionalText xml) {
-    if (!xml) return nullptr;
-    const tinyxml2::XMLElement* root = parse_xml_root(document, *xml);
-    if (!root) throw_template_import_error("The 3MF project contains invalid XML");
-    return root;
-}
-
 // The bed type of the project's only plate; a template of several plates is refused.
 std::optional<std::string> read_model_plate_bed_type(OptionalText model_settings_xml) {
     if (!model_settings_xml) return std::nullopt;
@@ -105,7 +96,7 @@ std::string import_prusa3_template(json settings, OptionalText source_model_xml,
     json native = normalize_prusa3_project(std::move(settings));
     const json flat = flatten_prusa3_project(native);
     tinyxml2::XMLDocument model_document(true, tinyxml2::PRESERVE_WHITESPACE);
-    const tinyxml2::XMLElement* model_root = parse_project_member(model_document, source_model_xml);
+    const tinyxml2::XMLElement* model_root = parse_package_xml(model_document, source_model_xml);
     const json check = detect_source_against_target(model_root, nullptr, target);
     if (check.at("source_slicer") != "PrusaSlicer" || check.at("source_version") != "3.0.0-alpha12" ||
         check.at("matches_selected_target_identity") != true) {
@@ -146,28 +137,21 @@ std::string import_template_metadata(std::string_view project_settings_json, Opt
 
     tinyxml2::XMLDocument model_document(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLDocument slice_document(true, tinyxml2::PRESERVE_WHITESPACE);
-    const tinyxml2::XMLElement* model_root = parse_project_member(model_document, source_model_xml);
-    const tinyxml2::XMLElement* slice_root = parse_project_member(slice_document, slice_info_xml);
-    MetadataPairs model_pairs;
-    MetadataPairs slice_pairs;
-    std::string metadata_text;
-    collect_xml_metadata_pairs(model_root, model_pairs, metadata_text);
-    collect_xml_metadata_pairs(slice_root, slice_pairs, metadata_text);
-
-    MetadataPairs all_pairs = model_pairs;
-    all_pairs.insert(all_pairs.end(), slice_pairs.begin(), slice_pairs.end());
+    const tinyxml2::XMLElement* model_root = parse_package_xml(model_document, source_model_xml);
+    const tinyxml2::XMLElement* slice_root = parse_package_xml(slice_document, slice_info_xml);
+    const ProjectMetadata metadata = collect_project_metadata(model_root, slice_root);
     std::vector<const json*> sequence;
     for (const json& import_target : import_targets) sequence.push_back(&import_target);
     // The selected target comes last, so a slicer outside the six still finds its identity.
     sequence.push_back(&target);
-    const DetectedSource detected = detect_source_slicer(all_pairs, metadata_text, sequence);
+    const DetectedSource detected = detect_project_source(metadata, sequence);
     if (detected.slicer_id.empty()) {
         throw_template_import_error("Save the template as a project in a supported slicer first");
     }
 
     const std::string selected_slicer =
         require_target_string(require_target_object(target, "target_contract"), "slicer_id");
-    const bool matches = matches_target_identity(model_pairs, slice_pairs, target);
+    const bool matches = matches_target_identity(metadata.model_pairs, metadata.slice_pairs, target);
     if (detected.slicer_id != selected_slicer &&
         !(explicit_slicer_hint && (matches || detected.slicer_id == "BambuStudio"))) {
         throw_template_import_error("Template source slicer does not match the selected slicer");

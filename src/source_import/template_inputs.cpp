@@ -1,6 +1,7 @@
 #include "source_import/template_inputs.hpp"
 
 #include "source_import/template_import_error.hpp"
+#include "source_import/xml_documents.hpp"
 
 namespace zorvik {
 
@@ -28,6 +29,13 @@ std::string require_target_string(const json& value, const std::string& key) {
         if (found != value.end() && found->is_string()) return found->get<std::string>();
     }
     throw_template_import_error("Zorvik target is missing " + key);
+}
+
+const tinyxml2::XMLElement* parse_package_xml(tinyxml2::XMLDocument& document, std::optional<std::string_view> xml) {
+    if (!xml) return nullptr;
+    const tinyxml2::XMLElement* root = parse_xml_root(document, *xml);
+    if (!root) throw_template_import_error("The 3MF project contains invalid XML");
+    return root;
 }
 
 }  // namespace zorvik

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <tinyxml2.h>
 
 #include "bindings/json_parse.hpp"
 
@@ -19,5 +22,10 @@ const json& require_target_object(const json& value, const std::string& key);
 
 // A copy of the text member `key` of `value`, else "Zorvik target is missing <key>".
 std::string require_target_string(const json& value, const std::string& key);
+
+// The root element of a present package XML member parsed into `document` (built as in
+// xml_documents.hpp), or null for an absent member; a member that does not parse or holds no
+// element fails with "The 3MF project contains invalid XML".
+const tinyxml2::XMLElement* parse_package_xml(tinyxml2::XMLDocument& document, std::optional<std::string_view> xml);
 
 }  // namespace zorvik

@@ -38,25 +38,14 @@ void read_pair(const tinyxml2::XMLElement& element, MetadataPairs& pairs, std::s
 }  // namespace
 
 void collect_xml_metadata_pairs(const tinyxml2::XMLElement* element, MetadataPairs& pairs, std::string& text) {
-    if (!element) return;
-    // Walked without recursion: depth first, each element before its children.
-    const tinyxml2::XMLNode* const top = element->Parent();
-    const tinyxml2::XMLElement* current = element;
-    while (current) {
-        const std::string_view local = xml_local_name(*current);
-        if (local == "metadata" || local == "header_item") read_pair(*current, pairs, text);
-        if (const tinyxml2::XMLElement* child = current->FirstChildElement()) {
-            current = child;
-            continue;
-        }
-        while (current) {
-            if (const tinyxml2::XMLElement* next = current->NextSiblingElement()) {
-                current = next;
-                break;
-            }
-            const tinyxml2::XMLNode* parent = current->Parent();
-            current = parent == top || !parent ? nullptr : parent->ToElement();
-        }
+    const auto read = [&](const tinyxml2::XMLElement& current) {
+        const std::string_view local = xml_local_name(current);
+        if (local == "metadata" || local == "header_item") read_pair(current, pairs, text);
+    };
+    // Each element before its descendants, then the next sibling: document order.
+    for (; element; element = element->NextSiblingElement()) {
+        read(*element);
+        for_each_descendant(*element, read);
     }
 }
 

@@ -4,6 +4,7 @@ import pytest
 import zorvik_metadata as zm
 
 from conftest import layout, model_xml, request, slice_info_xml
+from template_members import prusa_project
 
 BAMBU_MODEL = [("Application", "BambuStudio-02.08.02.61"), ("BambuStudio:3mfVersion", "1"),
                ("Title", "Coin & Cube"), ("Designer", "")]
@@ -218,3 +219,34 @@ def test_root_metadata_keeps_values_as_written():
     assert read(source_model_xml=xml)["source_root_metadata"] == {
         "Description": "\n  two\n  lines\n", "k": "v", "Title": "b"}
 
+
+
+def test_reads_a_prusa_slicer_native_project():
+    project = prusa_project()
+    project["objects"] = [{"name": "cube", "volumes": []}]
+    model = model_xml(("Application", "PrusaSlicer-3.0.0-alpha12"), ("slic3rpe:Version3mf", "1"))
+    # Model settings and slice information are not read: invalid texts pass and give no headers.
+    result = read(project, "<config>", "PrusaSlicer", source_model_xml=model, slice_info_xml="<config>",
+                  placement_json=PLACEMENT)
+    assert result == {
+        "project_settings": project,
+        "slots": [{"material_id": "prusament-pla", "preview_color": "#FF8000", "slot_id": 0,
+                   "slot_name": "Prusament PLA"}],
+        "project_filament_count": 1,
+        "source_slicer": "PrusaSlicer", "source_version": "3.0.0-alpha12", "matches_selected_target_identity": True,
+        "source_root_metadata": {"Application": "PrusaSlicer-3.0.0-alpha12", "slic3rpe:Version3mf": "1"},
+        "model_settings": {"objects": [{"name": "cube", "volumes": []}], "plates": []},
+        "slice_headers": [],
+        "layout": layout(project, "PrusaSlicer"),
+        "warnings": ["tower_outside_bed"],
+    }
+    assert {k: result["layout"][k] for k in ("printer_model", "bed_type", "printable_area", "nozzle_diameters")} == {
+        "printer_model": "MK4S", "bed_type": "satin", "nozzle_diameters": [0.4],
+        "printable_area": [[0.0, 0.0], [250.0, 0.0], [250.0, 210.0], [0.0, 210.0]]}
+    assert json.loads(zm.extract_source_material_slots(json.dumps(project), "", request("PrusaSlicer"))) == \
+        result["slots"]
+    del project["objects"]
+    with pytest.raises(RuntimeError, match=r"^\[json\.exception\.out_of_range\.403\] key 'objects' not found$"):
+        read(project, "", "PrusaSlicer")
+    with pytest.raises(RuntimeError, match=r"^The 3MF project contains invalid XML$"):
+        read(prusa_project(), "", "PrusaSlicer", source_model_xml="")
