@@ -22,4 +22,5 @@ if [ "$SANITIZE" = ON ]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 cd "$ROOT"
-"$VENV/bin/python" -m pytest "$@"
+# Each build directory gets its own temporary tree, wiped at the start of every run.
+"$VENV/bin/python" -m pytest --basetemp="$BUILD/pytest-tmp" "$@"

@@ -1,8 +1,8 @@
 """Runs the module against a crafted `zorvik_metadata_data` tree.
 
-The `crafted_data` fixture copies the built extension into a temporary directory, lays out the
+The `crafted_data` fixture links the built extension into a temporary directory, lays out the
 files you give beside it as `zorvik_metadata_data/`, and runs a table of calls in one fresh
-interpreter that imports that copy, so missing, broken, duplicated or escaping data files can be
+interpreter that imports the module from there, so missing, broken, duplicated or escaping data files can be
 tested through the public functions::
 
     def test_unreadable_target(crafted_data):
@@ -40,7 +40,7 @@ import json, os, sys
 directory = sys.argv[1]
 sys.path.insert(0, directory)
 import zorvik_metadata
-if os.path.dirname(os.path.realpath(zorvik_metadata.__file__)) != os.path.realpath(directory):
+if os.path.realpath(os.path.dirname(zorvik_metadata.__file__)) != os.path.realpath(directory):
     raise SystemExit("imported the module from " + zorvik_metadata.__file__)
 records = []
 for name, args, kwargs in json.load(sys.stdin):
@@ -73,7 +73,10 @@ class CraftedData:
         self.directory = directory
         self.data_dir = directory / "zorvik_metadata_data"
         self.data_root = str(self.data_dir) + os.sep
-        shutil.copy2(zorvik_metadata.__file__, directory)
+        # A link, not a copy: the module is tens of megabytes and the interpreter names it by the
+        # path it found, so the data directory beside the link is the one the module reads.
+        module = Path(zorvik_metadata.__file__).resolve()
+        (directory / module.name).symlink_to(module)
 
     def _place(self, relative: str) -> Path:
         path = Path(os.path.normpath(self.data_dir / relative))
@@ -122,5 +125,5 @@ class CraftedData:
 
 @pytest.fixture
 def crafted_data(tmp_path):
-    """A copy of the module beside a crafted data directory; see the module docstring."""
+    """The module beside a crafted data directory; see the module docstring."""
     return CraftedData(tmp_path)
