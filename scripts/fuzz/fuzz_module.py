@@ -416,13 +416,16 @@ def metadata_seeds():
     (inputs,) = _test_helpers("metadata", "compose_inputs")
     ranges = {"objects": [{"model_index": 1, "ranges": [{"min_z": 0, "max_z": 2.5, "layer_height_mm": 0.1,
                                                           "use_default_extruder": True, "infill_density_percent": 15}]}]}
-    summary = {"bbox_all": [0, 0, 1, 1], "filament_colors": ["#FFF"], "layer_height": 0.2, "name": "n"}
+    summary = {"bbox_all": [0, 0, 1, 1], "filament_colors": ["#FFF"], "layer_height": "0.2", "nozzle_diameter": "0.4",
+               "name": "n", "bed_type": "b"}
     seeds = []
     for target in inputs.ORDINARY_TARGETS[:3]:
         seeds.append([_dump(inputs.project()), _dump(inputs.plain_request(target)), _dump(ranges), b"0.08"])
         seeds.append([_dump(inputs.project(filament_colour=["#FF0000", "#00FF00"])),
                       _dump(inputs.merged_request([inputs.merged_object(target=target),
-                                                   inputs.merged_object(model_index=2, assembly_id=11)], target)),
+                                                   inputs.merged_object(model_index=2, assembly_id=11,
+                                                                        parts=((30, 1), (31, 2)), target=target)],
+                                                  target)),
                       b'{"model_index":1,"ranges":[{"min_z":-0,"max_z":1e-300}]}', b"-0"])
     seeds.append([_dump(inputs.project()),
                   _dump(inputs.plain_request(component_inputs={"plate_summary": summary,
