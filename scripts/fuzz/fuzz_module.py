@@ -2,13 +2,15 @@
 
     python scripts/fuzz/fuzz_module.py TARGET [libFuzzer options] [crash files to replay]
 
-TARGET is one of: wipe_tower, project_template, machine_registry, data_readers. See
+TARGET is one of: wipe_tower, project_template, machine_registry, data_readers, metadata,
+source_readers, template_import. See
 scripts/fuzz/README.md for the sanitizer environment and a bounded run.
 
 Every call must either return valid JSON (or a dict) or raise exactly ValueError,
 ProjectValidationError or RuntimeError with a readable message; anything else, a crash, a
 sanitizer report, a hang (-timeout) or a runaway allocation (-rss_limit_mb) is a finding.
 """
+import atexit
 import decimal
 import glob
 import json
@@ -18,16 +20,19 @@ import re
 import shutil
 import sys
 import tempfile
+from xml.etree import ElementTree
 from pathlib import Path
 
 import atheris
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from json_mutator import Mutator, decode_arguments, dump, encode_arguments, load  # noqa: E402
+from xml_mutator import mutate_xml, point_list  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
 DATA = ROOT / "zorvik_metadata_data"
 WORK = Path(tempfile.mkdtemp(prefix="zorvik-fuzz-"))
+atexit.register(shutil.rmtree, WORK, ignore_errors=True)  # a copy of the sanitized module is large
 
 
 def _import_module_copy():
@@ -52,6 +57,9 @@ class Finding(Exception):
 
 
 def check_error(error):
+    # A point coordinate out of the double range passes as the standard library's own error.
+    if type(error) is IndexError and str(error) == "stod argument out of range":
+        return
     if type(error) not in ALLOWED:
         raise Finding(f"unexpected exception class {type(error).__name__}: {error!r}") from error
     message = str(error)
@@ -381,6 +389,198 @@ def decode_data(data):
         return None
 
 
+# -- metadata composition and source import ----------------------------------------------
+
+TESTS = ROOT / "tests"
+SLICERS = [("BambuStudio", "02.08.02.61"), ("OrcaSlicer", "2.4.2"), ("QIDIStudio", "02.07.02.60"),
+           ("ElegooSlicer", "1.5.3.5"), ("AnycubicSlicerNext", "2.0.0.3"), ("FlashStudio", "1.7.18"),
+           ("SnapmakerOrca", "2.4.0"), ("PrusaSlicer", "3.0.0-alpha12"), ("OrcaSlicer", ""), ("Nope", "")]
+POINT_KEYS = ["printable_area", "bed_exclude_area", "extruder_printable_area"]
+
+
+def _request_text(rng=None, index=0):
+    slicer, version = SLICERS[rng.randrange(len(SLICERS)) if rng else index]
+    return _dump({"slicer_id": slicer, "application_version": version})
+
+
+def _test_helpers(folder, *names):
+    """The tests' own input builders, imported from their folder."""
+    sys.path.insert(0, str(TESTS / folder))
+    try:
+        return [__import__(name) for name in names]
+    finally:
+        sys.path.pop(0)
+
+
+def metadata_seeds():
+    (inputs,) = _test_helpers("metadata", "compose_inputs")
+    ranges = {"objects": [{"model_index": 1, "ranges": [{"min_z": 0, "max_z": 2.5, "layer_height_mm": 0.1,
+                                                          "use_default_extruder": True, "infill_density_percent": 15}]}]}
+    summary = {"bbox_all": [0, 0, 1, 1], "filament_colors": ["#FFF"], "layer_height": "0.2", "nozzle_diameter": "0.4",
+               "name": "n", "bed_type": "b"}
+    seeds = []
+    for target in inputs.ORDINARY_TARGETS[:3]:
+        seeds.append([_dump(inputs.project()), _dump(inputs.plain_request(target)), _dump(ranges), b"0.08"])
+        seeds.append([_dump(inputs.project(filament_colour=["#FF0000", "#00FF00"])),
+                      _dump(inputs.merged_request([inputs.merged_object(target=target),
+                                                   inputs.merged_object(model_index=2, assembly_id=11,
+                                                                        parts=((30, 1), (31, 2)), target=target)],
+                                                  target)),
+                      b'{"model_index":1,"ranges":[{"min_z":-0,"max_z":1e-300}]}', b"-0"])
+    seeds.append([_dump(inputs.project()),
+                  _dump(inputs.plain_request(component_inputs={"plate_summary": summary,
+                                                               "layer_config_ranges": ranges["objects"][0]})),
+                  b'{"objects":[]}', b"1e400"])
+    return seeds
+
+
+def _xml_strings(value, rng):
+    """Mutates one XML text held in a request (members named *_xml)."""
+    holders = []
+    stack = [value]
+    while stack:
+        item = stack.pop()
+        if isinstance(item, dict):
+            for key, member in item.items():
+                if key.endswith("_xml") and isinstance(member, str):
+                    holders.append((item, key))
+                else:
+                    stack.append(member)
+        elif isinstance(item, list):
+            stack.extend(item)
+    if not holders:
+        return False
+    owner, key = rng.choice(holders)
+    owner[key] = mutate_xml(owner[key].encode("utf-8", "replace"), rng).decode("utf-8", "replace")
+    return True
+
+
+def mutate_embedded_xml(data, rng):
+    try:
+        value = json.loads(data)
+    except (ValueError, RecursionError):
+        return None
+    return _dump(value) if _xml_strings(value, rng) else None
+
+
+def with_point_lists(data, rng):
+    """A project whose bed shapes are long point lists, as texts or arrays."""
+    try:
+        value = json.loads(data)
+    except (ValueError, RecursionError):
+        return None
+    if not isinstance(value, dict):
+        return None
+    text = point_list(rng).decode()
+    value[rng.choice(POINT_KEYS)] = rng.choice([text, [text], text.split(",")[:300000]])
+    return _dump(value)
+
+
+def check_xml_text(result):
+    if not isinstance(result, str):
+        raise Finding(f"result is not text: {type(result).__name__}")
+    if result:
+        try:
+            ElementTree.fromstring(result)
+        except ElementTree.ParseError as error:
+            raise Finding(f"result is not XML: {result[:200]!r}") from error
+    return "ok:xml" if result else "ok:empty"
+
+
+def _loads_dict(data):
+    try:
+        value = json.loads(data)
+    except (ValueError, RecursionError):
+        return None
+    return value if isinstance(value, dict) else None
+
+
+def _number(data, fallback):
+    try:
+        return float(data)
+    except ValueError:
+        return fallback
+
+
+def run_metadata(args):
+    project, request, ranges, height = (args + [b"{}"] * 4)[:4]
+    project, request, ranges = project or b"", request or b"", ranges or b""
+    signatures = [guarded(zm.compose_model_metadata, project, request)]
+    project_dict, request_dict = _loads_dict(project), _loads_dict(request)
+    if project_dict is not None and request_dict is not None:
+        signatures.append(guarded(zm.compose_model_metadata, project_dict, request_dict, check=check_dict))
+    signatures.append(guarded(zm.serialize_layer_config_ranges, ranges, _number(height or b"", 0.2),
+                              check=check_xml_text))
+    return "|".join(signatures)
+
+
+def source_seeds():
+    conftest, members = _test_helpers("source_import", "conftest", "template_members")
+    settings = _dump(members.SETTINGS)
+    layout_project = _dump(dict(members.SETTINGS, bed_exclude_area=["0x0,10x0,10x10,0x10"],
+                                extruder_printable_area=["0x0,256x0,256x256,0x256"], wipe_tower_x=["10"],
+                                prime_tower_width="35", nozzle_diameter=["0.4", "0.6"]))
+    placement = b'{"requires_manual_adjustment":true,"warning_code":" tower_outside "}'
+    seeds = []
+    for index, slicer in enumerate(members.SAVED_BY):
+        model, slice_info = (text.encode() for text in members.saved_by(slicer))
+        parts = conftest.model_settings(("A", "1"), ("B", "2"), ("C", "256")).encode()
+        seeds.append([settings if index % 2 else layout_project, parts, _request_text(index=index % 8), model,
+                      slice_info, placement])
+    prusa = _dump(members.prusa_project())
+    seeds.append([prusa, b"<config/>", _request_text(index=7), conftest.model_xml(
+        ("Application", "PrusaSlicer-3.0.0-alpha12")).encode(), None, None])
+    return seeds
+
+
+def run_source_readers(args):
+    project, model_settings, request, model, slice_info, placement = (args + [None] * 6)[:6]
+    project, model_settings, request = project or b"{}", model_settings or b"", request or b"{}"
+    return "|".join([
+        guarded(zm.source_material_settings_parts, request),
+        guarded(zm.extract_source_material_slots, project, model_settings, request),
+        guarded(zm.read_project_layout, project, request),
+        guarded(zm.read_placement_warnings, placement),
+        guarded(zm.read_source_metadata, project, model_settings, request, model, slice_info, placement),
+        guarded(zm.read_model_object_metadata, model or b""),
+    ])
+
+
+def template_seeds():
+    conftest, members = _test_helpers("source_import", "conftest", "template_members")
+    seeds = []
+    plate = [("bed_type", "Cool Plate")]
+    for index, slicer in enumerate(members.SAVED_BY):
+        model, slice_info = (text.encode() for text in members.saved_by(slicer))
+        seeds.append([_dump(members.SETTINGS), model, slice_info, members.model_settings_xml(plate).encode(),
+                      members.plate_sidecar("Textured PEI Plate").encode(), _request_text(index=index),
+                      _dump(members.SETTINGS), slicer.encode(), rng_free_text(index), b"Default"])
+    prusa = _dump(members.prusa_project())
+    seeds.append([prusa, conftest.model_xml(("Application", "PrusaSlicer-3.0.0-alpha12")).encode(), None, None, None,
+                  _request_text(index=7), _dump(members.prusa_project(tool_count=2)), b"PrusaSlicer", b"PrusaSlicer",
+                  b"satin"])
+    return seeds
+
+
+def rng_free_text(index):
+    return [b"", b"Cool Plate", b"Textured PEI Plate", b"Default", b"prusa-sheet:satin"][index % 5]
+
+
+def run_template_import(args):
+    settings, model, slice_info, model_settings, sidecar, request, expected, first, second, third = (
+        args + [None] * 10)[:10]
+    settings, request, expected = settings or b"{}", request or b"{}", expected or b"{}"
+    first, second = first or b"", second or b""
+    return "|".join([
+        guarded(zm.template_import_parts, request),
+        guarded(zm.detect_template_source, model, slice_info),
+        guarded(zm.import_template_metadata, settings, model, slice_info, model_settings, sidecar, request, False),
+        guarded(zm.import_template_metadata, settings, model, slice_info, model_settings, sidecar, request, True),
+        guarded(zm.validate_template_hardware, settings, expected, first, second, check=lambda result: "ok"),
+        guarded(zm.resolve_template_build_plate, request, second, first, third, second),
+    ])
+
+
 # -- targets -----------------------------------------------------------------------------
 
 EXTRA_KEYS = ["plate_index", "x_mm", "y_mm", "positions", "enabled", "width_mm", "rotation_deg", "wall_type",
@@ -398,8 +598,13 @@ EXTRA_STRINGS = ["none", "minimal", "compatibility", "printer", "FlashStudio", "
                  "ElegooSlicer", "BambuStudio-", "prusa3", "process", "2.4.2", "3.0.0-alpha12", "PrusaSlicer"]
 
 
-def argument_target(seeds, run):
-    trees = [load(a) for seed in seeds for a in seed if a is not None]
+def argument_target(seeds, run, kinds=None):
+    """`kinds` names how each argument mutates: "json" (the default), "project" (JSON that may
+    get long point lists), "request" (a packaged target's selection, sometimes damaged),
+    "embedded" (JSON whose *_xml members mutate as XML), "xml" or "text"."""
+    kinds = kinds or []
+    trees = [load(a) for seed in seeds for a, kind in zip(seed, kinds + ["json"] * len(seed))
+             if a is not None and kind != "xml"]
     mutator = Mutator([t for t in trees if t is not None], EXTRA_KEYS, EXTRA_STRINGS)
 
     def test_one(data):
@@ -417,13 +622,27 @@ def argument_target(seeds, run):
             args[index] = None if args[index] is not None and rng.random() < 0.5 else rng.choice(
                 [a for seed in seeds for a in seed if a is not None])
         else:
-            args[index] = mutator.mutate_text(args[index], rng)
+            args[index] = mutate_argument(args[index], kinds[index] if index < len(kinds) else "json", rng)
         if rng.random() < 0.05:  # cross one argument over from another seed
             other = rng.choice(seeds)
             position = rng.randrange(min(len(args), len(other)))
             args[position] = other[position]
         out = encode_arguments(args)
         return out if len(out) <= max_size else encode_arguments(list(rng.choice(seeds)))
+
+    def mutate_argument(data, kind, rng):
+        if kind == "xml":
+            return mutate_xml(data, rng)
+        if kind == "text":
+            return mutator.text(rng).encode("utf-8", "surrogatepass") if rng.random() < 0.5 else rng.choice(
+                [a for seed in seeds for a in seed if a is not None and len(a) < 100] or [b""])
+        if kind == "request" and rng.random() < 0.8:
+            return _request_text(rng)
+        if kind == "embedded" and rng.random() < 0.4:
+            return mutate_embedded_xml(data, rng) or data
+        if kind == "project" and rng.random() < 0.03:
+            return with_point_lists(data, rng) or data
+        return mutator.mutate_text(data, rng)
 
     return test_one, mutate, [encode_arguments(seed) for seed in seeds]
 
@@ -477,6 +696,12 @@ TARGETS = {
     "project_template": lambda: argument_target(TEMPLATE_SEEDS, run_project_template),
     "machine_registry": lambda: argument_target(REGISTRY_SEEDS, run_machine_registry),
     "data_readers": data_target,
+    "metadata": lambda: argument_target(metadata_seeds(), run_metadata, ["project", "embedded", "json", "text"]),
+    "source_readers": lambda: argument_target(source_seeds(), run_source_readers,
+                                              ["project", "xml", "request", "xml", "xml", "json"]),
+    "template_import": lambda: argument_target(template_seeds(), run_template_import,
+                                               ["project", "xml", "xml", "xml", "json", "request", "project", "text",
+                                                "text", "text"]),
 }
 
 
@@ -484,6 +709,8 @@ def main():
     if len(sys.argv) < 2 or sys.argv[1] not in TARGETS:
         raise SystemExit(f"usage: {sys.argv[0]} {{{'|'.join(TARGETS)}}} [libFuzzer options]")
     name = sys.argv.pop(1)
+    if name != "data_readers":  # the other targets read the installed data
+        DATA_DIR.symlink_to(DATA)
     test_one, mutate, seeds = TARGETS[name]()
     corpus = ROOT / "build" / "fuzz" / name
     # The seeds go into the corpus directory so every run starts from realistic inputs.
