@@ -112,12 +112,14 @@ json resolve_native_materials(const json& request, const json& native_source, co
         std::vector<const json*> fitting;
         std::vector<std::string> candidates;
         for (const json& option : options) {
-            // An empty name is no selection, even against an option named "".
-            if (!chosen.empty() && option.at("name") == chosen) selected = &option;
+            // Every option must be named, usable or not; an empty name is no selection, even
+            // against an option named "".
+            const json& name_member = option.at("name");
+            if (!chosen.empty() && name_member == chosen) selected = &option;
             if (!option_is_usable(option)) continue;
             const std::string option_type = option_material_type(option);
             if (option_type.empty()) continue;
-            const std::string option_name = option.at("name").get<std::string>();
+            const std::string option_name = name_member.get<std::string>();
             if (!type.empty() && !profile_matches_basic_type(type, option_type, option_name, slot_name)) continue;
             json profile = option;
             profile.erase("machine_compatible");

@@ -153,6 +153,17 @@ TEST(MaterialResolution, AnUnselectedSlotIsNotTiedToAnOptionNamedEmpty) {
     EXPECT_EQ(compatible_plates(result), json::parse(R"({"hot": true, "cool": true})"));
 }
 
+TEST(MaterialResolution, RefusesAnOptionWithoutNameOrNotAnObjectEvenWhenUnusable) {
+    Resolution r;
+    json unnamed = option("A", "PLA", {"hot"}, false);
+    unnamed.erase("name");
+    r.options = {option("Brand PLA", "PLA", {"hot"}), unnamed};
+    const json materials = json::parse(R"([{"material_type": "PLA"}])");
+    EXPECT_THROW(r.run(materials), json::out_of_range);
+    r.options = {option("Brand PLA", "PLA", {"hot"}), 5};
+    EXPECT_THROW(r.run(materials), json::type_error);
+}
+
 TEST(MaterialResolution, DefaultsServeAsPreferredNamesAndSupplyAMissingType) {
     Resolution r;
     r.options = {option("Brand PLA", "PLA", {"hot"}), option("Other PLA", "PLA", {"hot"}),
