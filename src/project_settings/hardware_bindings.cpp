@@ -9,11 +9,9 @@ namespace {
 
 constexpr std::string_view textured_plate = "Textured PEI Plate";
 
-// A member that is absent reads as ""; one that is not text never matches.
+// A member that is absent reads as ""; one that is not text is the library's type error.
 bool text_member_equals(const json& entry, std::string_view key, std::string_view expected) {
-    const auto found = entry.find(key);
-    if (found == entry.end()) return expected.empty();
-    return found->is_string() && found->get_ref<const std::string&>() == expected;
+    return entry.value(key, std::string()) == expected;
 }
 
 }  // namespace
@@ -52,6 +50,8 @@ void check_canonical_machine_binding(const json& canonical, const json& target, 
     const auto machines = canonical.is_object() ? canonical.find("machines") : canonical.end();
     if (machines != canonical.end() && machines->is_array()) {
         for (const json& entry : *machines) {
+            // A machine_uid that is not text breaks the identity list: no machine is taken.
+            if (entry.is_object() && entry.contains("machine_uid") && !entry.at("machine_uid").is_string()) break;
             if (entry.is_object() && text_member_equals(entry, "machine_uid", machine_uid)) {
                 machine = &entry;
                 break;

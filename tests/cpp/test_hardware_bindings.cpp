@@ -69,12 +69,22 @@ std::string canonical_error(const json& canonical, const json& machine_target, c
 }
 
 TEST(CanonicalMachineBinding, NeedsTheCanonicalPairAndTheTargetPreset) {
-    const json canonical = json::parse(R"({"machines": [5, {"machine_uid": 7}, {"machine_uid": "m1",
+    const json canonical = json::parse(R"({"machines": [5, {"machine_uid": "m0"}, {"machine_uid": "m1",
         "supported_nozzle_uids": ["n04", 6]}, {"machine_uid": "m1", "supported_nozzle_uids": ["n06"]}]})");
-    const json bindings = json::parse(R"({"machine_bindings": [
-        {"machine_uid": "m1", "nozzle_uid": "n04", "source_profile_name": 5},
+    const json bindings = json::parse(R"({"machine_bindings": [5,
+        {"machine_uid": "m1", "nozzle_uid": "n06", "source_profile_name": 5},
         {"machine_uid": "m1", "nozzle_uid": "n04", "source_profile_name": "M 0.4"}]})");
     EXPECT_EQ(canonical_error(canonical, bindings, "n04", "M 0.4"), "");
+    // Members are read as text: another type is no identity in the canonical list, the
+    // library's type error in the target's.
+    const json broken_canonical = json::parse(R"({"machines": [{"machine_uid": 7}, {"machine_uid": "m1",
+        "supported_nozzle_uids": ["n04"]}]})");
+    EXPECT_EQ(canonical_error(broken_canonical, bindings, "n04", "M 0.4"),
+              "no Zorvik canonical machine/nozzle identity for S 1.0 m1 n04");
+    const json broken_bindings = json::parse(R"({"machine_bindings": [
+        {"machine_uid": "m1", "nozzle_uid": "n04", "source_profile_name": 5},
+        {"machine_uid": "m1", "nozzle_uid": "n04", "source_profile_name": "M 0.4"}]})");
+    EXPECT_THROW(canonical_error(canonical, broken_bindings, "n04", "M 0.4"), json::type_error);
     // Only the first canonical entry of the machine counts.
     EXPECT_EQ(canonical_error(canonical, bindings, "n06", "M 0.4"),
               "no Zorvik canonical machine/nozzle identity for S 1.0 m1 n06");

@@ -111,6 +111,12 @@ ERROR_CASES = [
     ("nozzle not canonical", lambda t: t["translations/canonical.json"]["machines"][0].update(
         supported_nozzle_uids=["n06"]), options_request(),
      "no Zorvik canonical machine/nozzle identity for Slicer 1.0 m1 n04"),
+    ("canonical machine uid not text", lambda t: t["translations/canonical.json"]["machines"].insert(
+        0, {"machine_uid": 7}), options_request(),
+     "no Zorvik canonical machine/nozzle identity for Slicer 1.0 m1 n04"),
+    ("binding preset name not text", lambda t: target_of(t)["machine_bindings"].insert(
+        0, {"machine_uid": "m1", "nozzle_uid": "n04", "source_profile_name": 5}), options_request(),
+     "invalid native options JSON: [json.exception.type_error.302] type must be string, but is number"),
     ("binding for another preset", lambda t: target_of(t)["machine_bindings"][0].update(
         source_profile_name="Machine 0.6"), options_request(),
      "no Zorvik target machine binding for Slicer 1.0 m1 n04 (native profile 'Machine 0.4')"),
