@@ -35,6 +35,23 @@ struct DuplicateKeys {
 // linear in the text.
 json parse_json_recording_duplicates(std::string_view text, DuplicateKeys& state);
 
+// One JSON object with every repeated key refused, for the readers that word these failures
+// alike and differ only in their error class: `fail` receives the message and throws. A syntax
+// error wins over a repeat, which wins over a value that is not an object.
+template <typename Fail>
+json parse_object_refusing_repeats(std::string_view text, std::string_view label, Fail&& fail) {
+    DuplicateKeys duplicates;
+    json parsed;
+    try {
+        parsed = parse_json_recording_duplicates(text, duplicates);
+    } catch (const json::exception& error) {
+        fail("invalid " + std::string(label) + " JSON: " + error.what());
+    }
+    if (duplicates.repeated) fail("duplicate JSON field in " + std::string(label) + ": " + duplicates.repeated_key);
+    if (!parsed.is_object()) fail(std::string(label) + " must be a JSON object");
+    return parsed;
+}
+
 // The text with every ill-formed UTF-8 byte replaced by U+FFFD: the library quotes the raw
 // bytes it last read in its messages, and a message must stay a readable text.
 std::string printable_message(std::string_view text);

@@ -47,19 +47,7 @@ std::vector<std::string> get_string_array_field(const json& object, std::string_
 }
 
 json parse_strict_json_object(std::string_view text, std::string_view context) {
-    DuplicateKeys duplicates;
-    json parsed;
-    try {
-        parsed = parse_json_recording_duplicates(text, duplicates);
-    } catch (const json::exception& error) {
-        throw_project_settings_error_owned("invalid " + std::string(context) + " JSON: " + error.what());
-    }
-    if (duplicates.repeated) {
-        throw_project_settings_error_owned("duplicate JSON field in " + std::string(context) + ": " +
-                                           duplicates.repeated_key);
-    }
-    if (!parsed.is_object()) throw_project_settings_error_owned(std::string(context) + " must be a JSON object");
-    return parsed;
+    return parse_object_refusing_repeats(text, context, throw_project_settings_error_owned);
 }
 
 bool json_array_contains_text(const json& value, std::string_view text) {
