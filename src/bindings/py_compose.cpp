@@ -5,7 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 #include "bindings/py_glue.hpp"
 #include "project_settings/project_settings.hpp"
 

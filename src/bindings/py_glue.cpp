@@ -1,7 +1,7 @@
 #include "bindings/py_glue.hpp"
 
-#include "bindings/builtin_targets.hpp"
-#include "bindings/json_parse.hpp"
+#include "common/builtin_targets.hpp"
+#include "common/json_parse.hpp"
 #include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 

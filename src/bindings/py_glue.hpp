@@ -8,8 +8,8 @@
 
 #include <pybind11/pybind11.h>
 
-#include "bindings/json_parse.hpp"
-#include "bindings/project_settings_error.hpp"
+#include "common/json_parse.hpp"
+#include "common/project_settings_error.hpp"
 
 namespace zorvik {
 

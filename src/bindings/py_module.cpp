@@ -6,7 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 #include "bindings/py_glue.hpp"
 #include "metadata/metadata.hpp"
 #include "source_import/source_import.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 #include "metadata/request_objects.hpp"
 
 namespace zorvik {

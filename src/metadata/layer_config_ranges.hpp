@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 #include "metadata/request_objects.hpp"
 
 namespace zorvik {

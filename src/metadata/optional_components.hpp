@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 #include "metadata/component_plan.hpp"
 #include "metadata/request_objects.hpp"
 

@@ -1,4 +1,4 @@
-#include "bindings/builtin_targets.hpp"
+#include "common/builtin_targets.hpp"
 #include "metadata/metadata_composition.hpp"
 
 namespace zorvik {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "bindings/project_settings_error.hpp"
+#include "common/project_settings_error.hpp"
 
 namespace zorvik {
 

@@ -1,4 +1,4 @@
-#include "bindings/unavailable.hpp"
+#include "common/unavailable.hpp"
 #include "project_settings/project_settings.hpp"
 
 namespace zorvik {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 
 namespace zorvik {
 

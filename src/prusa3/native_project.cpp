@@ -1,6 +1,6 @@
 #include "prusa3/native_project.hpp"
 
-#include "bindings/project_settings_error.hpp"
+#include "common/project_settings_error.hpp"
 
 namespace zorvik {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 
 namespace zorvik {
 

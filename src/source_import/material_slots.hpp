@@ -5,7 +5,7 @@
 
 #include <tinyxml2.h>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 
 namespace zorvik {
 

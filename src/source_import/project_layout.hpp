@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 
 namespace zorvik {
 

@@ -7,7 +7,7 @@
 
 #include <tinyxml2.h>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 #include "source_import/xml_metadata.hpp"
 
 namespace zorvik {

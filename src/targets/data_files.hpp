@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 
 namespace zorvik {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 #include "targets/native_sources.hpp"
 
 namespace zorvik {

@@ -1,4 +1,4 @@
-#include "bindings/unavailable.hpp"
+#include "common/unavailable.hpp"
 #include "targets/targets.hpp"
 
 namespace zorvik {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 
 namespace zorvik {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 
 namespace zorvik {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 #include "wipe_tower/decimal_text.hpp"
 
 namespace zorvik {

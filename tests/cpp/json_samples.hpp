@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 
 namespace zorvik::test {
 

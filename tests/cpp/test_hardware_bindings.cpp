@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/project_settings_error.hpp"
+#include "common/project_settings_error.hpp"
 #include "project_settings/hardware_bindings.hpp"
 
 namespace zorvik {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/project_settings_error.hpp"
+#include "common/project_settings_error.hpp"
 #include "json_samples.hpp"
 #include "project_settings/input_readers.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 #include "json_samples.hpp"
 
 namespace zorvik {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/project_settings_error.hpp"
+#include "common/project_settings_error.hpp"
 #include "source_materials/material_identity.hpp"
 
 namespace zorvik {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/project_settings_error.hpp"
+#include "common/project_settings_error.hpp"
 #include "targets/material_resolution.hpp"
 
 namespace zorvik {

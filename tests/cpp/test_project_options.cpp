@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/project_settings_error.hpp"
+#include "common/project_settings_error.hpp"
 #include "targets/targets.hpp"
 
 namespace zorvik {

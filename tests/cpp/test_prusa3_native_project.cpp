@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bindings/project_settings_error.hpp"
+#include "common/project_settings_error.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_slots.hpp"
 #include "prusa3/native_number.hpp"

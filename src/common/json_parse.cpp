@@ -1,4 +1,4 @@
-#include "bindings/json_parse.hpp"
+#include "common/json_parse.hpp"
 
 #include <set>
 #include <utility>
