@@ -34,7 +34,7 @@ json select(const json& project, const json& request, std::uint64_t n, bool scop
 }
 
 TEST(SelectSourceSlots, CompactSelectionMovesEveryMember) {
-    const json selected = select(three_slot_project(), {{"filament_source_slots", {2, 0}}}, 2);
+    const json selected = select(three_slot_project(), {{"filament_source_slots", {2u, 0u}}}, 2);
     EXPECT_EQ(selected.at("filament_type"), json({"C", "A"}));
     EXPECT_EQ(selected.at("filament_retraction_length"), json({"c0", "c1", "a0", "a1"}));
     EXPECT_EQ(selected.at("flush_volumes_matrix"), json({"22", "20", "02", "00"}));
@@ -45,7 +45,7 @@ TEST(SelectSourceSlots, CompactSelectionMovesEveryMember) {
 }
 
 TEST(SelectSourceSlots, PreservingSelectionOverwritesTheFirstSlots) {
-    const json selected = select(three_slot_project(), {{"filament_slot_mode", "preserve"}, {"filament_source_slots", {2, 0}}}, 2);
+    const json selected = select(three_slot_project(), {{"filament_slot_mode", "preserve"}, {"filament_source_slots", {2u, 0u}}}, 2);
     EXPECT_EQ(selected.at("filament_type"), json({"C", "A", "C"}));
     EXPECT_EQ(selected.at("filament_retraction_length"), json({"c0", "c1", "a0", "a1", "c0", "c1"}));
     EXPECT_EQ(selected.at("flush_volumes_matrix"), three_slot_project().at("flush_volumes_matrix"));
@@ -58,7 +58,7 @@ TEST(SelectSourceSlots, DefaultSelections) {
     const json two = json::parse(R"({"filament_type": ["PETG", "PLA"], "nozzle_temperature": ["250", "210"]})");
     EXPECT_EQ(select(two, json::object(), 3).at("nozzle_temperature"), json({"210", "210", "210"}));
     EXPECT_EQ(select(three_slot_project(), json::object(), 2).at("filament_type"), json({"A", "B"}));
-    EXPECT_EQ(select(three_slot_project(), {{"filament_source_slots", {2, nullptr}}}, 2).at("filament_type"),
+    EXPECT_EQ(select(three_slot_project(), {{"filament_source_slots", {2u, nullptr}}}, 2).at("filament_type"),
               json({"C", "B"}));
 }
 
@@ -78,15 +78,15 @@ TEST(SelectSourceSlots, RefusesBadSelections) {
         std::uint64_t n;
         const char* message;
     } cases[] = {
-        {{{"filament_source_slots", {3, nullptr}}}, 2, "source material slot is outside the imported project"},
+        {{{"filament_source_slots", {3u, nullptr}}}, 2, "source material slot is outside the imported project"},
         {{{"filament_source_slots", {-1, nullptr}}}, 2,
          "filament_source_slots entries must be unsigned source indices or null"},
         {{{"filament_source_slots", {1.0, nullptr}}}, 2,
          "filament_source_slots entries must be unsigned source indices or null"},
         {{{"filament_source_slots", {"1", nullptr}}}, 2,
          "filament_source_slots entries must be unsigned source indices or null"},
-        {{{"filament_source_slots", {1}}}, 2, "filament_source_slots must match the requested source material slots"},
-        {{{"filament_source_slots", 1}}, 2, "filament_source_slots must match the requested source material slots"},
+        {{{"filament_source_slots", {1u}}}, 2, "filament_source_slots must match the requested source material slots"},
+        {{{"filament_source_slots", 1u}}, 2, "filament_source_slots must match the requested source material slots"},
         {{{"filament_slot_mode", "preserve"}}, 4,
          "preserve source material mode cannot add slots beyond the imported project"},
     };
@@ -112,7 +112,7 @@ TEST(SelectSourceSlots, DifferenceListsOfOtherLengths) {
               "source project different_settings_to_system count does not match its declared filament-slot protocol");
     project["inherits_group"] = {"h", "t"};
     project[list_key] = {"p"};
-    EXPECT_EQ(select(project, {{"filament_source_slots", {2, 0}}}, 2).at("inherits_group"), json({"h", "t"}));
+    EXPECT_EQ(select(project, {{"filament_source_slots", {2u, 0u}}}, 2).at("inherits_group"), json({"h", "t"}));
 }
 
 TEST(CompactSlotArrays, CutsToTheNamedSlots) {
