@@ -5,8 +5,7 @@
 
 namespace zorvik {
 
-// Project keys one composition changed, in the order the steps changed them; keys may repeat.
-// The difference-list update writes them into the process entry.
+// Project keys a composition step changed, in the order it changed them; keys may repeat.
 using AppliedKeyList = std::vector<std::string>;
 
 }  // namespace zorvik
