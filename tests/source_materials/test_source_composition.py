@@ -92,16 +92,27 @@ def test_added_slots_take_flush_volumes_from_the_defaults():
     assert settings["flush_volumes_matrix"] == ["0" if row == column else "280.0" for row in range(5) for column in range(5)]
 
 
+# Targets that bind each family's source machine.
+MACHINE_TARGETS = {"bambu": {"BambuStudio", "OrcaSlicer"}, "orca": {"OrcaSlicer"}, "flash": {"FlashStudio"},
+                   "qidi": {"QIDIStudio"}, "elegoo": {"ElegooSlicer"}}
+
+
 @pytest.mark.parametrize("slicer", TARGETS)
 @pytest.mark.parametrize("family", fx.FAMILIES)
-def test_automatic_hardware_keeps_every_slot_member_in_shape(family, slicer):
+def test_automatic_hardware_binds_known_machines_and_keeps_slot_members_in_shape(family, slicer):
     source = fx.source_project(family)
-    for types in (["PLA", "PETG", "PLA", "PETG"], ["PLA", "PETG"]):
+    # Filament G-code that no native preset manages keeps the source's own hardware.
+    portable = {key: value for key, value in source.items() if not (key.startswith("filament_") and "gcode" in key)}
+    for project, types, bound in ((portable, ["PLA", "PETG", "PLA", "PETG"], slicer in MACHINE_TARGETS[family]),
+                                  (source, ["PLA", "PETG", "PLA", "PETG"], False),
+                                  (portable, ["PLA", "PETG"], False)):
         palette = fx.palette(types)
-        result = compose(source, slicer, hardware_mode="auto", source_materials=palette)
+        result = compose(project, slicer, hardware_mode="auto", source_materials=palette)
+        assert result["effective_settings"]["hardware_mode"] == ("target_binding" if bound else "preserve_source")
         settings = result["project_settings"]
         count = len(settings["filament_settings_id"])
-        assert settings["filament_colour"][:len(types)] == [entry["colour"] for entry in palette]
+        assert count == len(types)
+        assert settings["filament_colour"] == [entry["colour"] for entry in palette]
         for key in fx.SLOT_KEYS:
             if isinstance(settings.get(key), list):
                 assert len(settings[key]) % count == 0, key
