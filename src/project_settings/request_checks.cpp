@@ -42,12 +42,16 @@ constexpr std::array<std::string_view, 30> fixed_request_fields = {
     "wipe_tower_y",
 };
 
+}  // namespace
+
 bool is_fixed_request_field(std::string_view key) {
     for (std::string_view field : fixed_request_fields) {
         if (field == key) return true;
     }
     return false;
 }
+
+namespace {
 
 bool names_member(const json& table, const std::string& key) { return table.is_object() && table.contains(key); }
 
