@@ -102,6 +102,9 @@ ORCA_SLOT_KEYS = [
     "textured_plate_temp_initial_layer",
 ]
 
+# Per-slot keys only some slicers of the OrcaSlicer family keep.
+SLOT_KEYS_BY_SLICER = {"SnapmakerOrca": ["filament_retract_length_toolchange"]}
+
 # Identity and palette keys: written by the composition, never by a filament preset.
 SLOT_KEYS_NOT_IN_PRESETS = {
     "filament_colour", "filament_ids", "filament_map", "filament_self_index",
@@ -173,6 +176,7 @@ GENERIC_VALUES = {
     "filament_retract_lift_above": "nil",
     "filament_retract_lift_below": "nil",
     "filament_retract_lift_enforce": "nil",
+    "filament_retract_length_toolchange": "nil",
     "filament_retract_restart_extra": "nil",
     "filament_retract_when_changing_layer": "nil",
     "filament_retraction_distances_when_cut": "nil",
