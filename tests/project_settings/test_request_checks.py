@@ -158,7 +158,8 @@ def test_refuses_project_text(bambu, project_text, message):
         zm.compose_project_settings(project_text, json.dumps({**request, "material_mode": "preserve_template"}))
 
 
-def test_prusaslicer_is_not_available():
+def test_prusaslicer_projects_take_their_own_road():
     request = {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12"}
-    with pytest.raises(ValueError, match="^compose_project_settings is not available in this build$"):
+    message = "PrusaSlicer 3: requires one native FFF config container; multi-configuration projects are not yet supported"
+    with pytest.raises(ValueError, match="^" + re.escape(message) + "$"):
         zm.compose_project_settings({}, request)
