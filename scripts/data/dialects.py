@@ -1,6 +1,6 @@
 """Package dialects: how each target slicer lays out and names the members of its 3MF project."""
 
-from filament_keys import BBL_SLOT_KEYS, ORCA_SLOT_KEYS, QDT_SLOT_KEYS
+from filament_keys import BBL_SLOT_KEYS, ORCA_SLOT_KEYS, QDT_SLOT_KEYS, SLOT_KEYS_BY_SLICER
 import metadata
 
 SLOT_KEYS = {"bbl": BBL_SLOT_KEYS, "qdt": QDT_SLOT_KEYS, "orca": ORCA_SLOT_KEYS}
@@ -24,7 +24,7 @@ WALL_TYPES = {
 
 
 def array_rules(target):
-    slot_keys = SLOT_KEYS[target["family"]]
+    slot_keys = SLOT_KEYS[target["family"]] + SLOT_KEYS_BY_SLICER.get(target["slicer_id"], [])
     rules = [{
         "selection": "default_or_group", "group_size": 1, "material_source_override": True,
         "keys": [k for k in slot_keys if k not in ("filament_self_index", "filament_map")],
