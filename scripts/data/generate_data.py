@@ -14,6 +14,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import contracts  # noqa: E402
 import dialects  # noqa: E402
 import metadata  # noqa: E402
+import project_slot_keys  # noqa: E402
 from filament_keys import (  # noqa: E402
     BBL_SLOT_KEYS, CANONICAL_MATERIALS, FAMILY_VALUES, GENERIC_VALUES, MATERIAL_FAMILY,
     MATERIAL_VALUES, ORCA_SLOT_KEYS, PRODUCT_VALUES, QDT_SLOT_KEYS, SLOT_KEYS_NOT_IN_PRESETS,
@@ -486,6 +487,9 @@ def material_tables(target, tree, sources):
             managed = ["filament_end_gcode", "filament_start_gcode", "nozzle_temperature",
                        "nozzle_temperature_initial_layer"]
             parameters = {k: {"cardinality": "per_slot", "values": list(resolved[k])} for k in managed}
+            for extra in project_slot_keys.NATIVE_GCODE_KEYS.get(target["slicer_id"], []):
+                managed.append(extra)
+                parameters[extra] = {"cardinality": "per_slot", "values": list(resolved.get(extra, [""]))}
             if target["variant_aware"]:
                 managed.append("filament_extruder_variant")
                 parameters["filament_extruder_variant"] = {
