@@ -1,6 +1,6 @@
 """Package dialects: how each target slicer lays out and names the members of its 3MF project."""
 
-from filament_keys import BBL_SLOT_KEYS, ORCA_SLOT_KEYS, QDT_SLOT_KEYS
+from filament_keys import BBL_SLOT_KEYS, ORCA_SLOT_KEYS, QDT_SLOT_KEYS, SLOT_KEYS_BY_SLICER
 import metadata
 import project_slot_keys
 
@@ -26,7 +26,8 @@ WALL_TYPES = {
 
 def array_rules(target):
     slicer = target["slicer_id"]
-    slot_keys = SLOT_KEYS[target["family"]] + project_slot_keys.MATERIAL_KEYS.get(slicer, [])
+    slot_keys = SLOT_KEYS[target["family"]] + SLOT_KEYS_BY_SLICER.get(slicer, [])
+    slot_keys += [k for k in project_slot_keys.MATERIAL_KEYS.get(slicer, []) if k not in slot_keys]
     assignment_keys = [k for k in SLOT_KEYS[target["family"]] if k == "filament_map"]
     assignment_keys += project_slot_keys.ASSIGNMENT_KEYS.get(slicer, [])
     rules = [{
