@@ -1,7 +1,8 @@
 """Package dialects: how each target slicer lays out and names the members of its 3MF project."""
 
-from filament_keys import BBL_SLOT_KEYS, ORCA_SLOT_KEYS, QDT_SLOT_KEYS
+from filament_keys import BBL_SLOT_KEYS, ORCA_SLOT_KEYS, QDT_SLOT_KEYS, SLOT_KEYS_BY_SLICER
 import metadata
+import project_slot_keys
 
 SLOT_KEYS = {"bbl": BBL_SLOT_KEYS, "qdt": QDT_SLOT_KEYS, "orca": ORCA_SLOT_KEYS}
 
@@ -19,21 +20,26 @@ WALL_TYPES = {
     "OrcaSlicer": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
     "ElegooSlicer": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
     "SnapmakerOrca": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
+    "FlashStudio": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
 }
 
 
 def array_rules(target):
-    slot_keys = SLOT_KEYS[target["family"]]
+    slicer = target["slicer_id"]
+    slot_keys = SLOT_KEYS[target["family"]] + SLOT_KEYS_BY_SLICER.get(slicer, [])
+    slot_keys += [k for k in project_slot_keys.MATERIAL_KEYS.get(slicer, []) if k not in slot_keys]
+    assignment_keys = [k for k in SLOT_KEYS[target["family"]] if k == "filament_map"]
+    assignment_keys += project_slot_keys.ASSIGNMENT_KEYS.get(slicer, [])
     rules = [{
         "selection": "default_or_group", "group_size": 1, "material_source_override": True,
         "keys": [k for k in slot_keys if k not in ("filament_self_index", "filament_map")],
     }]
-    if "filament_self_index" in slot_keys:
+    if "filament_self_index" in slot_keys or slicer in project_slot_keys.SLOT_INDEX_SLICERS:
         rules.append({"selection": "slot_index", "group_size": 1, "material_source_override": False,
                       "keys": ["filament_self_index"]})
-    if "filament_map" in slot_keys:
+    if assignment_keys:
         rules.append({"selection": "default", "group_size": 1, "material_source_override": False,
-                      "keys": ["filament_map"]})
+                      "keys": sorted(set(assignment_keys))})
     rules.append({"selection": "group", "group_size": 2, "material_source_override": False,
                   "keys": ["flush_volumes_vector"]})
     rules.append({"selection": "matrix", "group_size": 1, "material_source_override": False,
@@ -54,7 +60,9 @@ def filament_snapshot(target):
                                          "filament_retraction_distances_when_cut"],
         "cut_retraction_machine_keys": ["long_retractions_when_cut", "retraction_distances_when_cut"],
         "merged_difference_list_singleton": False,
-        "scoped_difference_entries": False,
+        # Every one of these slicers saves one difference entry per filament slot, so material
+        # keys belong to their slot's entry and slot selections move the entries with the slots.
+        "scoped_difference_entries": True,
     }
 
 
@@ -103,10 +111,13 @@ def wipe_tower_placement(target):
 
 
 def flush_volume_defaults(target):
-    if target["family"] == "bbl":
-        return {"matrix_per_nozzle": True, "load_unload_volumes": ["140", "140"],
-                "nozzle_multipliers": {"flush_multiplier": "1"}}
-    return {"matrix_per_nozzle": False, "load_unload_volumes": ["140", "140"], "nozzle_multipliers": {}}
+    # Every slicer saves 140 mm3 to unload and to load per filament. BambuStudio and FlashStudio
+    # save one matrix block per nozzle. Only BambuStudio 2 gets a default multiplier per nozzle:
+    # the other slicers' projects often hold one plain text there, which must stay as it is.
+    per_nozzle = target["family"] == "bbl" or target["slicer_id"] == "FlashStudio"
+    multipliers = {"flush_multiplier": "1"} if target["family"] == "bbl" else {}
+    return {"matrix_per_nozzle": per_nozzle, "load_unload_volumes": ["140", "140"],
+            "nozzle_multipliers": multipliers}
 
 
 def package_dialect(target):

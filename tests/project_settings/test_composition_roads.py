@@ -1,0 +1,143 @@
+"""The target_binding road's slot layouts, the plate of a project without a bed type, and
+negative zeros that must survive the explicit entry."""
+import json
+
+import pytest
+
+import zorvik_metadata as zm
+
+
+def preserving(bambu, **members):
+    request, project = bambu
+    return project, {**request, "material_mode": "preserve_template", **members}
+
+
+def test_project_without_bed_type_takes_the_bound_plate(bambu):
+    project, request = preserving(bambu, build_plate_uid="build_plate:smooth_pei")
+    project = {key: value for key, value in project.items() if key != "curr_bed_type"}
+    result = zm.compose_project_settings(project, request)
+    assert result["project_settings"]["curr_bed_type"] == "High Temp Plate"
+    assert result["effective_settings"]["curr_bed_type"] == "High Temp Plate"
+    assert result["metadata_defaults"]["plate_value"] == "High Temp Plate"
+
+
+@pytest.mark.parametrize("positions, x", [
+    ('[{"plate_index": 0, "x_mm": -0, "y_mm": 5}]', "-0"),
+    ('[{"plate_index": 0, "x_mm": -0.0, "y_mm": 5}]', "-0"),
+    ('[{"plate_index": 0, "x_mm": 0, "y_mm": 5}]', "0"),
+])
+def test_keeps_negative_zero_of_request_text(bambu, positions, x):
+    project, request = preserving(bambu)
+    text = json.dumps(request)[:-1] + ', "wipe_tower_positions": ' + positions + "}"
+    result = json.loads(zm.compose_project_settings(json.dumps(project), text))
+    composed = json.loads(result["project_settings_json"])
+    assert (composed["wipe_tower_x"], composed["wipe_tower_y"]) == ([x], ["5"])
+
+
+def test_refuses_negative_zero_plate_index_of_request_text(bambu):
+    project, request = preserving(bambu)
+    text = json.dumps(request)[:-1] + ', "wipe_tower_positions": [{"plate_index": -0, "x_mm": 1, "y_mm": 5}]}'
+    with pytest.raises(ValueError, match="^wipe tower request: wipe tower plate_index must be a nonnegative integer$"):
+        zm.compose_project_settings(json.dumps(project), text)
+
+
+def test_compacts_slots_and_disables_cut_retraction(bambu):
+    project, request = preserving(bambu, filament_slot_mode="compact", filament_colour=["#000000", "#FFFFFF"],
+                                  default_filament_source_slot=1, disable_cut_retraction=True)
+    composed = zm.compose_project_settings(project, request)["project_settings"]
+    assert composed["filament_settings_id"] == [project["filament_settings_id"][1]] * 2
+    assert composed["filament_colour"] == ["#000000", "#FFFFFF"]
+    assert composed["filament_self_index"] == ["1", "2"]
+    assert composed["flush_volumes_vector"] == ["140"] * 4
+    assert composed["flush_volumes_matrix"] == ["0", "280", "280", "0"]
+    assert composed["filament_long_retractions_when_cut"] == ["nil", "nil"]
+    assert composed["long_retractions_when_cut"] == ["0"]
+    cut = "filament_long_retractions_when_cut;filament_retraction_distances_when_cut"
+    assert composed["different_settings_to_system"][1:] == [
+        "filament_colour;" + cut, "filament_colour;" + cut,
+        "long_retractions_when_cut;printable_height;retraction_distances_when_cut"]
+    assert "filament_long_retractions_when_cut" in composed["different_settings_to_system"][0].split(";")
+
+
+def test_explicit_source_slot_takes_its_material(bambu):
+    project, request = preserving(bambu, filament_colour=["#000000", "#FFFFFF"], filament_source_slots=[None, 3])
+    composed = zm.compose_project_settings(project, request)["project_settings"]
+    ids = project["filament_settings_id"]
+    assert composed["filament_settings_id"] == [ids[0], ids[3], ids[2], ids[3]]
+    assert composed["nozzle_temperature"] == ["215", "230", "225", "230"]
+    assert composed["default_filament_profile"] == [ids[3]]
+    assert composed["different_settings_to_system"][1:] == [
+        "filament_colour;filament_flow_ratio;nozzle_temperature", "filament_colour",
+        "filament_max_volumetric_speed;pressure_advance", "", "default_filament_profile;printable_height"]
+
+
+def machine_template(project, **members):
+    """The saved project's machine part as a registry writes it: no filament slots."""
+    template = {key: value for key, value in project.items()
+                if not key.startswith("filament_") and key not in ("version", "different_settings_to_system")}
+    return {**template, "type": "machine", "instantiation": "true", "inherits": "fdm_bbl_3dp_001_common",
+            "setting_id": "GM001", "different_settings_to_system": [""], **members}
+
+
+def test_registry_machine_template_gets_one_slot_per_type(bambu):
+    request, project = bambu
+    template = machine_template(project, filament_type=["PLA", "PLA", "PLA"])
+    request = {**request, "material_mode": "target_native_preset", "material_uid": "material:pla"}
+    composed = zm.compose_project_settings(template, request)["project_settings"]
+    assert composed["filament_settings_id"] == ["Bambu PLA Basic @BBL X1C"] * 3
+    assert composed["filament_self_index"] == ["1", "2", "3"]
+    assert (composed["name"], composed["from"], composed["version"]) == ("project_settings", "project", "02.08.02.61")
+    assert not {"type", "instantiation", "inherits", "setting_id"} & set(composed)
+    assert composed["different_settings_to_system"] == [""] * 5
+
+
+@pytest.mark.parametrize("members, material_mode, message", [
+    ({"type": "process"}, "target_native_preset",
+     "native source without filament_settings_id must be a registry machine template"),
+    ({}, "preserve_template", "project is missing required field 'filament_settings_id'"),
+])
+def test_refuses_template_without_slots(bambu, members, material_mode, message):
+    request, project = bambu
+    request = {**request, "material_mode": material_mode}
+    if material_mode == "target_native_preset":
+        request["material_uid"] = "material:pla"
+    with pytest.raises(ValueError, match="^" + message + "$"):
+        zm.compose_project_settings(machine_template(project, **{"filament_type": ["PLA"], **members}), request)
+
+
+PALETTE = [{"name": "PLA Basic", "colour": "#F2F2F2", "material_type": "PLA"},
+           {"name": "PETG HF", "colour": "#1F4E9C", "material_type": "PETG"}]
+
+
+def source_hardware(bambu, **members):
+    request, project = bambu
+    request = {key: request[key] for key in ("slicer_id", "application_version")}
+    return project, {**request, "source_materials": PALETTE, **members}
+
+
+@pytest.mark.parametrize("members, plate_uid, bed", [
+    ({"build_plate_uid": "build_plate:smooth_pei"}, "build_plate:smooth_pei", "High Temp Plate"),
+    ({}, "build_plate:textured_pei", "Textured PEI Plate"),
+])
+def test_preserve_source_keeps_the_project_hardware(bambu, members, plate_uid, bed):
+    project, request = source_hardware(bambu, hardware_mode="preserve_source", **members)
+    result = zm.compose_project_settings(project, request)
+    composed = result["project_settings"]
+    assert {key: result["effective_settings"][key] for key in
+            ("hardware_mode", "material_mode", "machine_uid", "nozzle_uid", "build_plate_uid")} == {
+        "hardware_mode": "preserve_source", "material_mode": "preserve_template", "machine_uid": "",
+        "nozzle_uid": "", "build_plate_uid": plate_uid}
+    assert composed["curr_bed_type"] == bed
+    assert (composed["printer_model"], composed["nozzle_diameter"]) == (project["printer_model"],
+                                                                        project["nozzle_diameter"])
+
+
+@pytest.mark.parametrize("printer_model, hardware_mode", [
+    ("Bambu Lab X1 Carbon", "target_binding"),
+    ("Bambu Lab H2D", "preserve_source"),
+])
+def test_auto_takes_the_target_binding_when_one_matches(bambu, printer_model, hardware_mode):
+    project, request = source_hardware(bambu, hardware_mode="auto")
+    result = zm.compose_project_settings({**project, "printer_model": printer_model}, request)
+    assert result["effective_settings"]["hardware_mode"] == hardware_mode
+    assert result["project_settings"]["print_compatible_printers"] == [project["printer_settings_id"]]
