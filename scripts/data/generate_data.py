@@ -21,6 +21,7 @@ from filament_keys import (  # noqa: E402
 from hardware import (  # noqa: E402
     BUILD_PLATE_NAMES, NOZZLE_NAMES, PER_EXTRUDER_PROCESS_FAMILIES, PROCESS_LADDER, PRUSA_TARGET, TARGETS,
 )
+import option_inventory  # noqa: E402
 import prusa3  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -458,6 +459,15 @@ def compatibility_project(tree, target, machine, nozzle, source):
     return {**record, "path": path}
 
 
+def record_compatibility_projects(target, tree, sources):
+    """Records the compatibility projects again once the root presets hold the full option inventory."""
+    for source, _, _ in sources:
+        if "compatibility_project" in source:
+            machine = next(m for m in target["machines"] if m["uid"] == source["machine_uid"])
+            nozzle = source["nozzle_uid"].removeprefix("nozzle:").removesuffix("mm")
+            source["compatibility_project"] = compatibility_project(tree, target, machine, nozzle, source)
+
+
 def source_filament_id(source, tree):
     return resolve(tree, source["filament_profile_options"][0]["path"]).get("filament_id", "")
 
@@ -590,6 +600,8 @@ def main():
     index_sources, references = [], {}
     for target in TARGETS:
         tree, sources = build_target_sources(target)
+        option_inventory.complete_tree(target, tree)
+        record_compatibility_projects(target, tree, sources)
         for path, profile in tree.files.items():
             write_json(SOURCES / path, profile)
         references.update(tree.references())
