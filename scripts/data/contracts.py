@@ -1,5 +1,6 @@
 """Process and material setting contracts, and the native field inventories that back them."""
 
+from dialects import WALL_TYPES
 from hardware import PER_EXTRUDER_PROCESS_FAMILIES
 
 BBL_INFILL = ["concentric", "zig-zag", "grid", "line", "cubic", "triangles", "tri-hexagon", "gyroid",
@@ -13,6 +14,11 @@ BRIM_TYPES = ["auto_brim", "brim_ears", "outer_only", "inner_only", "outer_and_i
 SUPPORT_TYPES = ["normal(auto)", "tree(auto)", "normal(manual)", "tree(manual)"]
 SEAM_POSITIONS = ["nearest", "aligned", "back", "random"]
 IRONING_TYPES = ["no ironing", "top", "topmost", "solid"]
+SURFACE_PATTERNS = ["concentric", "zig-zag", "monotonic", "monotonicline", "alignedrectilinear", "hilbertcurve",
+                    "archimedeanchords", "octagramspiral"]
+WALL_SEQUENCES = ["inner wall/outer wall", "outer wall/inner wall", "inner-outer-inner wall"]
+# Targets whose prime tower brim width takes -1 for "auto" (seen in their saved projects).
+AUTO_TOWER_BRIM_TARGETS = {"BambuStudio", "FlashStudio"}
 
 def provenance(target):
     return {"kind": "native_profiles", "slicer_id": target["slicer_id"],
@@ -48,16 +54,34 @@ def process_fields(target):
         "spiral_mode": {"type": "bool"},
         "skirt_loops": {"type": "int", "minimum": 0, "maximum": 10},
         "elefant_foot_compensation": {"type": "float", "minimum": 0, "maximum": 1},
-        "prime_tower_brim_width": {"type": "float", "minimum": 0},
+        "prime_tower_brim_width": {"type": "float",
+                                   "minimum": -1 if target["slicer_id"] in AUTO_TOWER_BRIM_TARGETS else 0},
+        "prime_volume": {"type": "float", "minimum": 0},
+        "wipe_tower_no_sparse_layers": {"type": "bool"},
+        "top_surface_pattern": {"type": "enum", "values": SURFACE_PATTERNS},
+        "bottom_surface_pattern": {"type": "enum", "values": SURFACE_PATTERNS},
+        "ironing_flow": {"type": "percent", "minimum": 0, "maximum": 100},
+        "ironing_spacing": {"type": "float", "minimum": 0, "maximum": 1},
+        "ironing_speed": {"type": "float", "exclusive_minimum": 0, "maximum": 1000},
         "outer_wall_speed": dict(speed),
         "inner_wall_speed": dict(speed),
         "sparse_infill_speed": dict(speed),
         "travel_speed": dict(speed),
+        "initial_layer_speed": dict(speed),
+        "top_surface_speed": dict(speed),
+        "support_speed": dict(speed),
     }
     if bbl:
         fields["sparse_infill_pattern"]["native_parse_values"] = BBL_INFILL + ["rectilinear"]
+        fields["prime_tower_infill_gap"] = {"type": "percent", "minimum": 100, "maximum": 300}
+        fields["prime_tower_rib_wall"] = {"type": "bool"}
     if target["family"] == "orca":
         fields["precise_outer_wall"] = {"type": "bool"}
+        fields["wall_sequence"] = {"type": "enum", "values": WALL_SEQUENCES}
+        fields["wipe_tower_cone_angle"] = {"type": "float", "minimum": 0, "maximum": 90}
+        fields["wipe_tower_extra_spacing"] = {"type": "percent", "minimum": 100, "maximum": 300}
+        if target["slicer_id"] in WALL_TYPES:
+            fields["wipe_tower_wall_type"] = {"type": "enum", "values": ["rectangle", "cone", "rib"]}
     return fields
 
 

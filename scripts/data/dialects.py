@@ -12,6 +12,7 @@ WALL_TYPES = {
     "OrcaSlicer": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
     "ElegooSlicer": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
     "SnapmakerOrca": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
+    "FlashStudio": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
 }
 
 

@@ -41,6 +41,27 @@ json resolve_build_plate_binding(const json& project, const json& request, const
                 {"sidecar_value", textured != nullptr ? textured->at("sidecar_value") : json("textured_plate")}};
 }
 
+json resolve_build_plate_binding_thunk(const json& project, const json& request, const json& target) {
+    return resolve_build_plate_binding(project, request, target);
+}
+
+const json& select_machine_binding(const json& target, std::string_view machine_uid, std::string_view nozzle_uid) {
+    const BindingFilter nozzle{true, "nozzle_uid", std::string(nozzle_uid)};
+    return find_target_binding(target, "machine_bindings", "machine_uid", machine_uid, nozzle, {}, true);
+}
+
+const json& select_build_plate_binding(const json& target, const json& machine_binding,
+                                       std::string_view build_plate_uid) {
+    const json& binding = find_target_binding(target, "build_plate_bindings", "build_plate_uid", build_plate_uid, {},
+                                              {}, false);
+    if (machine_binding.is_object() && machine_binding.contains("supported_build_plate_uids") &&
+        !json_array_contains_text(machine_binding.at("supported_build_plate_uids"), build_plate_uid)) {
+        throw_project_settings_error_owned("target machine/nozzle does not support the requested build plate '" +
+                                           std::string(build_plate_uid) + "'");
+    }
+    return binding;
+}
+
 void check_canonical_machine_binding(const json& canonical, const json& target, std::string_view slicer_id,
                                      std::string_view application_version, std::string_view machine_uid,
                                      std::string_view nozzle_uid, std::string_view machine_profile_name) {

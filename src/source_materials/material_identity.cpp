@@ -2,21 +2,9 @@
 
 #include "project_settings/input_readers.hpp"
 #include "source_import/value_readers.hpp"
+#include "source_materials/text_search.hpp"
 
 namespace zorvik {
-namespace {
-
-std::string alphanumeric_bytes(std::string_view text) {
-    std::string kept;
-    for (const char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) kept.push_back(c);
-    }
-    return kept;
-}
-
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-}  // namespace
 
 std::string trim_text(std::string_view text) {
     constexpr std::string_view blanks = " \t\r\n";
@@ -34,6 +22,23 @@ std::string upper_ascii(std::string_view text) {
     return upper;
 }
 
+json default_slot_colour(const json& slot_colours, std::uint64_t slot_index) {
+    const std::string index_key = std::to_string(slot_index);
+    const std::string slot_key = "Slot " + std::to_string(slot_index + 1);
+    // Both keys are read, the index key first, so a colours value that is not an object fails alike.
+    const json by_index = slot_colours.value(index_key, json());
+    const json by_slot = slot_colours.value(slot_key, json());
+    const bool named = slot_colours.contains(slot_key);
+    if (!named && !slot_colours.contains(index_key)) return "#C8C8C8";
+    const json& colour = named ? by_slot : by_index;
+    // A slot left without a usable colour would reach the slicer as an unreadable project.
+    if (!colour.is_string() || colour.get_ref<const std::string&>().empty()) {
+        throw_project_settings_error("source_slot_colours." + (named ? slot_key : index_key) +
+                                     " must be non-empty text");
+    }
+    return colour;
+}
+
 std::string source_material_type(const json& entry) {
     if (!entry.is_object()) throw_project_settings_error("each source_materials slot must be an object");
     const auto explicit_type = entry.find("material_type");
@@ -44,16 +49,14 @@ std::string source_material_type(const json& entry) {
     const auto name_member = entry.find("name");
     const std::string name = name_member == entry.end() ? std::string() : json_value_text(*name_member);
     const std::string upper = upper_ascii(name);
-    if (contains(upper, "PETG")) {
+    if (contains_text(upper, "PETG")) {
         const std::string letters = alphanumeric_bytes(upper);
-        if (contains(letters, "PETGCF")) return "PETG-CF";
-        if (contains(letters, "PETGHF")) return "PETG HF";
-        if (contains(upper, "TRANSLUCENT") || contains(upper, "TRANSPARENT") || contains(name, "\xE9\x80\x8F\xE6\x98\x8E")) {
-            return "PETG Translucent";
-        }
+        if (contains_text(letters, "PETGCF")) return "PETG-CF";
+        if (contains_text(letters, "PETGHF")) return "PETG HF";
+        if (names_translucent(upper, name)) return "PETG Translucent";
         return "PETG Basic";
     }
-    if (contains(upper, "PLA")) return "PLA Basic";
+    if (contains_text(upper, "PLA")) return "PLA Basic";
     return {};
 }
 

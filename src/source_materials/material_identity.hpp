@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ namespace zorvik {
 // else a type derived from its name ("PETG-CF", "PETG HF", "PETG Translucent",
 // "PETG Basic", "PLA Basic" or "").
 std::string source_material_type(const json& entry);
+
+// The colour of a slot the palette does not cover: source_slot_colours["Slot <i+1>"], else
+// source_slot_colours["<i>"], else "#C8C8C8". A colour that is not non-empty text is refused.
+json default_slot_colour(const json& slot_colours, std::uint64_t slot_index);
 
 // Without leading and trailing space, tab, carriage return and line feed.
 std::string trim_text(std::string_view text);

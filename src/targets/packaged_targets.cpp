@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"
@@ -68,8 +69,8 @@ std::vector<SelectedTarget> select_packaged_targets(std::span<const std::string>
     }
     for (std::size_t i = 0; i < slicer_ids.size(); ++i) {
         if (!kept[i]) {
-            throw_project_settings_error("unsupported metadata target version: " + slicer_ids[i] + " " +
-                                         std::string(application_version));
+            throw_project_settings_error("unsupported metadata target version: " + quote_excerpt(slicer_ids[i]) + " " +
+                                         quote_excerpt(application_version));
         }
         if (repeated[i]) throw_project_settings_error("packaged slicer/version selection is not unique");
     }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json_parse.hpp"
+#include "project_settings/applied_keys.hpp"
+#include "project_settings/slot_plan.hpp"
+#include "templates/key_sets.hpp"
+
+namespace zorvik {
+
+// Per project key, the source slot each output slot's values came from (absent: none).
+using SlotSelectionMap = std::map<std::string, std::vector<std::optional<std::uint64_t>>, std::less<>>;
+
+// Per output slot, keys whose value differs from what the slot's source material carries.
+using SlotChangeSets = std::vector<KeySet>;
+
+// Rebuilds every per-slot array of the project for the plan by the snapshot's array rules and
+// the difference list for the output slots. `target_name` (target_label of the target data)
+// names the target whose rules select no filament_settings_id.
+void apply_filament_array_rules(json& project, const json& request, const json& package_dialect,
+                                const json& machine_binding, const SlotPlan& plan, AppliedKeyList& applied_keys,
+                                std::string_view target_name = {});
+
+// How many values one source slot holds in a per-slot array.
+std::uint64_t filament_array_group_count(const json& array, const SlotPlan& plan, std::uint64_t group_size,
+                                         bool allow_divisible, std::string_view key);
+
+// Marks the output slots whose material-source-override values differ from their source material.
+// An output slot without a source slot for filament_settings_id has no source material to
+// compare with, so every override key counts as changed there.
+void apply_material_source_override_rule(const json& project, const json& source_copy, const json& rules,
+                                         const SlotPlan& plan, const SlotSelectionMap& selections,
+                                         SlotChangeSets& changes, std::string_view target_name = {});
+
+// Rebuilds the difference list for the plan's output slots from the source copy's list.
+void project_difference_list(json& project, const json& source_copy, const json& snapshot, const SlotPlan& plan,
+                             const SlotSelectionMap& selections, const KeySet& rule_keys,
+                             const SlotChangeSets& changes);
+
+}  // namespace zorvik

@@ -1,0 +1,199 @@
+#include "project_settings/builtin_materials.hpp"
+
+#include <map>
+
+#include "common/project_settings_error.hpp"
+#include "project_settings/input_readers.hpp"
+#include "project_settings/native_filament_snapshot.hpp"
+#include "targets/data_files.hpp"
+#include "targets/entry_predicates.hpp"
+#include "targets/filament_options.hpp"
+#include "targets/material_matching.hpp"
+#include "targets/material_resolution.hpp"
+#include "targets/profile_chain.hpp"
+
+namespace zorvik {
+namespace {
+
+json synthesised_retained_profile(const json& settings, std::size_t index, std::size_t slots, const json& target) {
+    json profile = {{"filament_type", json::array({settings.at("filament_type").at(index)})}};
+    for (const json& binding : target.at("build_plate_bindings")) {
+        const std::string key = binding.at("sidecar_value").get<std::string>() + "_temp";
+        const auto temperatures = settings.find(key);
+        if (temperatures != settings.end() && temperatures->is_array() && temperatures->size() == slots) {
+            profile[key] = json::array({temperatures->at(index)});
+        }
+    }
+    return profile;
+}
+
+// Tries the compatibility project's own identities when the native presets do not resolve (or
+// when the request leaves the recorded materials in place).
+void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& build_plates,
+                           BuiltinMaterialSelection& selection) {
+    const json& settings = *inputs.compatibility_settings;
+    const json& identities = require_array_field(settings, "filament_settings_id", "retained material source");
+    const json& types = require_array_field(settings, "filament_type", "retained material source");
+    if (identities.size() != inputs.source_materials.size() || types.size() != inputs.source_materials.size()) {
+        throw_project_settings_error("retained material source slots differ from the selected palette");
+    }
+    json source = inputs.source;
+    source["default_filament_profile_names"] = identities;
+    const json options = retained_source_materials(settings, inputs.target, build_plates);
+    json second = resolve_native_materials(inputs.request, source, inputs.target, inputs.source_materials,
+                                           inputs.build_plate_binding, options, build_plates);
+    if (selection.retained || second.at("ready").get<bool>()) {
+        selection.resolution = std::move(second);
+        selection.retained = true;
+    }
+}
+
+void select_native_profiles(const BuiltinMaterialInputs& inputs, BuiltinMaterialSelection& selection) {
+    const json& options = require_array_field(inputs.source, "filament_profile_options", "native source");
+    const json& materials = selection.resolution.at("materials");
+    std::vector<const json*> profiles;
+    profiles.reserve(materials.size());
+    selection.selected_names.reserve(materials.size());
+    for (const json& material : materials) {
+        const std::string name = material.at("selected_profile_name").get<std::string>();
+        const json& option = find_native_profile_option(options, name, "native material source");
+        selection.selected_names.push_back(name);
+        profiles.push_back(
+            &resolve_native_profile(inputs.catalog, require_text_field(option, "path", "native material source")));
+    }
+    try {
+        selection.snapshot = compose_filament_snapshot(profiles, selection.selected_names, inputs.target,
+                                                       selection.variant_lists, &selection.defaults_only_keys);
+    } catch (const ProjectSettingsError& error) {
+        selection.snapshot = json::object();
+        selection.variant_lists.clear();
+        selection.defaults_only_keys.clear();
+        selection.resolution["ready"] = false;
+        selection.resolution.at("issues").push_back(make_material_issue(
+            "native_material_settings_incompatible", std::nullopt, "", "",
+            inputs.build_plate_binding.at("build_plate_uid"),
+            std::string("Selected native filament profiles cannot be combined: ") + error.what() +
+                ". Select profiles with compatible shared settings or provide an exported native project "
+                "configuration for these materials."));
+    }
+}
+
+}  // namespace
+
+BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs) {
+    BuiltinMaterialSelection selection;
+    selection.retained = inputs.retained;
+    const json build_plates = list_machine_build_plates(inputs.canonical, inputs.target,
+                                                        inputs.request.at("machine_uid").get<std::string>());
+    const json options = list_filament_profile_options(inputs.source, inputs.target, build_plates,
+                                                       inputs.build_plate_binding, inputs.catalog,
+                                                       inputs.machine_profile_name);
+    selection.resolution = resolve_native_materials(inputs.request, inputs.source, inputs.target,
+                                                    inputs.source_materials, inputs.build_plate_binding, options,
+                                                    build_plates);
+    const bool ready = selection.resolution.at("ready").get<bool>();
+    if (inputs.compatibility_settings && (selection.retained || (inputs.compatibility_used && !ready))) {
+        try_retained_materials(inputs, build_plates, selection);
+    }
+    if (!selection.resolution.at("ready").get<bool>()) return selection;
+    if (selection.retained) {
+        const json& identities = inputs.compatibility_settings->at("filament_settings_id");
+        selection.selected_names.reserve(identities.size());
+        for (const json& identity : identities) selection.selected_names.push_back(identity.get<std::string>());
+        return selection;
+    }
+    select_native_profiles(inputs, selection);
+    return selection;
+}
+
+json retained_source_materials(const json& compatibility_settings, const json& target, const json& build_plates) {
+    const json& identities = require_array_field(compatibility_settings, "filament_settings_id", "retained source");
+    const json& types = require_array_field(compatibility_settings, "filament_type", "retained source");
+    if (identities.size() != types.size()) throw_project_settings_error("retained material identities and types differ");
+    json options = json::array();
+    std::set<std::string, std::less<>> seen;
+    for (std::size_t index = 0; index < identities.size(); ++index) {
+        const std::string name = identities.at(index).get<std::string>();
+        if (!seen.insert(name).second) continue;
+        const json profile = synthesised_retained_profile(compatibility_settings, index, identities.size(), target);
+        json plates = json::array();
+        for (const json& binding : target.at("build_plate_bindings")) {
+            if (any_entry_matches_build_plate_uid(build_plates, binding) &&
+                profile_supports_plate_binding(profile, binding)) {
+                plates.push_back(binding.at("build_plate_uid"));
+            }
+        }
+        options.push_back({{"available", true},
+                           {"machine_compatible", true},
+                           {"material_type", profile_filament_type(profile, name)},
+                           {"name", name},
+                           {"supported_build_plate_uids", std::move(plates)},
+                           {"vendor", ""}});
+    }
+    return options;
+}
+
+void check_variant_projection(json& result, const std::vector<std::string>& selected_names,
+                              const std::vector<std::vector<std::string>>& variant_lists) {
+    if (variant_lists.empty()) return;
+    const auto text = result.find("project_settings_json");
+    if (variant_lists.size() != selected_names.size() || text == result.end() || !text->is_string()) {
+        throw_project_settings_error("native material variant mapping does not match the composed project");
+    }
+    std::map<std::string, const std::vector<std::string>*, std::less<>> by_name;
+    for (std::size_t slot = 0; slot < selected_names.size(); ++slot) {
+        const auto [entry, added] = by_name.emplace(selected_names[slot], &variant_lists[slot]);
+        if (!added && *entry->second != variant_lists[slot]) {
+            throw_project_settings_error("native material profile '" + selected_names[slot] +
+                                         "' has inconsistent variant groups");
+        }
+    }
+    json project = parse_json(text->get_ref<const std::string&>());
+    const auto identities = project.find("filament_settings_id");
+    const auto variants = project.find("filament_extruder_variant");
+    if (identities == project.end() || variants == project.end() || !identities->is_array() ||
+        !variants->is_array()) {
+        throw_project_settings_error("native variant-aware project has no final material identities or variant list");
+    }
+    json expected = json::array();
+    json self_index = json::array();
+    for (std::size_t slot = 0; slot < identities->size(); ++slot) {
+        const json& identity = (*identities)[slot];
+        if (!identity.is_string()) {
+            throw_project_settings_error("native variant-aware project has a non-text material identity");
+        }
+        const auto found = by_name.find(identity.get_ref<const std::string&>());
+        if (found == by_name.end()) {
+            throw_project_settings_error("native variant-aware project has no selected profile map for '" +
+                                         identity.get<std::string>() + "'");
+        }
+        for (const std::string& variant : *found->second) {
+            expected.push_back(variant);
+            self_index.push_back(std::to_string(slot + 1));
+        }
+    }
+    if (*variants != expected) {
+        throw_project_settings_error("native material variant fields were not projected in the same order as their "
+                                     "identities");
+    }
+    project["filament_self_index"] = std::move(self_index);
+    *text = dump_compact(project);
+}
+
+const json& find_native_profile_option(const json& options, const std::string& name, const std::string& context) {
+    const json* match = nullptr;
+    for (const json& option : options) {
+        if (!option.is_object() || option.value("name", std::string()) != name) continue;
+        if (match) throw_project_settings_error(context + " has duplicate native profile name '" + name + "'");
+        match = &option;
+    }
+    if (!match) throw_project_settings_error(context + " has no exact native profile named '" + name + "'");
+    const auto path = match->find("path");
+    if (path == match->end() || !path->is_string()) {
+        throw_project_settings_error(context + " native profile '" + name + "' is unavailable: " +
+                                     match->value("unavailable_reason", std::string("source preset is unavailable")));
+    }
+    return *match;
+}
+
+}  // namespace zorvik

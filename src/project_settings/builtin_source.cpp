@@ -1,0 +1,179 @@
+#include "project_settings/builtin_source.hpp"
+
+#include <optional>
+
+#include "project_settings/hardware_bindings.hpp"
+#include "common/project_settings_error.hpp"
+#include "project_settings/input_readers.hpp"
+#include "project_settings/material_keys.hpp"
+#include "source_materials/source_composition.hpp"
+#include "targets/data_files.hpp"
+#include "targets/entry_predicates.hpp"
+#include "targets/profile_chain.hpp"
+
+namespace zorvik {
+namespace {
+
+std::string text_or_empty(const json& object, const char* key) { return object.value(key, std::string()); }
+
+const json& single_native_source(const NativeSourceCatalog& catalog, const std::string& slicer_id,
+                                 const std::string& version, const std::string& machine_uid,
+                                 const std::string& nozzle_uid) {
+    const auto sources = find_native_sources(catalog.index, slicer_id, version, machine_uid, nozzle_uid);
+    if (sources.size() != 1) {
+        throw_project_settings_error("no unique built-in native source for " + slicer_id + " " + version + " " +
+                                     machine_uid + " " + nozzle_uid);
+    }
+    return sources.front().get();
+}
+
+struct CompatibilityProject {
+    json source;    // the recorded provenance
+    json settings;  // the project settings after the palette is laid over them
+};
+
+CompatibilityProject read_compatibility_project(const json& request, const json& source, const json& target,
+                                                NativeSourceCatalog& catalog, const std::string& process_name) {
+    const json& entry = source.at("compatibility_project");
+    if (require_text_field(entry, "source_profile_name", "compatibility source") != process_name) {
+        throw_project_settings_error("requested process does not match the recorded compatibility source");
+    }
+    const json& file = load_native_profile_cached(catalog, require_text_field(entry, "path", "compatibility source"));
+    CompatibilityProject project{file.at("source"), json()};
+    for (const char* key : {"source_slicer_id", "source_application_version", "source_profile_name"}) {
+        if (entry.at(key) != project.source.at(key)) {
+            throw_project_settings_error("compatibility provenance differs from source index");
+        }
+    }
+    if (project.source.at("machine_uid") != request.at("machine_uid") ||
+        project.source.at("nozzle_uid") != request.at("nozzle_uid")) {
+        throw_project_settings_error("compatibility source hardware identity differs from selected native source");
+    }
+    const json palette = {{"filament_slot_mode", "compact"},
+                          {"preserve_source_material_settings", true},
+                          {"source_materials", request.at("source_materials")}};
+    project.settings = compose_source_materials(file.at("project_settings"), palette, target);
+    return project;
+}
+
+const json& resolve_process_profile(const json& source, NativeSourceCatalog& catalog, const std::string& name) {
+    const json& options = require_array_field(source, "print_profile_options", "native source");
+    const json& option = find_native_profile_option(options, name, "native process source");
+    return resolve_native_profile(catalog, require_text_field(option, "path", "native process source"));
+}
+
+void check_native_project_defaults(const json& target) {
+    const auto defaults = target.find("native_project_defaults");
+    if (defaults == target.end()) return;
+    if (!defaults->is_object()) throw_project_settings_error("target-version native project defaults must be an object");
+    if (const auto bed = defaults->find("curr_bed_type"); bed != defaults->end()) {
+        if (!bed->is_string() || bed->get_ref<const std::string&>().empty()) {
+            throw_project_settings_error("target-version native project default curr_bed_type must be non-empty text");
+        }
+    }
+}
+
+}  // namespace
+
+std::string select_native_process_profile_name(const json& request, const json& source) {
+    if (const auto named = request.find("native_print_profile_name"); named != request.end()) {
+        if (!named->is_string() || named->get_ref<const std::string&>().empty()) {
+            throw_project_settings_error("native_print_profile_name must be non-empty text");
+        }
+        return named->get<std::string>();
+    }
+    if (const auto fallback = source.find("default_print_profile_name");
+        fallback != source.end() && fallback->is_string() && !fallback->get_ref<const std::string&>().empty()) {
+        return fallback->get<std::string>();
+    }
+    if (!source.contains("compatibility_project")) {
+        throw_project_settings_error("built-in source has no unique native default process; select exact "
+                                     "native_print_profile_name from print_profile_options");
+    }
+    return require_text_field(source.at("compatibility_project"), "source_profile_name", "compatibility source");
+}
+
+void merge_profile_settings(json& config, const json& profile, bool keep_version) {
+    for (const auto& [key, value] : profile.items()) {
+        if (is_profile_metadata_key(key) && !(keep_version && key == "version")) continue;
+        config[key] = value;
+    }
+}
+
+json compose_builtin_native_source(const json& request, const json& canonical, const json& target,
+                                   const std::filesystem::path& native_sources_root, bool resolve_only) {
+    if (request.value("project_source", std::string()) != "zorvik_native") {
+        throw_project_settings_error("a missing project_json requires project_source='zorvik_native'");
+    }
+    const std::string slicer_id = require_text_field(request, "slicer_id", "request");
+    const std::string version = require_text_field(request, "application_version", "request");
+    const std::string machine_uid = require_text_field(request, "machine_uid", "request");
+    const std::string nozzle_uid = require_text_field(request, "nozzle_uid", "request");
+    const auto contract = target.find("target_contract");
+    if (contract == target.end() || text_or_empty(*contract, "slicer_id") != slicer_id ||
+        text_or_empty(*contract, "application_version") != version) {
+        throw_project_settings_error("request slicer/version does not match the pinned target data");
+    }
+
+    NativeSourceCatalog catalog = make_native_source_catalog(native_sources_root);
+    const json& source = single_native_source(catalog, slicer_id, version, machine_uid, nozzle_uid);
+    const std::string machine_name = require_text_field(source, "source_machine_profile_name", "built-in native source");
+    check_canonical_machine_binding(canonical, target, slicer_id, version, machine_uid, nozzle_uid, machine_name);
+    const json& availability = source.at("availability");
+    if (text_or_empty(availability, "machine") != "available") {
+        throw_project_settings_error("built-in native machine source is unavailable for " + machine_name + ": " +
+                                     availability.value("reason", std::string("exact native machine source missing")));
+    }
+    const json& palette = require_array_field(request, "source_materials", "built-in request");
+    if (palette.empty()) throw_project_settings_error("source_materials must contain at least one selected material");
+    const bool explicit_material = any_entry_has_native_filament_profile_name(palette);
+    const std::string process_name = select_native_process_profile_name(request, source);
+    const bool compatibility_used =
+        text_or_empty(availability, "process") == "available" && source.contains("compatibility_project");
+    const bool retained = compatibility_used && text_or_empty(availability, "material") == "available" &&
+                          !explicit_material && !request.contains("native_filament_profile_names") &&
+                          !request.contains("material_uid") && !request.contains("material_uids");
+
+    std::optional<CompatibilityProject> compatibility;
+    const json* process_profile = nullptr;
+    if (compatibility_used) {
+        compatibility = read_compatibility_project(request, source, target, catalog, process_name);
+    } else {
+        process_profile = &resolve_process_profile(source, catalog, process_name);
+    }
+    const json& machine_profile =
+        resolve_native_profile(catalog, require_text_field(source, "machine_profile_path", "native source"));
+
+    json config = json::object();
+    if (compatibility) {
+        merge_profile_settings(config, compatibility->settings, false);
+        merge_profile_settings(config, machine_profile, true);
+    } else {
+        merge_profile_settings(config, machine_profile, true);
+        merge_profile_settings(config, *process_profile, false);
+    }
+    // The defaults are checked before their bed type is used for the plate binding and the materials.
+    check_native_project_defaults(target);
+    if (!config.contains("curr_bed_type")) {
+        if (const auto defaults = target.find("native_project_defaults");
+            defaults != target.end() && defaults->is_object() && defaults->contains("curr_bed_type")) {
+            config["curr_bed_type"] = defaults->at("curr_bed_type");
+        }
+    }
+    const json binding = resolve_build_plate_binding(config, request, target);
+
+    BuiltinMaterialSelection selection = select_builtin_materials(
+        {request, palette, canonical, target, source, machine_name, catalog, binding, compatibility_used, retained,
+         compatibility ? &compatibility->settings : nullptr});
+    if (resolve_only) return std::move(selection.resolution);
+    if (!selection.resolution.at("ready").get<bool>()) {
+        const std::string message = selection.resolution.at("issues").at(0).at("message").get<std::string>();
+        throw ProjectSettingsError(message, dump_compact(selection.resolution));
+    }
+    return hand_over_builtin_project({request, canonical, target, source, process_name, machine_profile,
+                                      compatibility_used, compatibility ? &compatibility->source : nullptr,
+                                      compatibility ? &compatibility->settings : nullptr},
+                                     std::move(config), selection);
+}
+
+}  // namespace zorvik

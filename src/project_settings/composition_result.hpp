@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// The request's choices and copies of the composed project's effective keys that it has;
+// the caller adds hardware_mode.
+json build_effective_settings(const json& project, std::string_view material_mode, std::string_view machine_uid,
+                              std::string_view nozzle_uid, std::string_view build_plate_uid);
+
+// {project_settings_json, wipe_tower_dialect, build_item_properties, metadata_defaults,
+// effective_settings}: the result every non-PrusaSlicer road returns.
+json build_composition_result(const json& project, const json& dialect, const json& binding, json wipe_tower_dialect,
+                              json effective_settings);
+
+}  // namespace zorvik

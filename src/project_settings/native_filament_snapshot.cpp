@@ -1,0 +1,236 @@
+#include "project_settings/native_filament_snapshot.hpp"
+
+#include <map>
+#include <set>
+
+#include "project_settings/input_readers.hpp"
+#include "project_settings/material_keys.hpp"
+
+namespace zorvik {
+namespace {
+
+struct SnapshotRule {
+    bool material_source_override = false;
+    std::string selection;
+    std::int64_t group_size = 1;
+};
+
+using RuleTable = std::map<std::string, SnapshotRule, std::less<>>;
+
+RuleTable read_rule_table(const json& filament_snapshot) {
+    RuleTable table;
+    for (const json& rule : filament_snapshot.at("array_rules")) {
+        if (!rule.is_object() || rule.value("merged_only", false)) continue;
+        SnapshotRule entry{rule.value("material_source_override", false), rule.value("selection", std::string()),
+                           rule.value("group_size", std::int64_t{1})};
+        for (const json& key : rule.at("keys")) {
+            if (key.is_string()) table[key.get<std::string>()] = entry;
+        }
+    }
+    return table;
+}
+
+const SnapshotRule* find_rule(const RuleTable& table, std::string_view key) {
+    const auto found = table.find(key);
+    return found == table.end() ? nullptr : &found->second;
+}
+
+bool is_variant_aware(const RuleTable& table) {
+    const SnapshotRule* variant = find_rule(table, "filament_extruder_variant");
+    const SnapshotRule* self_index = find_rule(table, "filament_self_index");
+    return variant && variant->material_source_override && self_index && self_index->selection == "slot_index";
+}
+
+void collect_variant_lists(const std::vector<const json*>& profiles, const std::vector<std::string>& names,
+                           const json& filament_snapshot, std::vector<std::vector<std::string>>& variant_lists) {
+    for (std::size_t slot = 0; slot < profiles.size(); ++slot) {
+        const json& profile = *profiles[slot];
+        const json* value = nullptr;
+        if (const auto own = profile.find("filament_extruder_variant"); own != profile.end()) {
+            value = &*own;
+        } else {
+            value = find_native_schema_default(filament_snapshot, "filament_extruder_variant");
+        }
+        if (!value || !value->is_array() || value->empty()) {
+            throw_project_settings_error("native material profile '" + names[slot] +
+                                         "' has no resolved filament_extruder_variant list");
+        }
+        std::vector<std::string> variants;
+        variants.reserve(value->size());
+        for (const json& entry : *value) {
+            if (!entry.is_string() || entry.get_ref<const std::string&>().empty()) {
+                throw_project_settings_error("native material profile '" + names[slot] +
+                                             "' has an invalid filament_extruder_variant entry");
+            }
+            variants.push_back(entry.get<std::string>());
+        }
+        variant_lists.push_back(std::move(variants));
+    }
+}
+
+std::set<std::string, std::less<>> key_universe(const std::vector<const json*>& profiles,
+                                                 const json& filament_snapshot) {
+    std::set<std::string, std::less<>> keys;
+    const auto add = [&](const json& object) {
+        for (const auto& [key, value] : object.items()) {
+            if (!is_profile_metadata_key(key) && !is_ignored_native_profile_key(key, filament_snapshot)) {
+                keys.insert(key);
+            }
+        }
+    };
+    for (const json* profile : profiles) add(*profile);
+    if (const auto defaults = filament_snapshot.find("native_schema_defaults");
+        defaults != filament_snapshot.end() && defaults->is_object()) {
+        if (const auto values = defaults->find("values"); values != defaults->end()) {
+            if (!values->is_object()) {
+                throw_project_settings_error("filament snapshot native_schema_defaults.values must be an object");
+            }
+            add(*values);
+        }
+    }
+    return keys;
+}
+
+json slot_group(const json& profile, const std::string& name, const std::string& key,
+                const json& filament_snapshot) {
+    const auto held = profile.find(key);
+    if (held != profile.end() && !(held->is_array() && held->empty())) {
+        return held->is_array() ? *held : json::array({*held});
+    }
+    const json* fallback = find_native_schema_default(filament_snapshot, key);
+    if (!fallback) {
+        throw_project_settings_error("native material profile '" + name + "' " +
+                                     (held != profile.end() ? "has an empty slice setting '" : "omits slice setting '") +
+                                     key + "' and the exact target has no recorded native schema default");
+    }
+    return normalize_schema_default(*fallback, key);
+}
+
+bool wide_group_allowed(const SnapshotRule* rule, bool variant_aware, const json& profile, std::size_t width) {
+    if (rule && rule->material_source_override && rule->selection == "default_or_group") return true;
+    if (variant_aware) {
+        const auto variants = profile.find("filament_extruder_variant");
+        if (variants != profile.end() && variants->is_array() && variants->size() == width) return true;
+    }
+    return rule && rule->group_size >= 0 && static_cast<std::size_t>(rule->group_size) == width;
+}
+
+json material_value(const std::vector<const json*>& profiles, const std::vector<std::string>& names,
+                    const std::string& key, const SnapshotRule* rule, bool variant_aware,
+                    const json& filament_snapshot) {
+    json combined = json::array();
+    std::size_t width = 0;
+    for (std::size_t slot = 0; slot < profiles.size(); ++slot) {
+        json group = slot_group(*profiles[slot], names[slot], key, filament_snapshot);
+        if (slot == 0) width = group.size();
+        if (group.size() != width) {
+            throw_project_settings_error("native material field '" + key + "' has incompatible group widths in '" +
+                                         names[0] + "' and '" + names[slot] + "'");
+        }
+        if (width >= 2 && !wide_group_allowed(rule, variant_aware, *profiles[slot], width)) {
+            throw_project_settings_error("native material field '" + key + "' in '" + names[slot] +
+                                         "' has unsupported group width " + std::to_string(width) +
+                                         " for its native role");
+        }
+        for (json& entry : group) combined.push_back(std::move(entry));
+    }
+    return combined;
+}
+
+json shared_value(const std::vector<const json*>& profiles, const std::vector<std::string>& names,
+                  const std::string& key, const json& filament_snapshot, bool& defaults_only) {
+    const json* shared = nullptr;
+    std::size_t first_holder = 0;
+    bool some_lack = false;
+    for (std::size_t slot = 0; slot < profiles.size(); ++slot) {
+        const auto held = profiles[slot]->find(key);
+        if (held == profiles[slot]->end()) {
+            some_lack = true;
+            continue;
+        }
+        if (!shared) {
+            shared = &*held;
+            first_holder = slot;
+        } else if (*held != *shared) {
+            throw_project_settings_error("native material profiles disagree on non-material setting '" + key +
+                                         "' between '" + names[first_holder] + "' and '" + names[slot] +
+                                         "'; select profiles with a shared value");
+        }
+    }
+    const json* fallback = find_native_schema_default(filament_snapshot, key);
+    if (shared && some_lack && !(fallback && *fallback == *shared)) {
+        throw_project_settings_error("native material profile '" + names[first_holder] +
+                                     "' defines non-material setting '" + key +
+                                     "' while another selected profile omits it; no matching native schema "
+                                     "default is recorded");
+    }
+    // A key known only from the schema defaults always has one.
+    defaults_only = shared == nullptr;
+    return shared ? *shared : *fallback;
+}
+
+}  // namespace
+
+bool is_ignored_native_profile_key(std::string_view key, const json& filament_snapshot) {
+    const auto ignored = filament_snapshot.find("ignored_native_profile_keys");
+    if (ignored == filament_snapshot.end()) return false;
+    if (!ignored->is_array()) {
+        throw_project_settings_error("filament snapshot ignored_native_profile_keys must be an array");
+    }
+    for (const json& entry : *ignored) {
+        if (entry.is_string() && entry.get_ref<const std::string&>() == key) return true;
+    }
+    return false;
+}
+
+const json* find_native_schema_default(const json& filament_snapshot, std::string_view key) {
+    const auto defaults = filament_snapshot.find("native_schema_defaults");
+    if (defaults == filament_snapshot.end()) return nullptr;
+    if (!defaults->is_object()) throw_project_settings_error("filament snapshot native_schema_defaults must be an object");
+    const auto values = defaults->find("values");
+    if (values == defaults->end()) return nullptr;
+    if (!values->is_object()) {
+        throw_project_settings_error("filament snapshot native_schema_defaults.values must be an object");
+    }
+    const auto value = values->find(key);
+    return value == values->end() ? nullptr : &*value;
+}
+
+json normalize_schema_default(const json& value, std::string_view key) {
+    if (!value.is_array()) return json::array({value});
+    if (value.empty()) throw_project_settings_error("native schema default for '" + std::string(key) + "' must not be empty");
+    return value;
+}
+
+json compose_filament_snapshot(const std::vector<const json*>& profiles, const std::vector<std::string>& names,
+                               const json& target, std::vector<std::vector<std::string>>& variant_lists,
+                               std::set<std::string, std::less<>>* defaults_only_keys) {
+    if (profiles.empty() || profiles.size() != names.size()) {
+        throw_project_settings_error("native source must select one exact filament profile for every source material");
+    }
+    const json& filament_snapshot = target.at("package_dialect").at("filament_snapshot");
+    const RuleTable rules = read_rule_table(filament_snapshot);
+    const bool variant_aware = is_variant_aware(rules);
+    variant_lists.clear();
+    if (variant_aware) collect_variant_lists(profiles, names, filament_snapshot, variant_lists);
+
+    json snapshot = json::object();
+    for (const std::string& key : key_universe(profiles, filament_snapshot)) {
+        const SnapshotRule* rule = find_rule(rules, key);
+        const bool material = rule ? rule->material_source_override : is_material_setting_key(key);
+        if (material) {
+            snapshot[key] = material_value(profiles, names, key, rule, variant_aware, filament_snapshot);
+            continue;
+        }
+        bool defaults_only = false;
+        snapshot[key] = shared_value(profiles, names, key, filament_snapshot, defaults_only);
+        if (defaults_only && defaults_only_keys) defaults_only_keys->insert(key);
+    }
+    const auto types = snapshot.find("filament_type");
+    if (types == snapshot.end() || !types->is_array() || types->size() != profiles.size()) {
+        throw_project_settings_error("selected native filament profiles must each provide one material type per slot");
+    }
+    return snapshot;
+}
+
+}  // namespace zorvik

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// The selected native filament profiles combined the way the target stores them: material keys
+// as per-slot groups in slot order, printer and process keys once (they must agree). For a
+// variant-aware target `variant_lists` receives each slot profile's extruder variants.
+// `defaults_only_keys`, when given, receives the printer and process keys that only the schema
+// defaults supplied: they must not overwrite a machine's or process's own value.
+json compose_filament_snapshot(const std::vector<const json*>& profiles, const std::vector<std::string>& names,
+                               const json& target, std::vector<std::vector<std::string>>& variant_lists,
+                               std::set<std::string, std::less<>>* defaults_only_keys = nullptr);
+
+bool is_ignored_native_profile_key(std::string_view key, const json& filament_snapshot);
+// The recorded default of a key, or nullptr; points into the target document.
+const json* find_native_schema_default(const json& filament_snapshot, std::string_view key);
+// A default as one slot's group: a non-empty array as it is, anything else wrapped.
+json normalize_schema_default(const json& value, std::string_view key);
+
+}  // namespace zorvik

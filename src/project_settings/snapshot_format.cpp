@@ -1,0 +1,60 @@
+#include "project_settings/snapshot_format.hpp"
+
+#include <limits>
+
+#include "project_settings/input_readers.hpp"
+
+namespace zorvik {
+namespace {
+
+// Head and tail counts size every difference list written, so data cannot ask for more.
+constexpr std::uint64_t max_frame_entries = 256;
+
+[[noreturn]] void throw_layout_mismatch() {
+    throw_project_settings_error_owned("filament snapshot difference-list entry count does not match the slot layout");
+}
+
+}  // namespace
+
+const json& require_filament_snapshot(const json& package_dialect) {
+    return require_member(package_dialect, "filament_snapshot", "package dialect");
+}
+
+DifferenceListLayout read_difference_list_layout(const json& snapshot) {
+    DifferenceListLayout layout;
+    layout.key = require_text(snapshot, "difference_list_key", "filament snapshot");
+    const json& offset = require_member(snapshot, "filament_slot_offset", "filament snapshot");
+    const json& trailing = require_member(snapshot, "trailing_entry_count", "filament snapshot");
+    if (!offset.is_number_unsigned() || !trailing.is_number_unsigned()) {
+        throw_project_settings_error_owned("filament snapshot entry counts must be non-negative integers");
+    }
+    layout.offset = offset.get<std::uint64_t>();
+    layout.trailing = trailing.get<std::uint64_t>();
+    if (layout.offset > max_frame_entries || layout.trailing > max_frame_entries) {
+        throw_project_settings_error_owned("filament snapshot entry counts must not exceed 256");
+    }
+    return layout;
+}
+
+std::uint64_t difference_list_length(const DifferenceListLayout& layout, std::uint64_t slot_count) {
+    const std::uint64_t frame = layout.offset + layout.trailing;
+    if (slot_count > std::numeric_limits<std::uint64_t>::max() - frame) throw_layout_mismatch();
+    return frame + slot_count;
+}
+
+std::vector<std::string> read_project_difference_list(const json& project, const std::string& key) {
+    const auto found = project.find(key);
+    if (found == project.end()) return {};
+    return read_string_array(*found, "project." + key, true);
+}
+
+void copy_difference_list_frame(const json& from, json& to, std::uint64_t head, std::uint64_t tail) {
+    for (std::uint64_t i = 0; i < head; ++i) to.at(i) = from.at(i);
+    // "size - tail + j" would wrap round to a valid index on a list shorter than its tail.
+    if (from.size() < tail || to.size() < tail) throw_layout_mismatch();
+    const std::uint64_t from_start = from.size() - tail;
+    const std::uint64_t to_start = to.size() - tail;
+    for (std::uint64_t j = 0; j < tail; ++j) to.at(to_start + j) = from.at(from_start + j);
+}
+
+}  // namespace zorvik

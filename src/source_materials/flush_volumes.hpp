@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// Fills flush_volumes_vector, the nozzle multiplier arrays and flush_volumes_matrix for
+// `slot_count` slots from the dialect's flush_volume_defaults where the project lacks them.
+void apply_flush_volume_defaults(json& project, const json& package_dialect, std::uint64_t slot_count);
+
+// Replaces flush_volumes_matrix by `nozzle_count` equal blocks derived from a vector of two
+// volumes per slot; writes nothing unless the vector holds exactly 2 * slot_count entries.
+void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t nozzle_count);
+
+// The flush volumes of a finished project for its slot count (FlashStudio palettes get a
+// one-nozzle matrix).
+void apply_project_flush_volumes(json& project, const json& request, const json& target);
+
+// Drops the flush vector and matrix so that apply_project_flush_volumes rebuilds them from the
+// defaults: for a projection that adds slots the source never had, a copied vector or a stale
+// matrix block would be wrong.
+void discard_flush_volumes(json& project);
+
+}  // namespace zorvik

@@ -1,0 +1,79 @@
+#include "source_materials/slot_arrays.hpp"
+
+#include <string>
+
+#include "project_settings/input_readers.hpp"
+#include "source_import/value_readers.hpp"
+#include "source_materials/material_identity.hpp"
+
+namespace zorvik {
+namespace {
+
+constexpr std::string_view slot_count_keys[] = {"filament_type", "filament_settings_id", "filament_vendor",
+                                                "filament_ids"};
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+}  // namespace
+
+std::uint64_t project_slot_count(const json& project) {
+    std::uint64_t count = 0;
+    if (!project.is_object()) return 0;
+    for (const std::string_view key : slot_count_keys) {
+        const auto member = project.find(key);
+        if (member != project.end() && member->is_array() && member->size() > count) count = member->size();
+    }
+    return count;
+}
+
+std::uint64_t default_source_slot(const json& project) {
+    if (!project.is_object()) return 0;
+    for (const std::string_view key : {std::string_view("filament_type"), std::string_view("filament_settings_id")}) {
+        const auto member = project.find(key);
+        if (member == project.end() || !member->is_array()) continue;
+        std::uint64_t first_without_petg = member->size();
+        for (std::uint64_t index = 0; index < member->size(); ++index) {
+            const std::string upper = upper_ascii(json_value_text((*member)[index]));
+            if (contains(upper, "PETG")) continue;
+            if (contains(upper, "PLA")) return index;
+            if (first_without_petg == member->size()) first_without_petg = index;
+        }
+        if (first_without_petg < member->size()) return first_without_petg;
+    }
+    return 0;
+}
+
+json repeat_value(const json& value, std::uint64_t count) {
+    json array = json::array();
+    for (std::uint64_t index = 0; index < count; ++index) array.push_back(value);
+    return array;
+}
+
+void append_array_group(json& target, const json& source, std::uint64_t group, std::uint64_t group_size,
+                        std::uint64_t count) {
+    if (target.is_null()) target = json::array();
+    const std::uint64_t start = group * group_size;
+    for (std::uint64_t index = 0; index < count; ++index) target.push_back(source.at(start + index));
+}
+
+json pick_slot_value(const json& array, const json& source_snapshot) {
+    std::uint64_t slot = default_source_slot(source_snapshot);
+    const std::uint64_t source_slots = project_slot_count(source_snapshot);
+    if (source_slots != 0 && array.size() == 2 * source_slots) slot *= 2;
+    if (slot < array.size() && !array[slot].is_null()) return array[slot];
+    if (array.empty()) return "0";
+    return array[0];
+}
+
+std::uint64_t read_snapshot_slot_number(const json& rules, std::string_view member) {
+    const json& value = rules.at(member);
+    const bool non_negative =
+        value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+    if (!non_negative || value.get<std::uint64_t>() > max_slot_count) {
+        throw_project_settings_error_owned("package_dialect.filament_snapshot." + std::string(member) +
+                                           " must be a non-negative integer of at most 256");
+    }
+    return value.get<std::uint64_t>();
+}
+
+}  // namespace zorvik

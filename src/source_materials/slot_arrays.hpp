@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// The largest element count among the arrays filament_type, filament_settings_id,
+// filament_vendor and filament_ids; 0 when none is an array.
+std::uint64_t project_slot_count(const json& project);
+
+// The first slot naming PLA and not PETG, else the first not naming PETG, looked up in
+// filament_type and then filament_settings_id; 0 when neither gives one.
+std::uint64_t default_source_slot(const json& project);
+
+// `count` copies of the value.
+json repeat_value(const json& value, std::uint64_t count);
+
+// Appends elements group*group_size .. group*group_size+count-1 of `source` to `target`
+// (a null target becomes an array first).
+void append_array_group(json& target, const json& source, std::uint64_t group, std::uint64_t group_size,
+                        std::uint64_t count);
+
+// The default source slot's element of a per-slot array (two per slot when the array is
+// twice the source's slot count), else its first element, else "0".
+json pick_slot_value(const json& array, const json& source_snapshot);
+
+// A slot offset or count of the filament snapshot rules: a non-negative integer of at most 256.
+std::uint64_t read_snapshot_slot_number(const json& rules, std::string_view member);
+
+// The largest slot count a request or a data file may ask for.
+inline constexpr std::uint64_t max_slot_count = 256;
+
+}  // namespace zorvik

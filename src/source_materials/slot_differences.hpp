@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "common/json_parse.hpp"
+#include "source_materials/material_match.hpp"
+#include "templates/key_sets.hpp"
+
+namespace zorvik {
+
+// The keys of one difference-list entry (its text split at ';', trimmed, empties dropped).
+KeySet difference_entry_keys(const json& entry);
+
+// The project's difference list checked against the slot protocol (offset + slots + trailing
+// entries), or a single entry spread into that shape: process keys to entry 0, material keys
+// to every slot entry, the machine key to the last entry. Absent gives the protocol length of
+// empty texts.
+json read_slot_difference_list(const json& project, std::string_view key, std::uint64_t offset,
+                               std::uint64_t trailing);
+
+// Records the changed keys: material keys in every slot entry of a scoped list, the rest in entry 0.
+void record_difference_keys(json& project, const KeySet& changed_keys, bool scoped, std::string_view key,
+                            std::uint64_t offset, std::uint64_t trailing);
+
+// Gives each matched output slot's entry the material keys of its source slot's entry.
+void copy_source_slot_differences(json& project, const json& source_snapshot,
+                                  const std::vector<SourceMaterialMatch>& matches, std::string_view key,
+                                  std::uint64_t offset, std::uint64_t trailing);
+
+}  // namespace zorvik

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// The project with the request's source_materials palette carried into its filament slots:
+// identity, slot layout, colours, per-slot values, flush volumes, slicer fields and the
+// difference list. The arguments are only read.
+json compose_source_materials(const json& project, const json& request, const json& target);
+
+// True for a compact layout (exactly n output slots), false for a preserving one.
+bool resolve_compact_slot_mode(const json& source_snapshot, const json& request, std::string_view slicer_id,
+                               std::uint64_t n);
+
+}  // namespace zorvik

@@ -1,0 +1,32 @@
+#include "source_materials/text_search.hpp"
+
+namespace zorvik {
+namespace {
+
+bool is_ascii_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+bool contains_text(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+bool contains_whole_word(std::string_view text, std::string_view word) {
+    const std::size_t at = text.find(word);
+    if (at == std::string_view::npos) return false;
+    const std::size_t end = at + word.size();
+    return (at == 0 || !is_ascii_alnum(text[at - 1])) && (end == text.size() || !is_ascii_alnum(text[end]));
+}
+
+std::string alphanumeric_bytes(std::string_view text) {
+    std::string kept;
+    for (const char c : text) {
+        if (is_ascii_alnum(c)) kept.push_back(c);
+    }
+    return kept;
+}
+
+bool names_translucent(std::string_view upper, std::string_view original) {
+    return contains_text(upper, "TRANSLUCENT") || contains_text(upper, "TRANSPARENT") ||
+           contains_text(original, "\xE9\x80\x8F\xE6\x98\x8E");
+}
+
+}  // namespace zorvik
