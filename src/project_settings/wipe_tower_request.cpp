@@ -1,38 +1,202 @@
 #include "project_settings/wipe_tower_request.hpp"
 
+#include <cstdint>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/project_settings_error.hpp"
 #include "project_settings/input_readers.hpp"
+#include "project_settings/request_checks.hpp"
+#include "project_settings/snapshot_differences.hpp"
+#include "wipe_tower/decimal_text.hpp"
+#include "wipe_tower/wipe_tower.hpp"
+#include "wipe_tower/wipe_tower_error.hpp"
 
 namespace zorvik {
+namespace {
 
-void apply_wipe_tower_request(json&, const json&, const json&) {
-    throw_project_settings_error("apply_wipe_tower_request is not built yet");
+constexpr const char* dialect_keys[] = {"enabled_key", "x_key",        "y_key",
+                                        "width_key",   "rotation_key", "process_difference_key"};
+
+bool is_real_negative_zero(const json& value) {
+    return value.is_number_float() && value.get<double>() == 0.0 && std::signbit(value.get<double>());
 }
-json build_wipe_tower_dialect(const json&) {
-    throw_project_settings_error("build_wipe_tower_dialect is not built yet");
+
+// The project's coordinate text of one plate; a non-text element is the library's type error.
+const std::string& current_coordinate(const json& project, const std::string& key, std::size_t plate) {
+    return project.at(key).at(plate).get_ref<const std::string&>();
 }
-void apply_wipe_tower_patch(json&, std::string_view, const json&) {
-    throw_project_settings_error("apply_wipe_tower_patch is not built yet");
+
+void patch_plate_coordinates(json& project, const json& request, const json& dialect, std::size_t existing) {
+    if (!request.contains("wipe_tower_x") || !request.contains("wipe_tower_y")) {
+        throw_project_settings_error_owned("request wipe_tower_x and wipe_tower_y must be provided together");
+    }
+    const std::vector<std::string> xs = read_string_array(request.at("wipe_tower_x"), "request.wipe_tower_x", true);
+    const std::vector<std::string> ys = read_string_array(request.at("wipe_tower_y"), "request.wipe_tower_y", true);
+    if (xs.size() != ys.size()) throw_project_settings_error_owned("request wipe tower x/y coordinate counts differ");
+    if ((existing != 0 && xs.size() != existing) || (existing == 0 && xs.size() > 1)) {
+        throw_project_settings_error_owned("request wipe tower coordinate count must match existing plates");
+    }
+    const std::string x_key = require_text(dialect, "x_key", "wipe tower dialect");
+    const std::string y_key = require_text(dialect, "y_key", "wipe tower dialect");
+    for (std::size_t plate = 0; plate < xs.size(); ++plate) {
+        require_finite_numeric_text(xs[plate], "wipe_tower_x");
+        require_finite_numeric_text(ys[plate], "wipe_tower_y");
+        // Texts equal to the project's leave the plate alone, so its difference list stays as it was.
+        if (existing != 0 && xs[plate] == current_coordinate(project, x_key, plate) &&
+            ys[plate] == current_coordinate(project, y_key, plate)) {
+            continue;
+        }
+        apply_wipe_tower_patch(project, wipe_tower_position_patch(plate, xs[plate], ys[plate]), dialect);
+    }
 }
-std::pair<std::size_t, std::size_t> existing_wipe_tower_plate_counts(const json&, const json&) {
-    throw_project_settings_error("existing_wipe_tower_plate_counts is not built yet");
-}
-std::string prime_tower_patch(const json&) {
-    throw_project_settings_error("prime_tower_patch is not built yet");
-}
-double require_finite_numeric_text(std::string_view, std::string_view) {
-    throw_project_settings_error("require_finite_numeric_text is not built yet");
-}
-json wipe_tower_coordinate_value(std::string_view, std::string_view) {
-    throw_project_settings_error("wipe_tower_coordinate_value is not built yet");
-}
-std::string wipe_tower_position_patch(std::uint64_t, std::string_view, std::string_view) {
-    throw_project_settings_error("wipe_tower_position_patch is not built yet");
-}
-void check_wipe_tower_positions(json&) {
-    throw_project_settings_error("check_wipe_tower_positions is not built yet");
-}
+
+}  // namespace
+
 bool is_signed_integer_zero(const json& value) {
     return value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() == 0;
+}
+
+json build_wipe_tower_dialect(const json& target) {
+    const json& package_dialect = require_member(target, "package_dialect", "target data");
+    const json& wipe_tower = require_member(package_dialect, "wipe_tower", "package dialect");
+    json dialect = json::object();
+    for (const char* key : dialect_keys) dialect[key] = require_text(wipe_tower, key, "wipe tower dialect");
+    if (const auto wall_type = wipe_tower.find("wall_type"); wall_type != wipe_tower.end()) {
+        dialect["wall_type"] = *wall_type;
+    }
+    return dialect;
+}
+
+void apply_wipe_tower_patch(json& project, std::string_view settings_json, const json& dialect) {
+    std::string patched;
+    try {
+        patched = patch_wipe_tower(dump_compact(project), settings_json, dump_compact(dialect));
+    } catch (const WipeTowerError& error) {
+        throw_project_settings_error_owned(std::string("wipe tower request: ") + error.what());
+    }
+    project = parse_strict_json_object(patched, "patched project settings");
+}
+
+std::pair<std::size_t, std::size_t> existing_wipe_tower_plate_counts(const json& project, const json& dialect) {
+    const std::string x_key = require_text(dialect, "x_key", "wipe tower dialect");
+    const std::string y_key = require_text(dialect, "y_key", "wipe tower dialect");
+    const auto xs = project.find(x_key);
+    const auto ys = project.find(y_key);
+    const bool has_x = xs != project.end();
+    const bool has_y = ys != project.end();
+    if (has_x != has_y) throw_project_settings_error_owned("wipe tower x/y coordinate arrays must be provided together");
+    if (!has_x) return {0, 0};
+    if (!xs->is_array() || !ys->is_array()) {
+        throw_project_settings_error_owned("wipe tower x/y coordinate fields must be arrays");
+    }
+    if (xs->size() != ys->size()) throw_project_settings_error_owned("wipe tower x/y coordinate plate counts differ");
+    return {xs->size(), ys->size()};
+}
+
+double require_finite_numeric_text(std::string_view text, std::string_view name) {
+    double number = 0.0;
+    if (!parse_finite_decimal(text, number)) {
+        throw_project_settings_error_owned("request." + std::string(name) + " must be a finite numeric string");
+    }
+    return number;
+}
+
+json wipe_tower_coordinate_value(std::string_view text, std::string_view name) {
+    const double number = require_finite_numeric_text(text, name);
+    if (number == 0.0 && text.starts_with('-')) return -0.0;
+    return number;
+}
+
+std::string wipe_tower_position_patch(std::uint64_t plate, std::string_view x_text, std::string_view y_text) {
+    json position = json::object();
+    position["plate_index"] = plate;
+    position["x_mm"] = wipe_tower_coordinate_value(x_text, "wipe_tower_x");
+    position["y_mm"] = wipe_tower_coordinate_value(y_text, "wipe_tower_y");
+    return dump_compact(json{{"positions", json::array({std::move(position)})}});
+}
+
+std::string prime_tower_patch(const json& request) {
+    json patch = json::object();
+    if (const auto enabled = request.find("enable_prime_tower"); enabled != request.end()) {
+        if (!enabled->is_string()) throw_project_settings_error_owned("request.enable_prime_tower must be text");
+        const auto& text = enabled->get_ref<const std::string&>();
+        if (text != "0" && text != "1") {
+            throw_project_settings_error_owned("request.enable_prime_tower must be exactly 0 or 1");
+        }
+        patch["enabled"] = text == "1";
+    }
+    if (const auto width = request.find("prime_tower_width"); width != request.end()) {
+        if (!width->is_string()) throw_project_settings_error_owned("request.prime_tower_width must be text");
+        const auto& text = width->get_ref<const std::string&>();
+        if (!(require_finite_numeric_text(text, "prime_tower_width") > 0.0)) {
+            throw_project_settings_error_owned("request.prime_tower_width must be finite and positive");
+        }
+        patch["width_mm"] = wipe_tower_coordinate_value(text, "prime_tower_width");
+    }
+    if (const auto rotation = request.find("wipe_tower_rotation_angle"); rotation != request.end()) {
+        if (!rotation->is_string()) throw_project_settings_error_owned("request.wipe_tower_rotation_angle must be text");
+        patch["rotation_deg"] =
+            wipe_tower_coordinate_value(rotation->get_ref<const std::string&>(), "wipe_tower_rotation_angle");
+    }
+    return dump_compact(patch);
+}
+
+void check_wipe_tower_positions(json& positions) {
+    if (!positions.is_array()) throw_project_settings_error_owned("request.wipe_tower_positions must be an array");
+    for (json& position : positions) {
+        if (!position.is_object()) continue;
+        if (const auto plate = position.find("plate_index");
+            plate != position.end() && (is_signed_integer_zero(*plate) || is_real_negative_zero(*plate))) {
+            throw_project_settings_error_owned(
+                "wipe tower request: wipe tower plate_index must be a nonnegative integer");
+        }
+        for (const char* axis : {"x_mm", "y_mm"}) {
+            if (const auto value = position.find(axis); value != position.end() && is_signed_integer_zero(*value)) {
+                *value = -0.0;
+            }
+        }
+    }
+}
+
+void keep_request_negative_zeros(json& request) {
+    if (!request.is_object()) return;
+    const auto positions = request.find("wipe_tower_positions");
+    if (positions == request.end() || !positions->is_array()) return;
+    for (json& position : *positions) {
+        if (!position.is_object()) continue;
+        for (const char* member : {"plate_index", "x_mm", "y_mm"}) {
+            if (const auto value = position.find(member); value != position.end() && is_signed_integer_zero(*value)) {
+                *value = -0.0;
+            }
+        }
+    }
+}
+
+void apply_wipe_tower_request(json& project, const json& request, const json& target) {
+    fill_wipe_tower_native_defaults(project, target);
+    const json dialect = build_wipe_tower_dialect(target);
+    const bool prime = request.contains("enable_prime_tower") || request.contains("prime_tower_width") ||
+                       request.contains("wipe_tower_rotation_angle");
+    const bool xy = request.contains("wipe_tower_x") || request.contains("wipe_tower_y");
+    const bool positions = request.contains("wipe_tower_positions");
+    if (xy && positions) {
+        throw_project_settings_error_owned("request cannot combine wipe_tower_positions with wipe_tower_x/y");
+    }
+    if ((prime || xy || positions) && request.value("hardware_mode", std::string("target_binding")) != "preserve_source") {
+        std::uint64_t slot_count = 0;
+        check_project_filament_slots(project, slot_count);
+        ensure_snapshot_difference_list(project, target, slot_count, request.contains("merge_sources"));
+    }
+    if (prime) apply_wipe_tower_patch(project, prime_tower_patch(request), dialect);
+    const std::size_t existing = existing_wipe_tower_plate_counts(project, dialect).first;
+    if (xy) patch_plate_coordinates(project, request, dialect, existing);
+    if (positions) {
+        json copy = request.at("wipe_tower_positions");
+        check_wipe_tower_positions(copy);
+        apply_wipe_tower_patch(project, dump_compact(json{{"positions", std::move(copy)}}), dialect);
+    }
 }
 
 }  // namespace zorvik

@@ -1,19 +1,164 @@
 #include "source_materials/flush_volumes.hpp"
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "project_settings/input_readers.hpp"
+#include "source_import/value_readers.hpp"
+#include "source_materials/number_text.hpp"
+#include "source_materials/slot_arrays.hpp"
 
 namespace zorvik {
+namespace {
 
-void apply_flush_volume_defaults(json&, const json&, std::uint64_t) {
-    throw_project_settings_error("apply_flush_volume_defaults is not built yet");
+// The matrix is slots x slots per nozzle, so both counts are capped before anything is built.
+void check_flush_counts(std::uint64_t slot_count, std::uint64_t nozzle_count) {
+    if (slot_count > max_slot_count) {
+        throw_project_settings_error("flush volumes cannot be written for more than 256 filament slots");
+    }
+    if (nozzle_count > max_slot_count) {
+        throw_project_settings_error("project.nozzle_diameter must not hold more than 256 nozzles");
+    }
 }
 
-void build_flush_matrix(json&, std::uint64_t, std::uint64_t) {
-    throw_project_settings_error("build_flush_matrix is not built yet");
+bool is_text_or_text_array(const json& value) {
+    if (value.is_string()) return true;
+    if (!value.is_array()) return false;
+    for (const json& element : value) {
+        if (!element.is_string()) return false;
+    }
+    return true;
 }
 
-void apply_project_flush_volumes(json&, const json&, const json&) {
-    throw_project_settings_error("apply_project_flush_volumes is not built yet");
+// Saved projects hold every value as text; a number from the defaults written into one would
+// be the only number there, which slicers read as a broken setting.
+bool holds_only_text(const json& project) {
+    for (const auto& [key, value] : project.items()) {
+        if (!is_text_or_text_array(value)) return false;
+    }
+    return true;
+}
+
+class ProjectValueForm {
+public:
+    explicit ProjectValueForm(const json& project) : project_(project) {}
+
+    json operator()(const json& value) {
+        if (!value.is_number()) return value;
+        if (!checked_) {
+            only_text_ = holds_only_text(project_);
+            checked_ = true;
+        }
+        return only_text_ ? json(value.dump()) : value;
+    }
+
+private:
+    const json& project_;
+    bool checked_ = false;
+    bool only_text_ = false;
+};
+
+const json& defaults_member(const json& defaults, const char* key, bool (json::*is_kind)() const noexcept,
+                            const char* kind) {
+    const json& member = defaults.at(key);
+    if (!(member.*is_kind)()) {
+        throw_project_settings_error(std::string("package_dialect.flush_volume_defaults.") + key + " must be " + kind);
+    }
+    return member;
+}
+
+std::vector<double> read_flush_vector(const json& vector) {
+    std::vector<double> volumes;
+    volumes.reserve(vector.size());
+    for (const json& element : vector) volumes.push_back(read_leading_number(json_value_text(element)));
+    return volumes;
+}
+
+}  // namespace
+
+void apply_flush_volume_defaults(json& project, const json& package_dialect, std::uint64_t slot_count) {
+    if (!package_dialect.contains("flush_volume_defaults") || slot_count == 0) return;
+    const json& defaults = package_dialect.at("flush_volume_defaults");
+    const bool per_nozzle = defaults.value("matrix_per_nozzle", false);
+    const std::uint64_t nozzle_count = per_nozzle ? project.at("nozzle_diameter").size() : 1;
+    check_flush_counts(slot_count, nozzle_count);
+    ProjectValueForm project_form(project);
+
+    if (!project.contains("flush_volumes_vector")) {
+        const json& volumes = defaults_member(defaults, "load_unload_volumes", &json::is_array, "an array");
+        if (volumes.size() > max_slot_count) {
+            throw_project_settings_error(
+                "package_dialect.flush_volume_defaults.load_unload_volumes must not hold more than 256 volumes");
+        }
+        json vector = json::array();
+        vector.get_ref<json::array_t&>().reserve(volumes.size() * slot_count);
+        for (std::uint64_t slot = 0; slot < slot_count; ++slot) {
+            for (const json& volume : volumes) vector.push_back(project_form(volume));
+        }
+        project["flush_volumes_vector"] = std::move(vector);
+    }
+
+    const json& multipliers = defaults_member(defaults, "nozzle_multipliers", &json::is_object, "an object");
+    for (const auto& [key, value] : multipliers.items()) {
+        const json per_nozzle_value = project_form(value);
+        const auto existing = project.find(key);
+        if (existing == project.end()) {
+            project[key] = repeat_value(per_nozzle_value, nozzle_count);
+            continue;
+        }
+        if (!existing->is_array()) throw_project_settings_error("project." + key + " must be an array");
+        while (existing->size() < nozzle_count) existing->push_back(per_nozzle_value);
+    }
+
+    if (project.contains("flush_volumes_matrix")) return;
+    build_flush_matrix(project, slot_count, nozzle_count);
+    if (!project.contains("flush_volumes_matrix")) {
+        throw_project_settings_error("project.flush_volumes_vector must contain load/unload volumes for each material");
+    }
+}
+
+void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t nozzle_count) {
+    const auto vector = project.find("flush_volumes_vector");
+    if (slot_count == 0 || vector == project.end() || !vector->is_array() || vector->size() != 2 * slot_count) return;
+    check_flush_counts(slot_count, nozzle_count);
+    const std::vector<double> volumes = read_flush_vector(*vector);
+
+    json block = json::array();
+    block.get_ref<json::array_t&>().reserve(slot_count * slot_count);
+    for (std::uint64_t from = 0; from < slot_count; ++from) {
+        for (std::uint64_t to = 0; to < slot_count; ++to) {
+            if (from == to) {
+                block.push_back("0");
+                continue;
+            }
+            const double volume = volumes[2 * from] + volumes[2 * to + 1];
+            // A sum beyond the double range would be written as null, which no slicer reads.
+            if (!std::isfinite(volume)) {
+                throw_project_settings_error("project.flush_volumes_vector must hold finite load/unload volumes");
+            }
+            block.push_back(json(volume).dump());
+        }
+    }
+    json matrix = json::array();
+    json::array_t& entries = matrix.get_ref<json::array_t&>();
+    entries.reserve(nozzle_count * block.size());
+    for (std::uint64_t nozzle = 0; nozzle < nozzle_count; ++nozzle) {
+        entries.insert(entries.end(), block.begin(), block.end());
+    }
+    project["flush_volumes_matrix"] = std::move(matrix);
+}
+
+void apply_project_flush_volumes(json& project, const json& request, const json& target) {
+    apply_flush_volume_defaults(project, target.at("package_dialect"), project_slot_count(project));
+    const bool palette = request.is_object() && request.contains("source_materials") &&
+                         !request.contains("merge_sources") &&
+                         !request.value("preserve_source_material_settings", false);
+    if (!palette) return;
+    const auto contract = target.find("target_contract");
+    const std::string slicer_id =
+        contract == target.end() ? std::string() : contract->value("slicer_id", std::string());
+    if (slicer_id == "FlashStudio") build_flush_matrix(project, project_slot_count(project), 1);
 }
 
 void discard_flush_volumes(json& project) {

@@ -1,22 +1,135 @@
 #include "source_materials/slot_differences.hpp"
 
+#include <string>
+
 #include "project_settings/input_readers.hpp"
+#include "project_settings/material_keys.hpp"
+#include "source_import/value_readers.hpp"
+#include "source_materials/slot_arrays.hpp"
 
 namespace zorvik {
+namespace {
 
-KeySet difference_entry_keys(const json&) { throw_project_settings_error("difference_entry_keys is not built yet"); }
+constexpr std::string_view machine_key = "printer_settings_id";
 
-json read_slot_difference_list(const json&, std::string_view, std::uint64_t, std::uint64_t) {
-    throw_project_settings_error("read_slot_difference_list is not built yet");
+bool is_colour_key(std::string_view key) { return key == "filament_colour" || key == "filament_multi_colour"; }
+
+// The member as a list: absent or null gives none, an array is copied, any other value is one entry.
+json difference_list_as_stored(const json& project, std::string_view key) {
+    const auto member = project.find(key);
+    if (member == project.end() || member->is_null()) return json::array();
+    if (member->is_array()) return *member;
+    return json::array({*member});
 }
 
-void record_difference_keys(json&, const KeySet&, bool, std::string_view, std::uint64_t, std::uint64_t) {
-    throw_project_settings_error("record_difference_keys is not built yet");
+std::uint64_t protocol_length(const json& project, std::uint64_t offset, std::uint64_t trailing) {
+    if (offset > max_slot_count || trailing > max_slot_count) {
+        throw_project_settings_error("filament slot protocol offsets must not exceed 256");
+    }
+    return offset + project_slot_count(project) + trailing;
 }
 
-void copy_source_slot_differences(json&, const json&, const std::vector<SourceMaterialMatch>&, std::string_view,
-                                  std::uint64_t, std::uint64_t) {
-    throw_project_settings_error("copy_source_slot_differences is not built yet");
+}  // namespace
+
+KeySet difference_entry_keys(const json& entry) {
+    const std::set<std::string> keys = split_key_list(json_value_text(entry));
+    return KeySet(keys.begin(), keys.end());
+}
+
+void add_difference_entry_keys(json& entry, const KeySet& added) {
+    KeySet keys = difference_entry_keys(entry);
+    keys.insert(added.begin(), added.end());
+    entry = join_key_set(keys);
+}
+
+json read_slot_difference_list(const json& project, std::string_view key, std::uint64_t offset,
+                               std::uint64_t trailing) {
+    const json list = difference_list_as_stored(project, key);
+    const std::uint64_t expected = protocol_length(project, offset, trailing);
+    if (list.size() > 1) {
+        if (list.size() == expected) return list;
+        throw_project_settings_error("source project " + std::string(key) +
+                                     " count does not match its declared filament-slot protocol");
+    }
+    const std::uint64_t slots = expected - offset - trailing;
+    // A single entry is copied into every slot entry, so the slot count is capped first.
+    if (!list.empty() && slots > max_slot_count) {
+        throw_project_settings_error("source project must not hold more than 256 filament slots");
+    }
+    json spread = json::array();
+    spread.get_ref<json::array_t&>().assign(expected, json(""));
+    if (list.empty()) return spread;
+
+    KeySet machine, material, process;
+    for (const std::string& entry_key : difference_entry_keys(list.front())) {
+        if (entry_key == machine_key) {
+            machine.insert(entry_key);
+        } else if (is_material_setting_key(entry_key)) {
+            material.insert(entry_key);
+        } else {
+            process.insert(entry_key);
+        }
+    }
+    if (offset > 0) spread[0] = join_key_set(process);
+    const std::string material_text = join_key_set(material);
+    for (std::uint64_t slot = 0; slot < slots; ++slot) spread[offset + slot] = material_text;
+    if (trailing > 0) spread[expected - 1] = join_key_set(machine);
+    return spread;
+}
+
+void record_difference_keys(json& project, const KeySet& changed_keys, bool scoped, std::string_view key,
+                            std::uint64_t offset, std::uint64_t trailing) {
+    json list = scoped ? read_slot_difference_list(project, key, offset, trailing)
+                       : difference_list_as_stored(project, key);
+    if (list.empty()) {
+        if (changed_keys.empty()) {
+            if (project.contains(key)) project[std::string(key)] = std::move(list);
+            return;
+        }
+        list.push_back("");
+    }
+    const std::uint64_t slots = project_slot_count(project);
+    const bool slot_scoped = scoped && list.size() == protocol_length(project, offset, trailing);
+    KeySet head = difference_entry_keys(list.front());
+    KeySet material;
+    for (const std::string& changed : changed_keys) {
+        if (slot_scoped && is_material_setting_key(changed)) {
+            material.insert(changed);
+        } else {
+            head.insert(changed);
+        }
+    }
+    if (!material.empty()) {
+        for (std::uint64_t slot = 0; slot < slots; ++slot) add_difference_entry_keys(list[offset + slot], material);
+    }
+    list[0] = join_key_set(head);
+    project[std::string(key)] = std::move(list);
+}
+
+void copy_source_slot_differences(json& project, const json& source_snapshot,
+                                  const std::vector<SourceMaterialMatch>& matches, std::string_view key,
+                                  std::uint64_t offset, std::uint64_t trailing) {
+    const json source_list = read_slot_difference_list(source_snapshot, key, offset, trailing);
+    json list = read_slot_difference_list(project, key, offset, trailing);
+    const std::uint64_t slots = project_slot_count(project);
+    const std::uint64_t source_slots = project_slot_count(source_snapshot);
+    for (std::uint64_t slot = 0; slot < matches.size() && slot < slots; ++slot) {
+        const SourceMaterialMatch& match = matches[slot];
+        if (!match.resolved || !match.source_slot) continue;
+        if (*match.source_slot >= source_slots) {
+            throw_project_settings_error("source material selection is outside the imported project");
+        }
+        json& entry = list.at(offset + slot);
+        KeySet keys;
+        for (const std::string& entry_key : difference_entry_keys(entry)) {
+            if (is_colour_key(entry_key) || !is_material_setting_key(entry_key)) keys.insert(entry_key);
+        }
+        for (const std::string& entry_key : difference_entry_keys(source_list.at(offset + *match.source_slot))) {
+            if (!is_colour_key(entry_key) && is_material_setting_key(entry_key)) keys.insert(entry_key);
+        }
+        entry = join_key_set(keys);
+    }
+    project[std::string(key)] = std::move(list);
 }
 
 }  // namespace zorvik

@@ -13,6 +13,9 @@ namespace zorvik {
 // The keys of one difference-list entry (its text split at ';', trimmed, empties dropped).
 KeySet difference_entry_keys(const json& entry);
 
+// Rewrites the entry as its own keys plus the added ones.
+void add_difference_entry_keys(json& entry, const KeySet& added);
+
 // The project's difference list checked against the slot protocol (offset + slots + trailing
 // entries), or a single entry spread into that shape: process keys to entry 0, material keys
 // to every slot entry, the machine key to the last entry. Absent gives the protocol length of

@@ -1,0 +1,228 @@
+#include "project_settings/composition_core.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "common/unavailable.hpp"
+#include "project_settings/applied_keys.hpp"
+#include "project_settings/array_rules.hpp"
+#include "project_settings/composition_result.hpp"
+#include "project_settings/hardware_bindings.hpp"
+#include "project_settings/input_readers.hpp"
+#include "project_settings/native_presets.hpp"
+#include "project_settings/process_overrides.hpp"
+#include "project_settings/project_preparation.hpp"
+#include "project_settings/request_checks.hpp"
+#include "project_settings/slot_plan.hpp"
+#include "project_settings/snapshot_differences.hpp"
+#include "project_settings/wipe_tower_request.hpp"
+#include "prusa3/native_project.hpp"
+#include "source_materials/auto_binding.hpp"
+#include "source_materials/flush_volumes.hpp"
+#include "source_materials/source_composition.hpp"
+
+namespace zorvik {
+namespace {
+
+// Merging several source projects into one palette is not part of this build yet.
+[[noreturn]] void refuse_merge_sources() {
+    throw_project_settings_error_owned("merge_sources is not available in this build");
+}
+
+std::string hardware_mode(const json& request) { return request.value("hardware_mode", std::string("target_binding")); }
+
+void check_request_identity(const json& request, const json& target) {
+    const std::string slicer = require_text(request, "slicer_id", "request");
+    const std::string version = require_text(request, "application_version", "request");
+    const json& contract = require_member(target, "target_contract", "target data");
+    if (require_text(contract, "slicer_id", "target contract") != slicer ||
+        require_text(contract, "application_version", "target contract") != version) {
+        throw_project_settings_error_owned("request slicer/version does not match the target data");
+    }
+}
+
+// The request's choices on the target_binding road, read and checked before anything changes.
+struct BindingChoices {
+    std::string machine_uid;
+    std::string nozzle_uid;
+    std::string build_plate_uid;
+    std::string material_mode;
+    bool merging = false;
+    bool native_presets = false;
+};
+
+BindingChoices read_binding_choices(const json& request) {
+    BindingChoices choices;
+    choices.machine_uid = require_text(request, "machine_uid", "request");
+    choices.nozzle_uid = require_text(request, "nozzle_uid", "request");
+    choices.build_plate_uid = require_text(request, "build_plate_uid", "request");
+    choices.material_mode = require_text(request, "material_mode", "request");
+    if (choices.material_mode != "preserve_template" && choices.material_mode != "target_native_preset") {
+        throw_project_settings_error_owned("request.material_mode must be preserve_template or target_native_preset");
+    }
+    choices.native_presets = choices.material_mode == "target_native_preset";
+    choices.merging = request.contains("merge_sources");
+    if (choices.merging) {
+        if (choices.native_presets) {
+            throw_project_settings_error_owned("merged source projects must preserve already-composed materials");
+        }
+        if (request.contains("filament_slot_mode") || request.contains("default_filament_source_slot") ||
+            request.contains("filament_source_slots")) {
+            throw_project_settings_error_owned(
+                "merge_sources already contains the explicit source-to-output slot mapping");
+        }
+    }
+    const bool one_material = request.contains("material_uid");
+    const bool slot_materials = request.contains("material_uids");
+    if (one_material && slot_materials) {
+        throw_project_settings_error_owned("request.material_uid and request.material_uids are mutually exclusive");
+    }
+    if (!choices.native_presets && (one_material || slot_materials)) {
+        throw_project_settings_error_owned(
+            "preserve_template does not accept material_uid or material_uids native selections");
+    }
+    return choices;
+}
+
+json compose_target_binding(json project, const json& request, const json& canonical, const json& target) {
+    const BindingChoices choices = read_binding_choices(request);
+    check_canonical_machine_support(canonical, choices.machine_uid, choices.nozzle_uid, choices.build_plate_uid);
+    const json& machine = select_machine_binding(target, choices.machine_uid, choices.nozzle_uid);
+    const json& plate = select_build_plate_binding(target, machine, choices.build_plate_uid);
+    const json& dialect = require_member(target, "package_dialect", "target data");
+
+    if (choices.merging) refuse_merge_sources();
+    check_source_machine(project, machine);
+    apply_registry_machine_template(project, machine, choices.material_mode, request);
+    std::uint64_t slot_count = check_project_filament_slots(project);
+
+    const SlotPlan plan = plan_filament_slots(request, slot_count);
+    if (!choices.native_presets) check_preserve_template_plate(project, plate);
+    std::vector<NativeMaterialBinding> natives;
+    if (choices.native_presets) {
+        natives = resolve_native_material_bindings(request, canonical, target, plan.output_slot_count);
+    }
+    const bool explicit_slots = has_explicit_source_slot(plan);
+    AppliedKeyList applied_keys;
+    if (plan.compact || explicit_slots) {
+        apply_filament_array_rules(project, request, dialect, machine, plan, applied_keys);
+        slot_count = plan.output_slot_count;
+    } else {
+        apply_first_variant_per_slot(project, machine, slot_count);
+    }
+    // The request named the plate: a project that has no bed type of its own takes the bound one.
+    if (choices.native_presets || !project.contains("curr_bed_type")) {
+        project["curr_bed_type"] = require_text(plate, "project_value", "build plate");
+    }
+    write_process_overrides(project, request, target, applied_keys);
+    if (choices.native_presets) {
+        apply_native_material_parameters(project, natives, machine);
+        classify_snapshot_difference_entries(project, dialect, slot_count, natives, request);
+        apply_snapshot_default_filament_profile(project, dialect, slot_count);
+    } else if (explicit_slots) {
+        refresh_snapshot_filament_identity(project, dialect, plan);
+    }
+    apply_wipe_tower_request(project, request, target);
+    apply_request_colours(project, request, slot_count, applied_keys);
+    if (choices.native_presets) apply_snapshot_colours(project, request, dialect);
+    if (plan.disable_cut_retraction) apply_cut_retraction_disable(project, dialect, slot_count, applied_keys);
+    update_snapshot_difference_list(project, dialect, slot_count, applied_keys, choices.merging);
+    json wipe_tower_dialect = require_member(dialect, "wipe_tower", "package dialect");
+    apply_project_flush_volumes(project, request, target);
+    apply_project_preset_name(project, "print_settings_id", request);
+
+    json effective = build_effective_settings(project, choices.material_mode, choices.machine_uid, choices.nozzle_uid,
+                                              choices.build_plate_uid);
+    json result = build_composition_result(project, dialect, plate, std::move(wipe_tower_dialect), std::move(effective));
+    result["effective_settings"]["hardware_mode"] = "target_binding";
+    return result;
+}
+
+// Steps 2 onwards of the core, on documents already parsed.
+json compose_documents(json project, json request, const json& canonical, const json& target) {
+    if (is_prusa3_target(target)) throw_unavailable("compose_project_settings");
+    check_request_fields(request, target);
+    collect_process_overrides(request, target);
+    if (hardware_mode(request) == "auto" && project.is_object() && project.contains("printer_settings_id")) {
+        project["print_compatible_printers"] = json::array({project.at("printer_settings_id")});
+    }
+    check_request_identity(request, target);
+
+    std::string mode = hardware_mode(request);
+    if (mode == "auto") {
+        json derived = derive_target_binding_request(project, request, target);
+        const json binding = resolve_build_plate_binding(project, request, target);
+        const std::string plate_uid = binding.value("build_plate_uid", std::string());
+        if (!derived.is_null() && !plate_uid.empty()) {
+            derived["build_plate_uid"] = plate_uid;
+            request = std::move(derived);
+            mode = "target_binding";
+        } else {
+            request["hardware_mode"] = "preserve_source";
+            mode = "preserve_source";
+        }
+    }
+    if (mode == "preserve_source") return compose_preserve_source_hardware(std::move(project), request, target);
+    if (mode == "target_binding") return compose_target_binding(std::move(project), request, canonical, target);
+    throw_project_settings_error_owned("unsupported request.hardware_mode");
+}
+
+}  // namespace
+
+json compose_preserve_source_hardware(json project, const json& request, const json& target) {
+    const std::string material_mode = request.value("material_mode", std::string("preserve_template"));
+    if (material_mode != "preserve_template" || request.contains("material_uid") ||
+        request.contains("material_uids")) {
+        throw_project_settings_error_owned(
+            "preserve_source hardware requires source materials rather than native material bindings");
+    }
+    const json binding = resolve_build_plate_binding(project, request, target);
+    const bool merging = request.contains("merge_sources");
+    const json& dialect = require_member(target, "package_dialect", "target data");
+    if (merging) {
+        require_member(dialect, "filament_snapshot", "package dialect");
+        for (const json& source : request.at("merge_sources")) {
+            if (!source.is_object() || !source.contains("project_settings")) continue;
+            const json& other = source.at("project_settings");
+            for (const char* key : {"printer_model", "nozzle_diameter", "printable_area", "printable_height",
+                                    "curr_bed_type"}) {
+                if (other.value(key, json()) != project.value(key, json())) {
+                    throw_project_settings_error_owned(std::string("merged source hardware differs at ") + key);
+                }
+            }
+        }
+        require_member(project, "printer_model", "source project");
+        require_member(project, "nozzle_diameter", "source project");
+        refuse_merge_sources();
+    }
+    project = compose_source_materials(project, request, target);
+    if (request.contains("build_plate_uid")) project["curr_bed_type"] = binding.at("project_value");
+    AppliedKeyList applied_keys;
+    write_process_overrides(project, request, target, applied_keys);
+    json wipe_tower_dialect = require_member(dialect, "wipe_tower", "package dialect");
+    apply_wipe_tower_request(project, request, target);
+    apply_project_preset_name(project, "print_settings_id", request);
+    json effective = build_effective_settings(project, "preserve_template", "", "",
+                                              binding.value("build_plate_uid", std::string()));
+    effective["hardware_mode"] = "preserve_source";
+    return build_composition_result(project, dialect, binding, std::move(wipe_tower_dialect), std::move(effective));
+}
+
+std::string compose_project_settings_documents(std::string_view project_text, json request,
+                                               std::string_view canonical_text, const json& target) {
+    json project = parse_strict_json_object(project_text, "base project settings");
+    const json canonical = parse_strict_json_object(canonical_text, "canonical data");
+    return dump_compact(compose_documents(std::move(project), std::move(request), canonical, target));
+}
+
+std::string compose_project_settings_core(std::string_view project_text, std::string_view request_text,
+                                          std::string_view canonical_text, std::string_view target_text) {
+    json project = parse_strict_json_object(project_text, "base project settings");
+    json request = parse_strict_json_object(request_text, "project settings request");
+    const json canonical = parse_strict_json_object(canonical_text, "canonical data");
+    const json target = parse_strict_json_object(target_text, "target data");
+    return dump_compact(compose_documents(std::move(project), std::move(request), canonical, target));
+}
+
+}  // namespace zorvik

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// Carries out one composition request on a base project; returns the composition result as
+// compact JSON text. The four texts are parsed strictly, repeated keys refused.
+std::string compose_project_settings_core(std::string_view project_text, std::string_view request_text,
+                                          std::string_view canonical_text, std::string_view target_text);
+
+// The same road for an entry that already holds the request and the target document: the
+// request keeps what a re-serialisation would lose (a literal -0 stays a signed integer zero).
+std::string compose_project_settings_documents(std::string_view project_text, json request,
+                                               std::string_view canonical_text, const json& target);
+
+// The preserve_source road: the project's own hardware stays. Returns the result object.
+json compose_preserve_source_hardware(json project, const json& request, const json& target);
+
+}  // namespace zorvik

@@ -1,0 +1,146 @@
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/unavailable.hpp"
+#include "project_settings/composition_core.hpp"
+#include "project_settings/input_readers.hpp"
+#include "project_settings/project_settings.hpp"
+#include "project_settings/snapshot_format.hpp"
+#include "prusa3/native_project.hpp"
+#include "source_materials/slot_selection.hpp"
+#include "targets/data_files.hpp"
+#include "targets/packaged_targets.hpp"
+
+namespace zorvik {
+namespace {
+
+using SlotIds = std::set<std::uint64_t>;
+
+// What the request's merge sources cover of the palette.
+struct PaletteCover {
+    std::set<std::string> source_ids;
+    SlotIds covered;
+    std::vector<SlotIds> per_source;
+};
+
+PaletteCover read_palette_cover(const json& merge_sources, std::uint64_t palette_size) {
+    PaletteCover cover;
+    for (const json& source : merge_sources) {
+        cover.source_ids.insert(source.at("source_id").get<std::string>());
+        SlotIds& ids = cover.per_source.emplace_back();
+        for (const json& slot : source.at("slots")) {
+            const std::uint64_t id = slot.at("source_slot_id").get<std::uint64_t>();
+            if (id >= palette_size) throw_project_settings_error("merged source slot is outside the selected palette");
+            ids.insert(id);
+            cover.covered.insert(id);
+        }
+    }
+    return cover;
+}
+
+// Some two covered slots never occur together in one source: per covered slot, the union of the
+// sources holding it must reach every covered slot.
+bool has_unpaired_slots(const PaletteCover& cover) {
+    for (const std::uint64_t slot : cover.covered) {
+        SlotIds together;
+        for (const SlotIds& ids : cover.per_source) {
+            if (ids.contains(slot)) together.insert(ids.begin(), ids.end());
+        }
+        if (together.size() < cover.covered.size()) return true;
+    }
+    return false;
+}
+
+std::string completion_source_id(const std::set<std::string>& taken) {
+    std::string id = "native-material-defaults";
+    while (taken.contains(id)) id += "-";
+    return id;
+}
+
+// The source project's hardware and its difference-list frame on the built-in project.
+json adapt_completion_project(const json& completion, std::string_view project_text, const json& target) {
+    const json source = parse_json(project_text);
+    for (const char* key : {"printer_model", "nozzle_diameter"}) {
+        if (completion.at(key) != source.at(key)) {
+            throw_project_settings_error("missing palette completion hardware differs from source");
+        }
+    }
+    json adapted = completion;
+    for (const char* key : {"printable_area", "printable_height", "curr_bed_type"}) {
+        if (source.contains(key)) {
+            adapted[key] = source.at(key);
+        } else {
+            adapted.erase(key);
+        }
+    }
+    const json& snapshot = target.at("package_dialect").at("filament_snapshot");
+    const json compact = compact_slot_arrays(source, snapshot);
+    const std::string list_key = snapshot.at("difference_list_key").get<std::string>();
+    const std::uint64_t head = snapshot.at("filament_slot_offset").get<std::uint64_t>();
+    const std::uint64_t tail = snapshot.at("trailing_entry_count").get<std::uint64_t>();
+    if (compact.contains(list_key) && adapted.contains(list_key)) {
+        copy_difference_list_frame(compact.at(list_key), adapted.at(list_key), head, tail);
+    }
+    return adapted;
+}
+
+// The built-in composition of the palette fills the slots that no merge source covers.
+void complete_palette(json& request, const json& palette, const PaletteCover& cover, bool flush_defaults,
+                      std::string_view project_text, const json& target, const std::filesystem::path& data_root) {
+    json internal = {{"project_source", "zorvik_native"},
+                     {"slicer_id", request.at("slicer_id")},
+                     {"application_version", request.at("application_version")},
+                     {"machine_uid", request.at("machine_uid")},
+                     {"nozzle_uid", request.at("nozzle_uid")},
+                     {"source_materials", palette},
+                     {"filament_slot_mode", "compact"}};
+    if (request.contains("build_plate_uid")) internal["build_plate_uid"] = request.at("build_plate_uid");
+    const json built = parse_json(compose_builtin_project_settings(dump_compact(internal), data_root));
+    json completion = parse_json(built.at("project_settings_json").get_ref<const std::string&>());
+
+    json adapted = adapt_completion_project(completion, project_text, target);
+    json slots = json::array();
+    for (std::uint64_t index = 0; index < palette.size(); ++index) {
+        if (cover.covered.contains(index)) continue;
+        const json& entry = palette.at(index);
+        slots.push_back({{"source_slot_id", index},
+                         {"source_slot_index", index},
+                         {"slot_name", entry.value("name", std::string())},
+                         {"preview_color", entry.at("colour")},
+                         {"material_id", completion.at("filament_settings_id").at(index)}});
+    }
+    if (!slots.empty()) {
+        request.at("merge_sources")
+            .push_back({{"source_id", completion_source_id(cover.source_ids)},
+                        {"project_settings", std::move(adapted)},
+                        {"slots", std::move(slots)}});
+    }
+    if (!flush_defaults) request["merge_default_project"] = std::move(completion);
+}
+
+}  // namespace
+
+std::string compose_explicit_project_settings(std::string_view project_json, std::string_view request_json,
+                                              const std::filesystem::path& data_root) {
+    json request = parse_json(request_json);
+    const std::string version = request.at("application_version").get<std::string>();
+    const std::string slicer = request.at("slicer_id").get<std::string>();
+    const json target = load_packaged_target_document(slicer, version, data_root);
+    if (is_prusa3_target(target)) throw_unavailable("compose_project_settings");
+
+    if (request.contains("merge_sources") && request.contains("source_materials")) {
+        const json& palette = require_array_field(request, "source_materials", "merged request");
+        const PaletteCover cover = read_palette_cover(request.at("merge_sources"), palette.size());
+        const bool flush_defaults = target.at("package_dialect").contains("flush_volume_defaults");
+        if (cover.covered.size() < palette.size() || (has_unpaired_slots(cover) && !flush_defaults)) {
+            complete_palette(request, palette, cover, flush_defaults, project_json, target, data_root);
+        }
+    }
+    const std::string canonical = read_file_text(resolve_native_source_path(data_root, "translations/canonical.json"));
+    return compose_project_settings_documents(project_json, std::move(request), canonical, target);
+}
+
+}  // namespace zorvik
