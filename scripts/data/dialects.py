@@ -97,10 +97,13 @@ def wipe_tower_placement(target):
 
 
 def flush_volume_defaults(target):
-    if target["family"] == "bbl":
-        return {"matrix_per_nozzle": True, "load_unload_volumes": ["140", "140"],
-                "nozzle_multipliers": {"flush_multiplier": "1"}}
-    return {"matrix_per_nozzle": False, "load_unload_volumes": ["140", "140"], "nozzle_multipliers": {}}
+    # Every slicer saves 140 mm3 to unload and to load per filament. BambuStudio and FlashStudio
+    # save one matrix block per nozzle. Only BambuStudio 2 gets a default multiplier per nozzle:
+    # the other slicers' projects often hold one plain text there, which must stay as it is.
+    per_nozzle = target["family"] == "bbl" or target["slicer_id"] == "FlashStudio"
+    multipliers = {"flush_multiplier": "1"} if target["family"] == "bbl" else {}
+    return {"matrix_per_nozzle": per_nozzle, "load_unload_volumes": ["140", "140"],
+            "nozzle_multipliers": multipliers}
 
 
 def package_dialect(target):
