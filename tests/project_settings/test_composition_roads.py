@@ -1,0 +1,71 @@
+"""The target_binding road's slot layouts, the plate of a project without a bed type, and
+negative zeros that must survive the explicit entry."""
+import json
+
+import pytest
+
+import zorvik_metadata as zm
+
+
+def preserving(bambu, **members):
+    request, project = bambu
+    return project, {**request, "material_mode": "preserve_template", **members}
+
+
+def test_project_without_bed_type_takes_the_bound_plate(bambu):
+    project, request = preserving(bambu, build_plate_uid="build_plate:smooth_pei")
+    project = {key: value for key, value in project.items() if key != "curr_bed_type"}
+    result = zm.compose_project_settings(project, request)
+    assert result["project_settings"]["curr_bed_type"] == "High Temp Plate"
+    assert result["effective_settings"]["curr_bed_type"] == "High Temp Plate"
+    assert result["metadata_defaults"]["plate_value"] == "High Temp Plate"
+
+
+@pytest.mark.parametrize("positions, x", [
+    ('[{"plate_index": 0, "x_mm": -0, "y_mm": 5}]', "-0"),
+    ('[{"plate_index": 0, "x_mm": -0.0, "y_mm": 5}]', "-0"),
+    ('[{"plate_index": 0, "x_mm": 0, "y_mm": 5}]', "0"),
+])
+def test_keeps_negative_zero_of_request_text(bambu, positions, x):
+    project, request = preserving(bambu)
+    text = json.dumps(request)[:-1] + ', "wipe_tower_positions": ' + positions + "}"
+    result = json.loads(zm.compose_project_settings(json.dumps(project), text))
+    composed = json.loads(result["project_settings_json"])
+    assert (composed["wipe_tower_x"], composed["wipe_tower_y"]) == ([x], ["5"])
+
+
+def test_refuses_negative_zero_plate_index_of_request_text(bambu):
+    project, request = preserving(bambu)
+    text = json.dumps(request)[:-1] + ', "wipe_tower_positions": [{"plate_index": -0, "x_mm": 1, "y_mm": 5}]}'
+    with pytest.raises(ValueError, match="^wipe tower request: wipe tower plate_index must be a nonnegative integer$"):
+        zm.compose_project_settings(json.dumps(project), text)
+
+
+def test_compacts_slots_and_disables_cut_retraction(bambu):
+    project, request = preserving(bambu, filament_slot_mode="compact", filament_colour=["#000000", "#FFFFFF"],
+                                  default_filament_source_slot=1, disable_cut_retraction=True)
+    composed = zm.compose_project_settings(project, request)["project_settings"]
+    assert composed["filament_settings_id"] == [project["filament_settings_id"][1]] * 2
+    assert composed["filament_colour"] == ["#000000", "#FFFFFF"]
+    assert composed["filament_self_index"] == ["1", "2"]
+    assert composed["flush_volumes_vector"] == ["140"] * 4
+    assert composed["flush_volumes_matrix"] == ["0", "280", "280", "0"]
+    assert composed["filament_long_retractions_when_cut"] == ["nil", "nil"]
+    assert composed["long_retractions_when_cut"] == ["0"]
+    cut = "filament_long_retractions_when_cut;filament_retraction_distances_when_cut"
+    assert composed["different_settings_to_system"][1:] == [
+        "filament_colour;" + cut, "filament_colour;" + cut,
+        "long_retractions_when_cut;printable_height;retraction_distances_when_cut"]
+    assert "filament_long_retractions_when_cut" in composed["different_settings_to_system"][0].split(";")
+
+
+def test_explicit_source_slot_takes_its_material(bambu):
+    project, request = preserving(bambu, filament_colour=["#000000", "#FFFFFF"], filament_source_slots=[None, 3])
+    composed = zm.compose_project_settings(project, request)["project_settings"]
+    ids = project["filament_settings_id"]
+    assert composed["filament_settings_id"] == [ids[0], ids[3], ids[2], ids[3]]
+    assert composed["nozzle_temperature"] == ["215", "230", "225", "230"]
+    assert composed["default_filament_profile"] == [ids[3]]
+    assert composed["different_settings_to_system"][1:] == [
+        "filament_colour;filament_flow_ratio;nozzle_temperature", "filament_colour",
+        "filament_max_volumetric_speed;pressure_advance", "", "default_filament_profile;printable_height"]
