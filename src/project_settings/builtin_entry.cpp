@@ -6,6 +6,7 @@
 #include "common/project_settings_error.hpp"
 #include "project_settings/input_readers.hpp"
 #include "project_settings/project_settings.hpp"
+#include "project_settings/wipe_tower_request.hpp"
 #include "targets/data_files.hpp"
 #include "targets/targets.hpp"
 
@@ -16,7 +17,9 @@ namespace zorvik {
 std::string compose_builtin_source_json(std::string_view request_json, std::string_view canonical_json,
                                         std::string_view target_json, const fs::path& native_sources_root) {
     try {
-        const json request = parse_json(request_json);
+        json request = parse_json(request_json);
+        // The hand-over serialises the request again, where a parsed "-0" would lose its sign.
+        keep_request_negative_zeros(request);
         const json canonical = parse_json(canonical_json);
         const json target = parse_json(target_json);
         if (is_prusa3_target(target)) throw_unavailable("compose_project_settings for PrusaSlicer 3");
