@@ -106,7 +106,7 @@ json compose_target_binding(json project, const json& request, const json& canon
     const bool explicit_slots = has_explicit_source_slot(plan);
     AppliedKeyList applied_keys;
     if (plan.compact || explicit_slots) {
-        apply_filament_array_rules(project, request, dialect, machine, plan, applied_keys);
+        apply_filament_array_rules(project, request, dialect, machine, plan, applied_keys, target_label(target));
         slot_count = plan.output_slot_count;
     } else {
         apply_first_variant_per_slot(project, machine, slot_count);
