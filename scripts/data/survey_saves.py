@@ -133,6 +133,7 @@ def main():
             for key in profile:
                 kind_of.setdefault(key, set()).add(kind)
     tables = {}
+    every_save = load_saves(reference, [p for prefixes, _ in TARGETS.values() for p in prefixes])
     for module, (prefixes, folders) in TARGETS.items():
         saves = load_saves(reference, prefixes)
         saves.sort(key=lambda item: version_key(item[1]))
@@ -158,7 +159,7 @@ def main():
             if texts and (material or "filament" in kinds):
                 # A text the composition would spread over the slots: a project-wide setting.
                 kind = "machine" if "machine" in kinds else "process"
-            elif material or "filament" in kinds or (not kinds and slot_like(saves, key)):
+            elif material or "filament" in kinds or (not kinds and slot_like(every_save, key)):
                 kind = "filament"
             elif "machine" in kinds:
                 kind = "machine"
@@ -180,7 +181,8 @@ def main():
 def slot_like(saves, key):
     """A key no profile carries is per slot when its length follows the slot count in every save."""
     telling = [s for _, s in saves if isinstance(s.get(key), list) and counts(s)[0] != counts(s)[2]]
-    return bool(telling) and all(len(s[key]) == counts(s)[0] for s in telling)
+    # Two slots are too few to tell a slot array from a pair (plates, normal and silent limits).
+    return any(counts(s)[0] >= 3 for s in telling) and all(len(s[key]) == counts(s)[0] for s in telling)
 
 
 def follow_profiles(key, value, own):

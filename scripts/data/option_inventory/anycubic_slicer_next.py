@@ -80,7 +80,6 @@ PROCESS = {
     "overhang_3_4_speed": "30",
     "overhang_speed_classic": "0",
     "overhang_totally_speed": "10",
-    "pellet_flow_coefficient": ["0.4157"],
     "precise_outer_wall": "0",
     "preheat_time": "0",
     "prime_tower_brim_width": "5",
@@ -101,7 +100,6 @@ PROCESS = {
     "sparse_infill_pattern": "gyroid",
     "sparse_infill_speed": "150",
     "standby_temperature_delta": "0",
-    "start_end_points": ["30x-3", "54x245"],
     "support_base_pattern_spacing": "2.5",
     "support_interface_spacing": "0.5",
     "support_line_width": "0.4",
@@ -128,7 +126,6 @@ PROCESS = {
     "wipe_speed": "80%",
     "wipe_tower_cone_angle": "15",
     "wipe_tower_extra_spacing": "120%",
-    "wipe_tower_x": ["165", "165"],
     "wipe_tower_y": ["230", "230"],
 }
 
@@ -192,9 +189,9 @@ OMITTED = {
     "ironing_inset",
     "lateral_lattice_angle_1",
     "lateral_lattice_angle_2",
+    "machine_max_junction_deviation",
     "max_resonance_avoidance_speed",
     "min_resonance_avoidance_speed",
-    "pellet_flow_coefficient",
     "resonance_avoidance",
     "single_loop_draft_shield",
     "skeleton_infill_density",
@@ -206,7 +203,6 @@ OMITTED = {
     "sparse_infill_rotate_template",
     "spiral_finishing_flow_ratio",
     "spiral_starting_flow_ratio",
-    "start_end_points",
     "supertack_plate_temp",
     "supertack_plate_temp_initial_layer",
     "support_ironing",
@@ -224,6 +220,5 @@ OMITTED = {
 }
 
 PER_EXTRUDER = {
-    "pellet_flow_coefficient",
     "post_process",
 }

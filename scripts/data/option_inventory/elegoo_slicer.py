@@ -57,6 +57,7 @@ PROCESS = {
     "tree_support_tip_diameter": "2",
     "wipe_speed": "100%",
     "wipe_tower_cone_angle": "0",
+    "wipe_tower_y": ["250", "250"],
 }
 
 FILAMENT = {
@@ -66,8 +67,6 @@ FILAMENT = {
     "filament_start_gcode": ["; Filament start gcode\n"],
     "nozzle_temperature_range_high": ["280"],
     "nozzle_temperature_range_low": ["240"],
-    "wipe_tower_x": ["165"],
-    "wipe_tower_y": ["250"],
 }
 
 OMITTED = {
@@ -95,6 +94,7 @@ OMITTED = {
     "ironing_inset",
     "lateral_lattice_angle_1",
     "lateral_lattice_angle_2",
+    "machine_max_junction_deviation",
     "max_resonance_avoidance_speed",
     "min_resonance_avoidance_speed",
     "resonance_avoidance",
@@ -122,8 +122,6 @@ OMITTED = {
     "wipe_tower_fillet_wall",
     "wipe_tower_rib_width",
     "wipe_tower_wall_type",
-    "wipe_tower_x",
-    "wipe_tower_y",
 }
 
 PER_EXTRUDER = {

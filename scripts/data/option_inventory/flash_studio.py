@@ -4,6 +4,7 @@ MACHINE = {
     "bed_temperature_formula": "by_highest_temp",
     "default_nozzle_volume_type": ["Standard"],
     "extra_loading_move": "0",
+    "extruder_ams_count": ["1#0|4#0", ""],
     "extruder_printable_area": [],
     "extruder_printable_height": ["0"],
     "extruder_type": ["Direct Drive"],
@@ -99,7 +100,6 @@ PROCESS = {
 
 FILAMENT = {
     "additional_cooling_fan_speed": ["70"],
-    "extruder_ams_count": ["1#0|4#0"],
     "filament_adaptive_volumetric_speed": ["0"],
     "filament_adhesiveness_category": ["0"],
     "filament_change_length": ["0"],
@@ -119,7 +119,6 @@ FILAMENT = {
     "filament_tower_interface_purge_volume": ["20"],
     "filament_tower_ironing_area": ["4"],
     "long_retractions_when_ec": ["0"],
-    "machine_max_junction_deviation": ["0"],
     "nozzle_temperature_range_high": ["240"],
     "retraction_distances_when_ec": ["10"],
     "volumetric_speed_coefficients": [""],

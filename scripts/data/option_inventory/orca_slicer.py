@@ -89,7 +89,6 @@ PROCESS = {
     "set_other_flow_ratios": "0",
     "sparse_infill_flow_ratio": "1",
     "sparse_infill_pattern": "crosshatch",
-    "start_end_points": ["30x-3", "54x245"],
     "support_bottom_z_distance": "0.18",
     "support_flow_ratio": "1",
     "support_interface_flow_ratio": "1",
@@ -99,6 +98,7 @@ PROCESS = {
     "wall_maximum_deviation": "0.025",
     "wall_maximum_resolution": "0.5",
     "wipe_tower_type": "type2",
+    "wipe_tower_x": ["81.972"],
     "zaa_dont_alternate_fill_direction": "0",
     "zaa_enabled": "0",
     "zaa_min_z": "0.05",
@@ -139,7 +139,6 @@ FILAMENT = {
 }
 
 OMITTED = {
-    "start_end_points",
     "tree_support_adaptive_layer_height",
 }
 

@@ -127,7 +127,6 @@ FILAMENT = {
     "filament_vendor": ["Snapmaker"],
     "graphic_effect_plate_temp": ["0"],
     "graphic_effect_plate_temp_initial_layer": ["0"],
-    "machine_max_junction_deviation": ["0"],
     "pressure_advance": ["0.04"],
     "supertack_plate_temp": ["35"],
     "supertack_plate_temp_initial_layer": ["35"],
