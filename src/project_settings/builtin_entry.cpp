@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "common/unavailable.hpp"
+#include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"
 #include "project_settings/builtin_source.hpp"
 #include "common/project_settings_error.hpp"
@@ -8,6 +8,7 @@
 #include "project_settings/project_settings.hpp"
 #include "project_settings/wipe_tower_request.hpp"
 #include "targets/data_files.hpp"
+#include "targets/project_materials.hpp"
 #include "targets/targets.hpp"
 
 namespace fs = std::filesystem;
@@ -22,7 +23,17 @@ std::string compose_builtin_source_json(std::string_view request_json, std::stri
         keep_request_negative_zeros(request);
         const json canonical = parse_json(canonical_json);
         const json target = parse_json(target_json);
-        if (is_prusa3_target(target)) throw_unavailable("compose_project_settings for PrusaSlicer 3");
+        if (is_prusa3_target(target)) {
+            if (request.is_object() && request.contains("source_materials") && !request.at("source_materials").is_null() &&
+                !request.at("source_materials").empty()) {
+                json resolution = resolve_prusa3_materials(request, target, native_sources_root);
+                if (!resolution.at("ready").get<bool>()) {
+                    const std::string message = resolution.at("issues").at(0).at("message").get<std::string>();
+                    throw ProjectSettingsError(message, dump_compact(resolution));
+                }
+            }
+            return dump_compact(compose_prusa3_builtin_source(request, target, native_sources_root));
+        }
         if (!request.is_object() || !canonical.is_object() || !target.is_object()) {
             throw_project_settings_error("built-in project source inputs must be JSON objects");
         }

@@ -1,7 +1,7 @@
 #include <optional>
 
 #include "project_settings/builtin_source.hpp"
-#include "project_settings/project_settings.hpp"
+#include "project_settings/composition_core.hpp"
 #include "project_settings/input_readers.hpp"
 #include "templates/templates.hpp"
 

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/unavailable.hpp"
 #include "project_settings/applied_keys.hpp"
 #include "project_settings/array_rules.hpp"
 #include "project_settings/composition_result.hpp"
@@ -17,6 +16,7 @@
 #include "project_settings/slot_plan.hpp"
 #include "project_settings/snapshot_differences.hpp"
 #include "project_settings/wipe_tower_request.hpp"
+#include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"
 #include "source_materials/auto_binding.hpp"
 #include "source_materials/flush_volumes.hpp"
@@ -141,7 +141,7 @@ json compose_target_binding(json project, const json& request, const json& canon
 
 // Steps 2 onwards of the core, on documents already parsed.
 json compose_documents(json project, json request, const json& canonical, const json& target) {
-    if (is_prusa3_target(target)) throw_unavailable("compose_project_settings");
+    if (is_prusa3_target(target)) return compose_prusa3_project_settings(std::move(project), request, target);
     check_request_fields(request, target);
     collect_process_overrides(request, target);
     if (hardware_mode(request) == "auto" && project.is_object() && project.contains("printer_settings_id")) {

@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/unavailable.hpp"
 #include "project_settings/composition_core.hpp"
 #include "project_settings/input_readers.hpp"
 #include "project_settings/project_settings.hpp"
 #include "project_settings/snapshot_format.hpp"
+#include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "targets/data_files.hpp"
@@ -129,7 +129,7 @@ std::string compose_explicit_project_settings(std::string_view project_json, std
     const std::string version = request.at("application_version").get<std::string>();
     const std::string slicer = request.at("slicer_id").get<std::string>();
     const json target = load_packaged_target_document(slicer, version, data_root);
-    if (is_prusa3_target(target)) throw_unavailable("compose_project_settings");
+    if (is_prusa3_target(target)) return dump_compact(compose_prusa3_project_settings(parse_json(project_json), request, target));
 
     if (request.contains("merge_sources") && request.contains("source_materials")) {
         const json& palette = require_array_field(request, "source_materials", "merged request");

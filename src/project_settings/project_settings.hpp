@@ -13,8 +13,4 @@ std::string compose_builtin_project_settings(std::string_view request_json, cons
 std::string compose_explicit_project_settings(std::string_view project_json, std::string_view request_json,
                                               const std::filesystem::path& data_root);
 
-// The one place a composition request is carried out; both roads end here.
-std::string compose_project_settings_core(std::string_view project_json, std::string_view request_json,
-                                          std::string_view canonical_json, std::string_view target_json);
-
 }  // namespace zorvik

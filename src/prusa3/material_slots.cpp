@@ -1,6 +1,7 @@
 #include "prusa3/material_slots.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #include "prusa3/flatten.hpp"
 #include "prusa3/native_number.hpp"
@@ -22,6 +23,20 @@ std::vector<std::string> list_prusa3_physical_slots(const json& hw_config) {
         for (std::uint64_t slot = 0; slot < slot_count; ++slot) slots.push_back(tool_id + "." + std::to_string(slot));
     }
     return slots;
+}
+
+const json* find_prusa3_tool_entry(const json& tools, const std::string& slot_id) {
+    if (slot_id.find('.') == std::string::npos) return &tools.at(slot_id);
+    const auto entry = tools.find(slot_id);
+    return entry == tools.end() ? nullptr : &*entry;
+}
+
+json* find_prusa3_tool_entry(json& tools, const std::string& slot_id) {
+    return const_cast<json*>(find_prusa3_tool_entry(std::as_const(tools), slot_id));
+}
+
+const json& prusa3_slot_tool(const json& tools, const std::string& slot_id) {
+    return tools.at(slot_id.substr(0, slot_id.find('.')));
 }
 
 json read_prusa3_material_slots(const json& project) {

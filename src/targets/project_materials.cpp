@@ -1,7 +1,12 @@
 #include <filesystem>
 
-#include "common/unavailable.hpp"
+#include <algorithm>
+
 #include "prusa3/native_project.hpp"
+#include "prusa3/project_options.hpp"
+#include "prusa3/source_materials.hpp"
+#include "targets/material_resolution.hpp"
+#include "targets/project_materials.hpp"
 #include "project_settings/builtin_source.hpp"
 #include "common/project_settings_error.hpp"
 #include "project_settings/input_readers.hpp"
@@ -13,6 +18,35 @@ namespace fs = std::filesystem;
 
 namespace zorvik {
 
+json resolve_prusa3_materials(const json& request, const json& target, const fs::path& native_sources_root) {
+    json req = request;
+    validate_prusa3_material_selection(req, target, native_sources_root);
+    const json options = list_prusa3_project_options(req, target, native_sources_root);
+    const json& source_materials = require_array_field(req, "source_materials", "material selection");
+    const json& plates = options.at("build_plates");
+    const json default_uid = plates.at(0).at("build_plate_uid").get<std::string>();
+    const json selected = req.contains("build_plate_uid") ? json(req.at("build_plate_uid").get<std::string>()) : default_uid;
+    const bool offered = std::any_of(plates.begin(), plates.end(),
+                                     [&](const json& plate) { return plate.at("build_plate_uid") == selected; });
+    if (!offered) throw_project_settings_error("build_plate_uid is not offered by this native configuration");
+    const json binding = {{"build_plate_uid", selected}, {"project_value", selected}};
+    json filament_options = options.at("filament_profiles");
+    for (json& option : filament_options) {
+        option["vendor"] = "";
+        option["machine_compatible"] = option.at("available");
+        option["supported_build_plate_uids"] = json::array({selected});
+    }
+    if (const auto names = req.find("native_filament_profile_names");
+        names != req.end() && names->is_array() && !names->empty() && names->size() != source_materials.size()) {
+        json expanded = json::array();
+        for (std::size_t slot = 0; slot < source_materials.size(); ++slot) {
+            expanded.push_back(names->at(names->size() == 1 ? 0 : slot));
+        }
+        req["native_filament_profile_names"] = std::move(expanded);
+    }
+    return resolve_native_materials(req, options, target, source_materials, binding, filament_options, plates);
+}
+
 std::string resolve_project_materials(std::string_view request_json, const fs::path& data_root) {
     try {
         const json request = parse_json(request_json);
@@ -20,7 +54,7 @@ std::string resolve_project_materials(std::string_view request_json, const fs::p
         const std::string slicer_id = require_text_field(request, "slicer_id", "material selection");
         const json target = load_packaged_target_document(slicer_id, version, data_root);
         const fs::path native_root = data_root / "native_project_sources";
-        if (is_prusa3_target(target)) throw_unavailable("resolve_project_materials for PrusaSlicer 3");
+        if (is_prusa3_target(target)) return dump_compact(resolve_prusa3_materials(request, target, native_root));
         const json canonical = read_json_object_file(
             resolve_native_source_path(data_root, "translations/canonical.json"), "canonical data");
         return dump_compact(compose_builtin_native_source(request, canonical, target, native_root, true));

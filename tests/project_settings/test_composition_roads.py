@@ -69,3 +69,37 @@ def test_explicit_source_slot_takes_its_material(bambu):
     assert composed["different_settings_to_system"][1:] == [
         "filament_colour;filament_flow_ratio;nozzle_temperature", "filament_colour",
         "filament_max_volumetric_speed;pressure_advance", "", "default_filament_profile;printable_height"]
+
+
+def machine_template(project, **members):
+    """The saved project's machine part as a registry writes it: no filament slots."""
+    template = {key: value for key, value in project.items()
+                if not key.startswith("filament_") and key not in ("version", "different_settings_to_system")}
+    return {**template, "type": "machine", "instantiation": "true", "inherits": "fdm_bbl_3dp_001_common",
+            "setting_id": "GM001", "different_settings_to_system": [""], **members}
+
+
+def test_registry_machine_template_gets_one_slot_per_type(bambu):
+    request, project = bambu
+    template = machine_template(project, filament_type=["PLA", "PLA", "PLA"])
+    request = {**request, "material_mode": "target_native_preset", "material_uid": "material:pla"}
+    composed = zm.compose_project_settings(template, request)["project_settings"]
+    assert composed["filament_settings_id"] == ["Bambu PLA Basic @BBL X1C"] * 3
+    assert composed["filament_self_index"] == ["1", "2", "3"]
+    assert (composed["name"], composed["from"], composed["version"]) == ("project_settings", "project", "02.08.02.61")
+    assert not {"type", "instantiation", "inherits", "setting_id"} & set(composed)
+    assert composed["different_settings_to_system"] == [""] * 5
+
+
+@pytest.mark.parametrize("members, material_mode, message", [
+    ({"type": "process"}, "target_native_preset",
+     "native source without filament_settings_id must be a registry machine template"),
+    ({}, "preserve_template", "project is missing required field 'filament_settings_id'"),
+])
+def test_refuses_template_without_slots(bambu, members, material_mode, message):
+    request, project = bambu
+    request = {**request, "material_mode": material_mode}
+    if material_mode == "target_native_preset":
+        request["material_uid"] = "material:pla"
+    with pytest.raises(ValueError, match="^" + message + "$"):
+        zm.compose_project_settings(machine_template(project, **{"filament_type": ["PLA"], **members}), request)

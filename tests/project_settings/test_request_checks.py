@@ -11,6 +11,10 @@ UNSUPPORTED = "request contains unsupported field '{}' in Zorvik's request API [
               "native compatibility has not been checked"
 NOT_BUILT_MERGE = "merge_sources is not available in this build"
 MERGE = {"merge_sources": [{"source_id": "a", "project_settings": {}, "slots": []}]}
+OUTSIDE_PALETTE = {
+    "merge_sources": [{"source_id": "a", "project_settings": {}, "slots": [{"source_slot_id": 0}, {"source_slot_id": 2}]}],
+    "source_materials": [{"name": "PLA", "colour": "#FFFFFF"}, {"name": "PETG", "colour": "#000000"}],
+}
 
 
 def remove(*keys):
@@ -77,6 +81,7 @@ REFUSED = [
     pytest.param({"project_preset_name": ""}, None, "request.project_preset_name must be non-empty text",
                  id="empty-preset-name"),
     pytest.param(MERGE, None, NOT_BUILT_MERGE, id="merge-not-built"),
+    pytest.param(OUTSIDE_PALETTE, None, "merged source slot is outside the selected palette", id="outside-palette"),
     pytest.param({"hardware_mode": "preserve_source", "material_mode": "target_native_preset"}, None,
                  "preserve_source hardware requires source materials rather than native material bindings",
                  id="preserve-source-native"),
@@ -112,6 +117,8 @@ TWO_FAULTS = [
     pytest.param({"project_preset_name": "", "filament_colour": ["#000000"] * 5}, None,
                  "request.filament_colour has more slots than filament_settings_id", id="colours-before-preset"),
     pytest.param({**MERGE, "zz_field": 1}, None, UNSUPPORTED.format("zz_field"), id="field-before-merge"),
+    pytest.param({**OUTSIDE_PALETTE, "zz_field": 1}, None, "merged source slot is outside the selected palette",
+                 id="palette-before-field"),
 ]
 
 
@@ -151,7 +158,8 @@ def test_refuses_project_text(bambu, project_text, message):
         zm.compose_project_settings(project_text, json.dumps({**request, "material_mode": "preserve_template"}))
 
 
-def test_prusaslicer_is_not_available():
+def test_prusaslicer_projects_take_their_own_road():
     request = {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12"}
-    with pytest.raises(ValueError, match="^compose_project_settings is not available in this build$"):
+    message = "PrusaSlicer 3: requires one native FFF config container; multi-configuration projects are not yet supported"
+    with pytest.raises(ValueError, match="^" + re.escape(message) + "$"):
         zm.compose_project_settings({}, request)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// The composition result of a PrusaSlicer 3 target: the native project keeps its hardware; the
+// request selects, checks and overrides only what the native configuration allows.
+json compose_prusa3_project_settings(json base_project, const json& request, const json& target);
+
+// The same from the catalog configuration of the request's machine and nozzle.
+json compose_prusa3_builtin_source(const json& request, const json& target,
+                                   const std::filesystem::path& native_sources_root);
+
+// The canonical machine identity of a native hardware configuration ("prusa:mk4s", "prusa:xl-5t").
+std::string prusa3_machine_uid(const json& hw_config);
+
+}  // namespace zorvik

@@ -1,0 +1,206 @@
+#include "prusa3/source_materials.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "prusa3/catalog.hpp"
+#include "prusa3/flatten.hpp"
+#include "prusa3/material_slots.hpp"
+#include "prusa3/native_project.hpp"
+#include "prusa3/normalize.hpp"
+#include "prusa3/override_value.hpp"
+#include "prusa3/request_contract.hpp"
+
+namespace zorvik {
+namespace {
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool is_colour(const json& value) {
+    if (!value.is_string()) return false;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.size() != 7 || text.front() != '#') return false;
+    return std::all_of(text.begin() + 1, text.end(), is_hex_digit);
+}
+
+void check_slot_colour(const json& colour) {
+    if (!colour.is_string() || colour.get_ref<const std::string&>().size() != 7 ||
+        colour.get_ref<const std::string&>().front() != '#') {
+        throw_prusa3_error("material colour must be #RRGGBB");
+    }
+    if (!is_colour(colour)) throw_prusa3_error("material colour contains non-hex digits");
+}
+
+std::uint64_t read_source_slot(const json& value) {
+    if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
+        throw_prusa3_error("source material slot must be a nonnegative integer");
+    }
+    return value.get<std::uint64_t>();
+}
+
+std::string mapped_material_type(const json& type, const json& target) {
+    const json& contract = target.at("material_settings_contract");
+    const json aliases = contract.value("type_aliases", json::object());
+    const std::string text = type.get<std::string>();
+    const auto alias = aliases.find(text);
+    return alias == aliases.end() ? text : alias->get<std::string>();
+}
+
+void apply_native_settings(const json& settings, bool colour_requested, json& colour,
+                           json& filament, std::size_t slot, const json& target) {
+    if (!settings.is_object()) throw_prusa3_error("per-slot native_settings must be an object");
+    const json& fields = target.at("material_settings_contract").at("fields");
+    for (const auto& [key, value] : settings.items()) {
+        if (key == "filament_colour") {
+            if (colour_requested && value != colour) throw_prusa3_error("conflicting native filament_colour and palette colour");
+            colour = value;
+        } else if (key == "filament_type" && value != filament.at("filament_type").at(slot)) {
+            throw_prusa3_error("material type override differs from native preset; use an exported native config");
+        }
+        if (!fields.contains(key) || !filament.contains(key)) {
+            throw_prusa3_error("unsupported material override '" + key + "'");
+        }
+        filament.at(key).at(slot) = check_native_override_value(value, fields.at(key));
+    }
+}
+
+void apply_slot_colours(const json& slot_colours, std::size_t requested, json& colours, json& filament) {
+    const auto apply = [&](const std::string& key, const json& value) {
+        const json index = parse_json(key);
+        if (!index.is_number_unsigned()) throw_prusa3_error("source colour slot must be a nonnegative integer");
+        const std::uint64_t slot = index.get<std::uint64_t>();
+        if (slot >= colours.size()) throw_prusa3_error("source colour slot is out of range");
+        if (slot < requested) return;
+        if (!is_colour(value)) throw_prusa3_error("source colour must be #RRGGBB");
+        colours.at(slot) = value;
+        filament.at("filament_colour").at(slot) = value;
+    };
+    if (slot_colours.is_array()) {
+        for (std::size_t index = 0; index < slot_colours.size(); ++index) apply(std::to_string(index), slot_colours.at(index));
+    } else {
+        for (const auto& [key, value] : slot_colours.items()) apply(key, value);
+    }
+}
+
+}  // namespace
+
+void apply_prusa3_source_materials(json& project, const json& request, const json& target) {
+    json& container = first_config_container(project);
+    json& materials = container.at("preset").at("materials");
+    json& filament = container.at("configuration").at("filament_settings");
+    json& hw_config = container.at("preset").at("hw_config");
+    json& project_settings = container.at("configuration")["project_settings"];
+    json& colours = project_settings["extruder_colour"];
+    if (!colours.is_array() || colours.size() != materials.size()) {
+        colours = json(json::array_t(materials.size(), json("#FF8000")));
+    }
+    const json palette = request.value("source_materials", json::array());
+    const json requested_colours = request.value("filament_colour", json::array());
+    if (!palette.is_array() || !requested_colours.is_array()) throw_prusa3_error("material palette and colours must be arrays");
+    if (!palette.empty() && !requested_colours.empty() && palette.size() != requested_colours.size()) {
+        throw_prusa3_error("material palette and colour arrays differ in length");
+    }
+    const std::size_t requested = std::max(palette.size(), requested_colours.size());
+    if (materials.size() < requested) {
+        throw_prusa3_error("selected materials exceed this hardware's native material slots; select an MMU/multi-tool "
+                           "configuration");
+    }
+    const json slot_map = request.value("filament_source_slots", json::array());
+    if (!slot_map.is_array() || (!slot_map.empty() && slot_map.size() != requested)) {
+        throw_prusa3_error("source slot mapping must match requested material count");
+    }
+    const json filament_before = filament;
+    const json materials_before = materials;
+    const json colours_before = colours;
+    const std::vector<std::string> physical = list_prusa3_physical_slots(hw_config);
+    if (physical.size() != materials.size()) throw_prusa3_error("native material slots differ from physical tool/feeder capacity");
+    const json tools_before = hw_config.at("tools");
+    json& tools = hw_config.at("tools");
+
+    for (std::size_t slot = 0; slot < requested; ++slot) {
+        std::uint64_t source = slot;
+        if (slot < slot_map.size() && !slot_map.at(slot).is_null()) source = read_source_slot(slot_map.at(slot));
+        if (source >= materials.size()) throw_prusa3_error("source material slot is out of range");
+        if (read_prusa3_tool_count(hw_config) > 1) {
+            if (read_prusa3_tool_count(hw_config) != materials.size()) {
+                throw_prusa3_error("combined multi-tool feeder slot remapping is not yet supported");
+            }
+            if (tools.at(std::to_string(source)).at("features") != tools.at(std::to_string(slot)).at("features")) {
+                throw_prusa3_error("material remapping between different physical tool features requires a native "
+                                   "configuration export");
+            }
+        }
+        materials.at(slot) = materials_before.at(source);
+        const json* source_entry = find_prusa3_tool_entry(tools_before, physical[source]);
+        json* target_entry = find_prusa3_tool_entry(tools, physical[slot]);
+        for (const char* member : {"slicer_material", "material_package_instance"}) {
+            if (source_entry && source_entry->is_object() && source_entry->contains(member) && target_entry) {
+                (*target_entry)[member] = source_entry->at(member);
+            }
+        }
+        for (auto& [key, values] : filament.items()) {
+            if (values.is_array() && values.size() == materials.size()) {
+                values.at(slot) = filament_before.at(key).at(source);
+            }
+        }
+        json colour = slot < requested_colours.size() ? requested_colours.at(slot) : colours_before.at(source);
+        if (slot < palette.size()) {
+            const json& entry = palette.at(slot);
+            if (!entry.is_object()) throw_prusa3_error("each source material must be an object");
+            if (entry.contains("colour")) colour = entry.at("colour");
+            if (const auto type = entry.find("material_type"); type != entry.end() && !type->is_null()) {
+                if (mapped_material_type(*type, target) != filament.at("filament_type").at(slot)) {
+                    throw_prusa3_error("material type differs from native preset; provide a config exported with that "
+                                       "material");
+                }
+            }
+            if (const auto settings = entry.find("native_settings"); settings != entry.end()) {
+                const bool colour_requested = entry.contains("colour") || slot < requested_colours.size();
+                apply_native_settings(*settings, colour_requested, colour, filament, slot, target);
+            }
+        }
+        check_slot_colour(colour);
+        colours.at(slot) = colour;
+        filament.at("filament_colour").at(slot) = colour;
+    }
+    if (const auto slot_colours = request.find("source_slot_colours"); slot_colours != request.end()) {
+        apply_slot_colours(*slot_colours, requested, colours, filament);
+    }
+}
+
+void check_prusa3_native_preset_names(const json& container, const json& request) {
+    const json& preset = container.at("preset");
+    if (const auto print = request.find("native_print_profile_name"); print != request.end()) {
+        if (*print != preset.at("print").at("name")) {
+            throw_prusa3_error("process preset differs from native configuration; select it in PrusaSlicer and export "
+                               "with --save");
+        }
+    }
+    const auto names = request.find("native_filament_profile_names");
+    if (names == request.end()) return;
+    const json& materials = preset.at("materials");
+    if (!names->is_array() || names->empty() || (names->size() != 1 && names->size() != materials.size())) {
+        throw_prusa3_error("native material names must select one preset for all slots or match native capacity");
+    }
+    for (std::size_t slot = 0; slot < materials.size(); ++slot) {
+        if (names->at(names->size() == 1 ? 0 : slot) != materials.at(slot).at("name")) {
+            throw_prusa3_error("material preset differs from native configuration; export the selected native material "
+                               "config");
+        }
+    }
+}
+
+void validate_prusa3_material_selection(const json& request, const json& target,
+                                        const std::filesystem::path& native_sources_root) {
+    check_request_matches_target_contract(request, target);
+    const json catalog = load_prusa3_catalog(native_sources_root);
+    json project = normalize_prusa3_project(
+        resolve_prusa3_catalog_config(catalog, select_prusa3_catalog_source(catalog, request)));
+    check_prusa3_native_preset_names(first_config_container(project), request);
+    apply_prusa3_source_materials(project, request, target);
+}
+
+}  // namespace zorvik

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// Fills the first requested slots of a normalised project from the native slots the request
+// picks, recolours them and applies per-slot material overrides; the native slot capacity stays.
+void apply_prusa3_source_materials(json& project, const json& request, const json& target);
+
+// Refuses process or material preset names that differ from the native configuration's.
+void check_prusa3_native_preset_names(const json& container, const json& request);
+
+// The whole material check on the catalog configuration of the request's machine and nozzle.
+void validate_prusa3_material_selection(const json& request, const json& target,
+                                        const std::filesystem::path& native_sources_root);
+
+}  // namespace zorvik
