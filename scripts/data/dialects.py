@@ -48,7 +48,9 @@ def filament_snapshot(target):
                                          "filament_retraction_distances_when_cut"],
         "cut_retraction_machine_keys": ["long_retractions_when_cut", "retraction_distances_when_cut"],
         "merged_difference_list_singleton": False,
-        "scoped_difference_entries": False,
+        # Every one of these slicers saves one difference entry per filament slot, so material
+        # keys belong to their slot's entry and slot selections move the entries with the slots.
+        "scoped_difference_entries": True,
     }
 
 

@@ -1,19 +1,67 @@
 #include "source_materials/slot_fields.hpp"
 
-#include "project_settings/input_readers.hpp"
+#include <string>
+
+#include "source_import/value_readers.hpp"
+#include "source_materials/slot_arrays.hpp"
 
 namespace zorvik {
+namespace {
 
-void fill_per_extruder_arrays(json&, const json&, std::uint64_t) {
-    throw_project_settings_error("fill_per_extruder_arrays is not built yet");
+bool is_per_extruder_key(const std::string& key) {
+    return key.starts_with("filament_") || key == "flush_volumes_vector" || key == "long_retractions_when_ec" ||
+           key == "retraction_distances_when_ec" || key == "volumetric_speed_coefficients";
 }
 
-void fill_flashstudio_native_fields(json&, std::uint64_t) {
-    throw_project_settings_error("fill_flashstudio_native_fields is not built yet");
+// The first `width` elements of each of the n equal groups.
+json first_of_each_group(const json& array, std::uint64_t n, std::uint64_t width) {
+    const std::uint64_t group_size = array.size() / n;
+    json reduced = json::array();
+    for (std::uint64_t slot = 0; slot < n; ++slot) append_array_group(reduced, array, slot, group_size, width);
+    return reduced;
 }
 
-json first_array_value_or(const json&, std::string_view, std::string_view) {
-    throw_project_settings_error("first_array_value_or is not built yet");
+std::string member_text(const json& project, const char* key) {
+    const auto member = project.find(key);
+    return member == project.end() ? std::string() : json_value_text(*member);
+}
+
+}  // namespace
+
+void fill_per_extruder_arrays(json& project, const json& source_snapshot, std::uint64_t n) {
+    if (n == 0 || project_slot_count(source_snapshot) < n) return;
+    for (auto member = project.begin(); member != project.end(); ++member) {
+        json& value = member.value();
+        if (!value.is_array() || !is_per_extruder_key(member.key())) continue;
+        // The flush vector holds a load and an unload volume per slot: it keeps both.
+        const std::uint64_t width = member.key() == "flush_volumes_vector" ? 2 : 1;
+        const std::uint64_t length = value.size();
+        if (length > width * n && length % (width * n) == 0) value = first_of_each_group(value, n, width);
+    }
+}
+
+void fill_flashstudio_native_fields(json& project, std::uint64_t n) {
+    json self_index = json::array();
+    for (std::uint64_t slot = 1; slot <= n; ++slot) self_index.push_back(std::to_string(slot));
+    project["default_bed_type"] = member_text(project, "default_bed_type");
+    project["filament_colour_type"] = repeat_value("1", n);
+    project["filament_extruder_variant"] =
+        repeat_value(first_array_value_or(project, "printer_extruder_variant", "Direct Drive Standard"), n);
+    project["filament_map"] = repeat_value("1", n);
+    project["filament_map_mode"] = "Auto For Flush";
+    project["filament_printable"] = repeat_value("3", n);
+    project["filament_self_index"] = std::move(self_index);
+    project["nozzle_volume_type"] =
+        repeat_value(first_array_value_or(project, "default_nozzle_volume_type", "Standard"), n);
+    project["printer_agent"] = member_text(project, "printer_agent");
+}
+
+json first_array_value_or(const json& project, std::string_view key, std::string_view default_text) {
+    if (project.is_object()) {
+        const auto member = project.find(key);
+        if (member != project.end() && member->is_array() && !member->empty()) return member->front();
+    }
+    return std::string(default_text);
 }
 
 }  // namespace zorvik

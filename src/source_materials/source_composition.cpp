@@ -1,15 +1,211 @@
 #include "source_materials/source_composition.hpp"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "project_settings/applied_keys.hpp"
 #include "project_settings/input_readers.hpp"
+#include "project_settings/process_overrides.hpp"
+#include "source_materials/flush_volumes.hpp"
+#include "source_materials/identity_synthesis.hpp"
+#include "source_materials/material_identity.hpp"
+#include "source_materials/material_match.hpp"
+#include "source_materials/slot_arrays.hpp"
+#include "source_materials/slot_differences.hpp"
+#include "source_materials/slot_fields.hpp"
+#include "source_materials/slot_projection.hpp"
+#include "source_materials/slot_selection.hpp"
+#include "source_materials/slot_values.hpp"
+#include "templates/key_sets.hpp"
 
 namespace zorvik {
+namespace {
 
-json compose_source_materials(const json&, const json&, const json&) {
-    throw_project_settings_error("compose_source_materials is not built yet");
+// The target's slot protocol of the difference list.
+struct SlotProtocol {
+    std::string key;
+    std::uint64_t offset = 0;
+    std::uint64_t trailing = 0;
+};
+
+SlotProtocol read_slot_protocol(const json& target) {
+    const json& rules = target.at("package_dialect").at("filament_snapshot");
+    return {rules.at("difference_list_key").get<std::string>(), read_snapshot_slot_number(rules, "filament_slot_offset"),
+            read_snapshot_slot_number(rules, "trailing_entry_count")};
 }
 
-bool resolve_compact_slot_mode(const json&, const json&, std::string_view, std::uint64_t) {
-    throw_project_settings_error("resolve_compact_slot_mode is not built yet");
+const json& read_palette(const json& request) {
+    const json& palette = request.at("source_materials");
+    if (!palette.is_array() || palette.empty()) {
+        throw_project_settings_error("source_materials must contain the output palette");
+    }
+    if (palette.size() > max_slot_count) throw_project_settings_error("source_materials must contain at most 256 slots");
+    return palette;
+}
+
+std::vector<json> palette_colours(const json& palette) {
+    std::vector<json> colours;
+    colours.reserve(palette.size());
+    for (const json& entry : palette) colours.push_back(palette_colour(entry));
+    return colours;
+}
+
+void write_palette_colours(json& project, const json& request, const std::vector<json>& colours, bool compact) {
+    const std::uint64_t n = colours.size();
+    const std::uint64_t width = compact ? n : std::max(n, project_slot_count(project));
+    const json slot_colours = request.value("source_slot_colours", json::object());
+    for (const char* key : {"filament_colour", "filament_multi_colour"}) {
+        json array = json::array();
+        const auto existing = project.find(key);
+        if (!compact && existing != project.end() && existing->is_array()) array = *existing;
+        while (array.size() < width) array.push_back(default_slot_colour(slot_colours, array.size()));
+        for (std::uint64_t i = 0; i < n; ++i) array[i] = colours[i];
+        project[key] = std::move(array);
+    }
+}
+
+// QIDIStudio names an untyped palette slot by the project's default filament profile.
+void apply_default_profile_to_untyped_slots(json& project, const json& palette) {
+    const auto profile_member = project.find("default_filament_profile");
+    if (profile_member == project.end()) return;
+    const json& profile = profile_member->is_array() && !profile_member->empty() ? profile_member->front()
+                                                                                  : *profile_member;
+    if (!profile.is_string() || profile.get_ref<const std::string&>().empty()) return;
+    json ids = project.at("filament_settings_id");
+    for (std::uint64_t i = 0; i < palette.size(); ++i) {
+        const auto type = palette[i].find("material_type");
+        if (type != palette[i].end() && !type->is_null()) continue;
+        // A gap before the slot takes the profile too: a null preset name is no preset.
+        while (ids.size() <= i) ids.push_back(profile);
+        ids.at(i) = profile;
+    }
+    project["filament_settings_id"] = std::move(ids);
+}
+
+// Slot selection reads only the layout and the source slot of each output slot. Without explicit
+// source slots an output slot follows its matched source slot, so its preset group, difference
+// entry and flush rows name the material whose values it takes.
+json slot_selection_request(const json& request, const std::vector<SourceMaterialMatch>& matches, bool compact) {
+    json selection = {{"filament_slot_mode", compact ? "compact" : "preserve"}};
+    if (const auto slots = request.find("filament_source_slots"); slots != request.end()) {
+        selection["filament_source_slots"] = *slots;
+        return selection;
+    }
+    const bool any_slot = std::any_of(matches.begin(), matches.end(),
+                                      [](const SourceMaterialMatch& match) { return match.source_slot.has_value(); });
+    if (!any_slot) return selection;
+    json& slots = selection["filament_source_slots"] = json::array();
+    for (const SourceMaterialMatch& match : matches) {
+        slots.push_back(match.source_slot ? json(*match.source_slot) : json());
+    }
+    return selection;
+}
+
+void disable_cut_retraction(json& project, std::uint64_t n) {
+    for (const char* key : {"filament_long_retractions_when_cut", "filament_retraction_distances_when_cut"}) {
+        if (project.contains(key)) project[key] = repeat_value("nil", n);
+    }
+    const auto machine = project.find("long_retractions_when_cut");
+    if (machine != project.end() && machine->is_array()) *machine = repeat_value("0", machine->size());
+}
+
+}  // namespace
+
+const json& palette_colour(const json& entry) {
+    const json& colour = entry.at("colour");
+    // A slot without a readable colour would reach the slicer as an unreadable project.
+    if (!colour.is_string() || colour.get_ref<const std::string&>().empty()) {
+        throw_project_settings_error("source_materials.colour must be non-empty text");
+    }
+    return colour;
+}
+
+bool resolve_compact_slot_mode(const json& source_snapshot, const json& request, std::string_view slicer_id,
+                               std::uint64_t n) {
+    const std::string mode = request.value("filament_slot_mode", std::string("auto"));
+    if (mode == "compact") return true;
+    if (mode == "preserve") return false;
+    if (mode != "auto") throw_project_settings_error("invalid source filament_slot_mode");
+    if (request.value("preserve_source_material_settings", false)) return false;
+    const json profile = request.value("source_profile", json::object());
+    if (!profile.value("registry", false)) return true;
+    return slicer_id == "FlashStudio" || n >= project_slot_count(source_snapshot);
+}
+
+json compose_source_materials(const json& project, const json& request, const json& target) {
+    json composed = synthesize_filament_identity(project, request);
+    const std::string slicer = target.at("target_contract").at("slicer_id").get<std::string>();
+    const SlotProtocol protocol = read_slot_protocol(target);
+
+    const bool normalised = slicer == "ElegooSlicer" || slicer == "QIDIStudio";
+    bool scoped = true;
+    if (normalised) {
+        if (!composed.contains("filament_diameter")) {
+            composed["filament_diameter"] = repeat_value("1.75", project_slot_count(composed));
+        }
+        composed[protocol.key] = read_slot_difference_list(composed, protocol.key, protocol.offset, protocol.trailing);
+    } else {
+        scoped = target.at("package_dialect").at("filament_snapshot").value("scoped_difference_entries", false);
+    }
+
+    const bool preserve_settings = request.value("preserve_source_material_settings", false);
+    const bool merging = request.contains("merge_sources");
+    if (!merging) {
+        const json& palette = read_palette(request);
+        const std::uint64_t n = palette.size();
+        const json source_snapshot = composed;
+        const bool compact = resolve_compact_slot_mode(source_snapshot, request, slicer, n);
+        std::vector<SourceMaterialMatch> matches;
+        if (!preserve_settings) {
+            matches.reserve(n);
+            for (const json& entry : palette) matches.push_back(match_source_material(entry, source_snapshot));
+        }
+        const json selection_request = slot_selection_request(request, matches, compact);
+        if (preserve_settings || scoped) {
+            select_source_slots(composed, source_snapshot, selection_request, n, protocol.key, protocol.offset,
+                                protocol.trailing, scoped);
+            if (scoped && !preserve_settings) {
+                copy_source_slot_differences(composed, source_snapshot, matches, protocol.key, protocol.offset,
+                                             protocol.trailing);
+            }
+        } else if (compact) {
+            compact_project_arrays(composed, source_snapshot, n);
+        }
+        write_palette_colours(composed, request, palette_colours(palette), compact);
+        if (!preserve_settings) {
+            fill_source_slot_values(composed, source_snapshot, matches, normalised, scoped, protocol.key,
+                                    protocol.offset, protocol.trailing);
+            // In a preserving layout the source's slots stay, so their per-extruder groups stay whole.
+            if (slicer == "OrcaSlicer" && compact) fill_per_extruder_arrays(composed, source_snapshot, n);
+            if (slicer == "FlashStudio") fill_flashstudio_native_fields(composed, n);
+            if (slicer == "QIDIStudio") apply_default_profile_to_untyped_slots(composed, palette);
+            if (compact) disable_cut_retraction(composed, n);
+        }
+    }
+
+    apply_project_flush_volumes(composed, request, target);
+    if (!composed.contains("single_extruder_multi_material")) composed["single_extruder_multi_material"] = "1";
+    if (const auto printer = composed.find("printer_settings_id"); printer != composed.end()) {
+        json compatible = json::array({*printer});
+        composed["print_compatible_printers"] = std::move(compatible);
+    }
+    composed["enable_prime_tower"] = "1";
+
+    KeySet changed_keys{"enable_prime_tower"};
+    if (!merging && (preserve_settings || normalised)) {
+        changed_keys.insert("filament_colour");
+        changed_keys.insert("filament_multi_colour");
+    }
+    if (slicer == "OrcaSlicer" && !preserve_settings && !merging) {
+        composed["precise_outer_wall"] = "0";
+        changed_keys.insert("precise_outer_wall");
+    }
+    AppliedKeyList written;
+    write_process_overrides(composed, request, target, written);
+    changed_keys.insert(written.begin(), written.end());
+    record_difference_keys(composed, changed_keys, scoped, protocol.key, protocol.offset, protocol.trailing);
+    return composed;
 }
 
 }  // namespace zorvik

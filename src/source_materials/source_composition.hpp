@@ -12,6 +12,9 @@ namespace zorvik {
 // difference list. The arguments are only read.
 json compose_source_materials(const json& project, const json& request, const json& target);
 
+// The colour of a palette entry, which must be non-empty text.
+const json& palette_colour(const json& entry);
+
 // True for a compact layout (exactly n output slots), false for a preserving one.
 bool resolve_compact_slot_mode(const json& source_snapshot, const json& request, std::string_view slicer_id,
                                std::uint64_t n);
