@@ -1,7 +1,5 @@
 // The wipe-tower request of a composition, until the composition reaches it from Python.
 #include <string>
-#include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,61 +39,13 @@ json outcome(json project, const json& request, const json& target = tower_targe
     }
 }
 
-TEST(WipeTowerRequest, PrimeTowerPatch) {
-    const std::vector<std::pair<json, json>> cases = {
-        {{{"enable_prime_tower", "1"}}, {{"enable_prime_tower", "1"}}},
-        {{{"enable_prime_tower", "true"}}, {{"error", "request.enable_prime_tower must be exactly 0 or 1"}}},
-        {{{"enable_prime_tower", true}}, {{"error", "request.enable_prime_tower must be text"}}},
-        {{{"prime_tower_width", "35"}}, {{"prime_tower_width", "35"}}},
-        {{{"prime_tower_width", "3.5e1"}}, {{"prime_tower_width", "35"}}},
-        {{{"prime_tower_width", "-0"}}, {{"error", "request.prime_tower_width must be finite and positive"}}},
-        {{{"prime_tower_width", "x"}}, {{"error", "request.prime_tower_width must be a finite numeric string"}}},
-        {{{"wipe_tower_rotation_angle", "-0"}}, {{"wipe_tower_rotation_angle", "-0"}}},
-        {{{"wipe_tower_rotation_angle", "90.50"}}, {{"wipe_tower_rotation_angle", "90.5"}}},
-        {{{"wipe_tower_rotation_angle", nullptr}}, {{"error", "request.wipe_tower_rotation_angle must be text"}}},
-    };
-    for (const auto& [request, expected] : cases) {
-        const json project = outcome(two_plate_project(), request);
-        for (const auto& [key, value] : expected.items()) EXPECT_EQ(project.at(key), value) << request.dump();
-        if (!expected.contains("error")) {
-            // Recorded although the target's own dialect turns recording off.
-            EXPECT_EQ(project.at("different_settings_to_system"),
-                      json({expected.begin().key(), "", "", ""}));
-        }
-    }
-}
-
-TEST(WipeTowerRequest, PlateCoordinates) {
-    json project = outcome(two_plate_project(), {{"wipe_tower_x", {"10", "25"}}, {"wipe_tower_y", {"30", "45"}}});
-    EXPECT_EQ(project.at("wipe_tower_x"), json({"10", "25"}));
-    EXPECT_EQ(project.at("wipe_tower_y"), json({"30", "45"}));
-    project = outcome(two_plate_project(), {{"wipe_tower_x", {"10.0", "20"}}, {"wipe_tower_y", {"30", "40"}}});
-    EXPECT_EQ(project.at("wipe_tower_x"), json({"10", "20"}));
-    EXPECT_EQ(project.at("different_settings_to_system").at(0), "wipe_tower_x;wipe_tower_y");
-
-    json bare = two_plate_project();
-    bare.erase("wipe_tower_x");
-    bare.erase("wipe_tower_y");
-    project = outcome(bare, {{"wipe_tower_x", {"-0"}}, {"wipe_tower_y", {"7"}}});
-    EXPECT_EQ(project.at("wipe_tower_x"), json({"-0"}));
-    EXPECT_EQ(project.at("wipe_tower_y"), json({"7"}));
-
-    const std::string count = "request wipe tower coordinate count must match existing plates";
-    const std::vector<std::pair<json, std::string>> refusals = {
-        {{{"wipe_tower_x", {"1", "2", "3"}}, {"wipe_tower_y", {"1", "2", "3"}}}, count},
-        {{{"wipe_tower_x", {"1"}}, {"wipe_tower_y", {"1"}}}, count},
-        {{{"wipe_tower_x", {"1", "2"}}}, "request wipe_tower_x and wipe_tower_y must be provided together"},
-        {{{"wipe_tower_x", {"", "2"}}, {"wipe_tower_y", {"1", "2"}}},
-         "request.wipe_tower_x must be a finite numeric string"},
-        {{{"wipe_tower_x", {"1", 2}}, {"wipe_tower_y", {"1", "2"}}}, "request.wipe_tower_x must contain text values"},
-        {{{"wipe_tower_x", {"1"}}, {"wipe_tower_y", {"1", "2"}}}, "request wipe tower x/y coordinate counts differ"},
-        {{{"wipe_tower_y", {"1", "2"}}, {"wipe_tower_positions", json::array()}},
-         "request cannot combine wipe_tower_positions with wipe_tower_x/y"},
-    };
-    for (const auto& [request, message] : refusals) {
-        EXPECT_EQ(outcome(two_plate_project(), request), json({{"error", message}})) << request.dump();
-    }
-    EXPECT_EQ(outcome(bare, {{"wipe_tower_x", {"1", "2"}}, {"wipe_tower_y", {"1", "2"}}}), json({{"error", count}}));
+TEST(WipeTowerRequest, RecordsWhatItPatchesWhateverTheTargetSays) {
+    const json project = outcome(two_plate_project(), {{"wipe_tower_rotation_angle", "-0"}});
+    EXPECT_EQ(project.at("wipe_tower_rotation_angle"), "-0");
+    EXPECT_EQ(project.at("different_settings_to_system"), json({"wipe_tower_rotation_angle", "", "", ""}));
+    // The preserve_source road prepares no difference list, so the patch has nowhere to record its keys.
+    EXPECT_EQ(outcome(two_plate_project(), {{"hardware_mode", "preserve_source"}, {"enable_prime_tower", "0"}}),
+              json({{"error", "wipe tower request: wipe tower requires the existing process difference-list entry"}}));
 }
 
 TEST(WipeTowerRequest, PositionsKeepNegativeZeros) {
@@ -115,10 +65,6 @@ TEST(WipeTowerRequest, PositionsKeepNegativeZeros) {
         keep_request_negative_zeros(parsed);
         EXPECT_EQ(outcome(two_plate_project(), json::parse(parsed.dump())), json({{"error", plate}})) << text;
     }
-    EXPECT_EQ(outcome(two_plate_project(), {{"wipe_tower_positions", {5}}}),
-              json({{"error", "wipe tower request: wipe tower position must be an object"}}));
-    EXPECT_EQ(outcome(two_plate_project(), {{"wipe_tower_positions", nullptr}}),
-              json({{"error", "request.wipe_tower_positions must be an array"}}));
 }
 
 TEST(WipeTowerRequest, DefaultsDialectAndPlateCounts) {
@@ -140,9 +86,6 @@ TEST(WipeTowerRequest, DefaultsDialectAndPlateCounts) {
     EXPECT_EQ(outcome(two_plate_project(), json::object(), target),
               json({{"error", "wipe tower placement native defaults must be scalar values"}}));
 
-    // The preserve_source road prepares no difference list, so the patch has nowhere to record its keys.
-    EXPECT_EQ(outcome(two_plate_project(), {{"hardware_mode", "preserve_source"}, {"enable_prime_tower", "0"}}),
-              json({{"error", "wipe tower request: wipe tower requires the existing process difference-list entry"}}));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@ import pytest
 
 import zorvik_metadata as zm
 
+from saved_projects import TARGET_FILES, saved_project
+
 TARGETS = {
     "BambuStudio": ("02.08.02.61", "bambu-studio-02.08.02.61.json"),
     "OrcaSlicer": ("2.4.2", "orca-slicer-2.4.2.json"),
@@ -78,3 +80,26 @@ def test_unknown_top_level_members_are_the_request_checks_business():
     assert refusal("BambuStudio", {"fan_speed": "50"}) == (
         "request contains unsupported field 'fan_speed' in Zorvik's request API [sdk_not_supported]; "
         "native compatibility has not been checked")
+
+
+@pytest.mark.parametrize("slicer", list(TARGET_FILES))
+def test_writes_overrides_into_the_saved_project(slicer):
+    target, request, project = saved_project(slicer)
+    request = {
+        **request,
+        "material_mode": "preserve_template",
+        "process_settings": {"perimeters": "3", "sparse_infill_density": "20", "enable_support": True,
+                             "brim_type": "ears", "layer_height": "0.2"},
+        "layer_height": 0.16,
+        "outer_wall_speed": "150",
+    }
+    composed = zm.compose_project_settings(project, request)["project_settings"]
+    per_nozzle = target["process_settings_contract"]["fields"]["outer_wall_speed"].get("array", False)
+    written = {
+        "brim_type": "brim_ears", "enable_support": "1", "layer_height": "0.16", "sparse_infill_density": "20%",
+        "wall_loops": "3", "outer_wall_speed": ["150"] * len(project["nozzle_diameter"]) if per_nozzle else "150",
+    }
+    assert {key: composed[key] for key in written} == written
+    assert composed["different_settings_to_system"][0] == ";".join(sorted({"layer_height", "wall_loops", *written}))
+    untouched = set(project) - set(written) - {"different_settings_to_system", "print_settings_id"}
+    assert {key: composed.get(key) for key in untouched} == {key: project[key] for key in untouched}
