@@ -28,6 +28,8 @@ def provenance(target):
 
 def process_fields(target):
     bbl = target["family"] == "bbl"
+    # OrcaSlicer 2.4 saves seam_position "aligned_back" (seen in its projects).
+    orca_2_4 = target["slicer_id"] == "OrcaSlicer"
     speed = {"type": "float", "exclusive_minimum": 0, "maximum": 1000}
     if target["family"] in PER_EXTRUDER_PROCESS_FAMILIES:
         speed["array"] = True
@@ -47,7 +49,7 @@ def process_fields(target):
         "support_type": {"type": "enum", "values": SUPPORT_TYPES},
         "support_threshold_angle": {"type": "int", "minimum": 0, "maximum": 90},
         "support_on_build_plate_only": {"type": "bool"},
-        "seam_position": {"type": "enum", "values": SEAM_POSITIONS},
+        "seam_position": {"type": "enum", "values": SEAM_POSITIONS + (["aligned_back"] if orca_2_4 else [])},
         "wall_generator": {"type": "enum", "values": ["classic", "arachne"]},
         "ironing_type": {"type": "enum", "values": IRONING_TYPES},
         "print_sequence": {"type": "enum", "values": ["by layer", "by object"]},

@@ -103,3 +103,41 @@ def test_refuses_template_without_slots(bambu, members, material_mode, message):
         request["material_uid"] = "material:pla"
     with pytest.raises(ValueError, match="^" + message + "$"):
         zm.compose_project_settings(machine_template(project, **{"filament_type": ["PLA"], **members}), request)
+
+
+PALETTE = [{"name": "PLA Basic", "colour": "#F2F2F2", "material_type": "PLA"},
+           {"name": "PETG HF", "colour": "#1F4E9C", "material_type": "PETG"}]
+
+
+def source_hardware(bambu, **members):
+    request, project = bambu
+    request = {key: request[key] for key in ("slicer_id", "application_version")}
+    return project, {**request, "source_materials": PALETTE, **members}
+
+
+@pytest.mark.parametrize("members, plate_uid, bed", [
+    ({"build_plate_uid": "build_plate:smooth_pei"}, "build_plate:smooth_pei", "High Temp Plate"),
+    ({}, "build_plate:textured_pei", "Textured PEI Plate"),
+])
+def test_preserve_source_keeps_the_project_hardware(bambu, members, plate_uid, bed):
+    project, request = source_hardware(bambu, hardware_mode="preserve_source", **members)
+    result = zm.compose_project_settings(project, request)
+    composed = result["project_settings"]
+    assert {key: result["effective_settings"][key] for key in
+            ("hardware_mode", "material_mode", "machine_uid", "nozzle_uid", "build_plate_uid")} == {
+        "hardware_mode": "preserve_source", "material_mode": "preserve_template", "machine_uid": "",
+        "nozzle_uid": "", "build_plate_uid": plate_uid}
+    assert composed["curr_bed_type"] == bed
+    assert (composed["printer_model"], composed["nozzle_diameter"]) == (project["printer_model"],
+                                                                        project["nozzle_diameter"])
+
+
+@pytest.mark.parametrize("printer_model, hardware_mode", [
+    ("Bambu Lab X1 Carbon", "target_binding"),
+    ("Bambu Lab H2D", "preserve_source"),
+])
+def test_auto_takes_the_target_binding_when_one_matches(bambu, printer_model, hardware_mode):
+    project, request = source_hardware(bambu, hardware_mode="auto")
+    result = zm.compose_project_settings({**project, "printer_model": printer_model}, request)
+    assert result["effective_settings"]["hardware_mode"] == hardware_mode
+    assert result["project_settings"]["print_compatible_printers"] == [project["printer_settings_id"]]

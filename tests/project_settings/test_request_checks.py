@@ -11,6 +11,10 @@ UNSUPPORTED = "request contains unsupported field '{}' in Zorvik's request API [
               "native compatibility has not been checked"
 NOT_BUILT_MERGE = "merge_sources is not available in this build"
 MERGE = {"merge_sources": [{"source_id": "a", "project_settings": {}, "slots": []}]}
+UNCOVERED_PALETTE = {
+    "merge_sources": [{"source_id": "a", "project_settings": {}, "slots": [{"source_slot_id": 1}]}],
+    "source_materials": [{"name": "PLA", "colour": "#FFFFFF"}, {"name": "PETG", "colour": "#000000"}],
+}
 OUTSIDE_PALETTE = {
     "merge_sources": [{"source_id": "a", "project_settings": {}, "slots": [{"source_slot_id": 0}, {"source_slot_id": 2}]}],
     "source_materials": [{"name": "PLA", "colour": "#FFFFFF"}, {"name": "PETG", "colour": "#000000"}],
@@ -82,6 +86,9 @@ REFUSED = [
                  id="empty-preset-name"),
     pytest.param(MERGE, None, NOT_BUILT_MERGE, id="merge-not-built"),
     pytest.param(OUTSIDE_PALETTE, None, "merged source slot is outside the selected palette", id="outside-palette"),
+    pytest.param(UNCOVERED_PALETTE, change(printer_model="Other"),
+                 "missing palette completion hardware differs from source", id="completion-hardware"),
+    pytest.param(UNCOVERED_PALETTE, None, NOT_BUILT_MERGE, id="completed-merge-not-built"),
     pytest.param({"hardware_mode": "preserve_source", "material_mode": "target_native_preset"}, None,
                  "preserve_source hardware requires source materials rather than native material bindings",
                  id="preserve-source-native"),

@@ -1,0 +1,70 @@
+// The composition result's metadata defaults, build item properties and effective settings.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "failure_message.hpp"
+#include "project_settings/composition_result.hpp"
+
+namespace zorvik {
+namespace {
+
+const json plate = json::parse(R"({"build_plate_uid": "pei", "project_value": "Textured PEI Plate",
+                                   "plate_value": "pte", "sidecar_value": "pei_side", "name": "PEI"})");
+
+TEST(CompositionResult, MetadataDefaultsFollowTheDialect) {
+    const struct {
+        const char* label;
+        const char* dialect;
+        const char* defaults;
+        const char* properties;
+    } cases[] = {
+        {"no components", "{}",
+         R"({"identify_id": "1", "plate_summary": false, "plate_value": "pte", "sidecar_bed_value": "pei_side"})", "{}"},
+        {"components not an object", R"({"metadata_components": []})",
+         R"({"identify_id": "1", "plate_summary": false, "plate_value": "pte", "sidecar_bed_value": "pei_side"})", "{}"},
+        {"present plate summary counts, whatever its value",
+         R"({"metadata_components": {"identify_id": "7", "plate_summary": false, "slice_uuid": true,
+             "slice_uuid_seed_prefix": "seed", "build_item_properties": {"printable": "1"}}})",
+         R"({"identify_id": "7", "plate_summary": true, "plate_value": "pte", "sidecar_bed_value": "pei_side",
+             "slice_uuid_seed_prefix": "seed"})",
+         R"({"printable": "1"})"},
+    };
+    for (const auto& c : cases) {
+        const json result = build_composition_result(json::parse(R"({"a": "1"})"), json::parse(c.dialect), plate,
+                                                      json::parse(R"({"x_key": "x"})"), json::object());
+        EXPECT_EQ(result.at("metadata_defaults"), json::parse(c.defaults)) << c.label;
+        EXPECT_EQ(result.at("build_item_properties"), json::parse(c.properties)) << c.label;
+        EXPECT_EQ(result.at("project_settings_json"), R"({"a":"1"})") << c.label;
+        EXPECT_EQ(result.at("wipe_tower_dialect"), json::parse(R"({"x_key": "x"})")) << c.label;
+    }
+}
+
+TEST(CompositionResult, RefusesIncompleteBindingAndDialect) {
+    const auto message = [](const char* binding, const char* dialect) {
+        return test::failure_message([&] {
+            build_composition_result(json::object(), json::parse(dialect), json::parse(binding), json::object(),
+                                     json::object());
+        });
+    };
+    EXPECT_EQ(message(R"({"sidecar_value": "s"})", "{}"), "build plate is missing required field 'plate_value'");
+    EXPECT_EQ(message(R"({"plate_value": "p", "sidecar_value": ""})", "{}"),
+              "build plate.sidecar_value must be non-empty text");
+    EXPECT_EQ(message(R"({"plate_value": "p", "sidecar_value": "s"})", R"({"metadata_components": {"slice_uuid": true}})"),
+              "metadata components is missing required field 'slice_uuid_seed_prefix'");
+    EXPECT_EQ(message(R"({"plate_value": "p", "sidecar_value": "s"})",
+                      R"({"metadata_components": {"build_item_properties": []}})"),
+              "package dialect metadata_components.build_item_properties must be an object");
+    EXPECT_EQ(message(R"({"plate_value": "p", "sidecar_value": "s"})", R"({"metadata_components": {"identify_id": 1}})"),
+              "[json.exception.type_error.302] type must be string, but is number");
+}
+
+TEST(CompositionResult, EffectiveSettingsCopyOnlyPresentKeys) {
+    const json project = json::parse(R"({"nozzle_diameter": ["0.4", "0.6"], "layer_height": "0.2", "other": "x"})");
+    EXPECT_EQ(build_effective_settings(project, "preserve_template", "m", "n", ""),
+              json::parse(R"({"material_mode": "preserve_template", "machine_uid": "m", "nozzle_uid": "n",
+                              "build_plate_uid": "", "nozzle_diameter": ["0.4", "0.6"], "layer_height": "0.2"})"));
+}
+
+}  // namespace
+}  // namespace zorvik
