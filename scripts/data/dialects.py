@@ -1,10 +1,18 @@
 """Package dialects: how each target slicer lays out and names the members of its 3MF project."""
 
-from filament_keys import BBL_SLOT_KEYS, ORCA_SLOT_KEYS, QDT_SLOT_KEYS
+from filament_keys import BBL_SLOT_KEYS, ORCA_SLOT_KEYS, QDT_SLOT_KEYS, SLOT_KEYS_BY_SLICER
 import metadata
 import option_inventory
 
 SLOT_KEYS = {"bbl": BBL_SLOT_KEYS, "qdt": QDT_SLOT_KEYS, "orca": ORCA_SLOT_KEYS}
+
+SCHEMA_DEFAULTS = {
+    "bbl": {"filament_extruder_variant": ["Direct Drive Standard"], "filament_printable": ["3"],
+            "filament_scarf_seam_type": ["none"]},
+    "qdt": {"filament_is_support": ["0"], "filament_soluble": ["0"]},
+    "orca": {"filament_shrink": ["100%"], "filament_shrinkage_compensation_z": ["100%"],
+             "filament_stamping_distance": ["0"]},
+}
 
 # Targets whose project names the prime tower wall style, with the texts they write.
 WALL_TYPES = {
@@ -17,7 +25,8 @@ WALL_TYPES = {
 
 
 def array_rules(target):
-    slot_keys = sorted(set(SLOT_KEYS[target["family"]]) | set(option_inventory.per_slot_keys(target["slicer_id"])))
+    slot_keys = SLOT_KEYS[target["family"]] + SLOT_KEYS_BY_SLICER.get(target["slicer_id"], [])
+    slot_keys += [k for k in option_inventory.per_slot_keys(target["slicer_id"]) if k not in slot_keys]
     rules = [{
         "selection": "default_or_group", "group_size": 1, "material_source_override": True,
         "keys": [k for k in slot_keys if k not in ("filament_self_index", "filament_map")],
@@ -43,7 +52,8 @@ def filament_snapshot(target):
         "array_rules": array_rules(target),
         "ignored_native_profile_keys": (["filament_dev_ams_drying_temperature", "filament_dev_ams_drying_time"]
                                         if target["family"] == "bbl" else []),
-        "native_schema_defaults": {"values": option_inventory.schema_defaults(target["slicer_id"])},
+        "native_schema_defaults": {"values": {**option_inventory.schema_defaults(target["slicer_id"]),
+                                              **SCHEMA_DEFAULTS[target["family"]]}},
         "cut_retraction_filament_keys": ["filament_long_retractions_when_cut",
                                          "filament_retraction_distances_when_cut"],
         "cut_retraction_machine_keys": ["long_retractions_when_cut", "retraction_distances_when_cut"],

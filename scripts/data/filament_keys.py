@@ -102,6 +102,9 @@ ORCA_SLOT_KEYS = [
     "textured_plate_temp_initial_layer",
 ]
 
+# Per-slot keys only some slicers of the OrcaSlicer family keep.
+SLOT_KEYS_BY_SLICER = {"SnapmakerOrca": ["filament_retract_length_toolchange"]}
+
 # Identity and palette keys: written by the composition, never by a filament preset.
 SLOT_KEYS_NOT_IN_PRESETS = {
     "filament_colour", "filament_ids", "filament_map", "filament_self_index",
@@ -173,6 +176,7 @@ GENERIC_VALUES = {
     "filament_retract_lift_above": "nil",
     "filament_retract_lift_below": "nil",
     "filament_retract_lift_enforce": "nil",
+    "filament_retract_length_toolchange": "nil",
     "filament_retract_restart_extra": "nil",
     "filament_retract_when_changing_layer": "nil",
     "filament_retraction_distances_when_cut": "nil",
@@ -286,106 +290,9 @@ FAMILY_VALUES = {
     },
 }
 
-# What a concrete product changes on top of its family preset.
-MATERIAL_VALUES = {
-    "pla": {"filament_max_volumetric_speed": "21", "filament_cost": "24.99", "filament_density": "1.26"},
-    "petg": {"filament_max_volumetric_speed": "18", "filament_cost": "24.99"},
-    "abs": {"filament_cost": "24.99"},
-    "tpu": {"filament_cost": "41.99", "filament_max_volumetric_speed": "3.6"},
-    "pla_cf": {
-        "filament_type": "PLA-CF", "filament_density": "1.22", "filament_cost": "34.99",
-        "filament_max_volumetric_speed": "15", "nozzle_temperature": "230",
-        "nozzle_temperature_initial_layer": "230", "nozzle_temperature_range_high": "250",
-        "required_nozzle_HRC": "40", "impact_strength_z": "6.6",
-    },
-    "petg_cf": {
-        "filament_type": "PETG-CF", "filament_density": "1.25", "filament_cost": "34.99",
-        "filament_max_volumetric_speed": "13", "required_nozzle_HRC": "40",
-        "nozzle_temperature": "260", "nozzle_temperature_initial_layer": "260",
-    },
-    "pet_cf": {
-        "filament_type": "PET-CF", "filament_density": "1.29", "filament_cost": "39.99",
-        "filament_max_volumetric_speed": "8", "required_nozzle_HRC": "40",
-        "nozzle_temperature": "280", "nozzle_temperature_initial_layer": "280",
-        "nozzle_temperature_range_low": "270", "nozzle_temperature_range_high": "300",
-        "eng_plate_temp": "80", "eng_plate_temp_initial_layer": "80", "hot_plate_temp": "80",
-        "hot_plate_temp_initial_layer": "80", "textured_plate_temp": "80",
-        "textured_plate_temp_initial_layer": "80", "supertack_plate_temp": "0",
-        "supertack_plate_temp_initial_layer": "0", "temperature_vitrification": "150",
-        "activate_air_filtration": "1",
-    },
-}
-
-# The family preset a material's product preset inherits from.
-MATERIAL_FAMILY = {
-    "pla": "pla", "pla_cf": "pla", "petg": "pet", "petg_cf": "pet", "pet_cf": "pet",
-    "abs": "abs", "tpu": "tpu",
-}
-
 # Canonical materials: uid suffix, display name.
 CANONICAL_MATERIALS = {
     "pla": "PLA", "petg": "PETG", "abs": "ABS", "tpu": "TPU", "pla_cf": "PLA-CF",
     "petg_cf": "PETG-CF", "pet_cf": "PET-CF",
 }
 
-
-def plate_temps(**plates):
-    """Plate temperatures of a product, the same for the first layer and the rest."""
-    out = {}
-    for plate, value in plates.items():
-        out[f"{plate}_plate_temp"] = value
-        out[f"{plate}_plate_temp_initial_layer"] = value
-    return out
-
-
-# Values a slicer's own preset of a named product sets, where they differ from the material table.
-PRODUCT_VALUES = {
-    ("BambuStudio", "Generic PETG"): {"filament_max_volumetric_speed": "12"},
-    ("OrcaSlicer", "Generic PETG"): {"filament_max_volumetric_speed": "12"},
-    ("QIDIStudio", "QIDI PLA Basic"): {
-        "nozzle_temperature": "210", "nozzle_temperature_initial_layer": "210",
-        "filament_max_volumetric_speed": "18",
-        **plate_temps(cool="45", eng="60", hot="60", textured="60", supertack="45"),
-    },
-    ("QIDIStudio", "QIDI PLA Rapido"): {
-        "nozzle_temperature": "210", "nozzle_temperature_initial_layer": "210",
-        "filament_max_volumetric_speed": "24.5",
-        **plate_temps(cool="45", eng="60", hot="60", textured="60", supertack="45"),
-    },
-    ("QIDIStudio", "Generic PETG"): {
-        "nozzle_temperature": "250", "nozzle_temperature_initial_layer": "245",
-        "filament_max_volumetric_speed": "12",
-        **plate_temps(cool="60", eng="80", hot="80", textured="80", supertack="60"),
-    },
-    ("ElegooSlicer", "Elegoo PLA"): {
-        "nozzle_temperature": "210", "nozzle_temperature_initial_layer": "210", **plate_temps(hot="60"),
-    },
-    ("ElegooSlicer", "Elegoo PETG PRO"): {
-        "nozzle_temperature": "240", "nozzle_temperature_initial_layer": "240",
-        "nozzle_temperature_range_low": "230", "filament_max_volumetric_speed": "8",
-    },
-    ("AnycubicSlicerNext", "Anycubic PLA"): {
-        "nozzle_temperature": "205", "nozzle_temperature_initial_layer": "215",
-        "filament_max_volumetric_speed": "12",
-    },
-    ("AnycubicSlicerNext", "Anycubic PETG"): {
-        "nozzle_temperature": "230", "nozzle_temperature_initial_layer": "230",
-        "nozzle_temperature_range_high": "260", "filament_max_volumetric_speed": "12",
-        "filament_flow_ratio": "0.96",
-        **plate_temps(cool="35", hot="75", textured="75", textured_cool="40"),
-    },
-    ("FlashStudio", "Flashforge Generic PLA"): {
-        "nozzle_temperature_range_high": "230", "filament_max_volumetric_speed": "25",
-        **plate_temps(cool="60", hot="50", textured="60"),
-    },
-    ("FlashStudio", "Flashforge Generic PETG"): {
-        "nozzle_temperature_range_high": "260", "filament_max_volumetric_speed": "12", "filament_flow_ratio": "1",
-        **plate_temps(cool="85", eng="85", textured="85"),
-    },
-    ("SnapmakerOrca", "Snapmaker PLA"): {"filament_max_volumetric_speed": "14"},
-    ("SnapmakerOrca", "Snapmaker PETG"): {
-        "nozzle_temperature": "230", "nozzle_temperature_initial_layer": "250",
-        "nozzle_temperature_range_low": "240", "filament_max_volumetric_speed": "10",
-        **plate_temps(hot="75"),
-    },
-}

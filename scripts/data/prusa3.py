@@ -159,21 +159,27 @@ def base_container():
             "materials": [{"name": "Prusament PLA", "id": "prusament-pla"}],
             "hw_config": {"technology": "fff", "config_id": "mk4s-0.4", "config_name": "Original Prusa MK4S 0.4 nozzle",
                           "model": "MK4S", "tool_count": 1, "tools": {"0": {"features": {"nozzle_diameter": 0.4}}},
-                          "sheet": sheet("satin", "Satin Sheet")},
+                          # No public MK4S hardware configuration names a default sheet; the MK4S ships with satin.
+                          "sheet": sheet("satin", "Satin")},
         },
     }
 
 
 def catalog(target):
+    # The CORE One with its standard 0.4 mm nozzle (not the high-flow one of Prusa's "c1-default"
+    # configuration), on the smooth PEI sheet that Prusa's CORE One configurations default to.
     core_one = [
         {"op": "replace", "path": "/preset/hw_config/model", "value": "COREONE"},
         {"op": "replace", "path": "/preset/hw_config/config_id", "value": "coreone-0.4"},
         {"op": "replace", "path": "/preset/hw_config/config_name", "value": "Prusa CORE One 0.4 nozzle"},
-        {"op": "replace", "path": "/preset/hw_config/sheet", "value": sheet("textured", "Textured PEI Sheet")},
+        {"op": "replace", "path": "/preset/hw_config/tools/0/features",
+         "value": {"nozzle_diameter": 0.4, "nozzle_high_flow": False}},
+        {"op": "replace", "path": "/preset/hw_config/sheet", "value": sheet("pei_smooth", "PEI Smooth")},
         {"op": "replace", "path": "/preset/print/name", "value": "0.20mm SPEED @COREONE 0.4"},
         {"op": "replace", "path": "/configuration/printer_settings/bed_shape",
-         "value": [[0, -2], [250, -2], [250, 220], [0, 220]]},
+         "value": [[0, 0], [250, 0], [250, 220], [0, 220]]},
         {"op": "replace", "path": "/configuration/printer_settings/max_print_height", "value": 270},
+        {"op": "replace", "path": "/configuration/printer_settings/retract_speed", "value": [45]},
     ]
     return {
         "application_version": target["version"],

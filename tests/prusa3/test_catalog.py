@@ -43,10 +43,10 @@ def test_packaged_catalog_lists_every_machine_without_its_patches():
 
 
 @pytest.mark.parametrize("source, sheet", [
-    (PACKAGED_SOURCES[0], {"build_plate_uid": "prusa-sheet:satin", "display_name": "Satin Sheet",
+    (PACKAGED_SOURCES[0], {"build_plate_uid": "prusa-sheet:satin", "display_name": "Satin",
                            "project_value": "satin"}),
-    (PACKAGED_SOURCES[1], {"build_plate_uid": "prusa-sheet:textured", "display_name": "Textured PEI Sheet",
-                           "project_value": "textured"}),
+    (PACKAGED_SOURCES[1], {"build_plate_uid": "prusa-sheet:pei_smooth", "display_name": "PEI Smooth",
+                           "project_value": "pei_smooth"}),
 ])
 def test_packaged_options_of_each_machine(source, sheet):
     options = zm.list_project_options(options_request(source["machine_uid"], source["nozzle_uid"]))
