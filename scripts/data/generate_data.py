@@ -93,9 +93,6 @@ def material_tables(target, tree, sources):
                              "native_profile_id": name, "target_parameter_set_key": key + " parameters"}
             managed = ["filament_end_gcode", "filament_start_gcode", "nozzle_temperature",
                        "nozzle_temperature_initial_layer"]
-            # Every filament G-code the slicer saves travels with the preset, or the slot is not portable.
-            managed = sorted(set(managed) | {k for k in resolved if k.startswith("filament_") and (
-                "gcode" in k.lower() or "plugin_config" in k.lower())})
             parameters = {k: {"cardinality": "per_slot", "values": list(resolved[k])} for k in managed}
             for extra in project_slot_keys.NATIVE_GCODE_KEYS.get(target["slicer_id"], []):
                 managed.append(extra)

@@ -38,7 +38,7 @@ COMPOSER_KEYS = {
     "flush_volumes_vector", "flush_volumes_matrix", "filament_self_index", "filament_ids",
     "curr_bed_type", "inherits", "compatible_printers", "compatible_prints", "compatible_printers_condition",
     "compatible_prints_condition", "filament_notes", "print_settings_id", "setting_id", "is_custom_defined",
-    "filament_colour_type", "filament_map",
+    "filament_colour_type", "filament_map", "filament_nozzle_map", "filament_volume_map",
 }
 METADATA = {"type", "instantiation", "inherits", "include", "setting_id", "name", "from", "version",
             "description", "filament_id", "_excerpt_note", "renamed_from"}
