@@ -103,3 +103,13 @@ def test_writes_overrides_into_the_saved_project(slicer):
     assert composed["different_settings_to_system"][0] == ";".join(sorted({"layer_height", "wall_loops", *written}))
     untouched = set(project) - set(written) - {"different_settings_to_system", "print_settings_id"}
     assert {key: composed.get(key) for key in untouched} == {key: project[key] for key in untouched}
+
+
+def test_preserve_source_road_writes_overrides_too():
+    _, request, project = saved_project("QIDIStudio")
+    palette = [{"material_type": kind, "colour": "#000000", "name": kind} for kind in ("PLA", "PETG", "PLA", "ABS")]
+    request = {"slicer_id": request["slicer_id"], "application_version": request["application_version"],
+               "hardware_mode": "preserve_source", "source_materials": palette,
+               "process_settings": {"top_solid_layers": "5"}, "outer_wall_speed": "99"}
+    composed = zm.compose_project_settings(project, request)["project_settings"]
+    assert (composed["top_shell_layers"], composed["outer_wall_speed"]) == ("5", ["99"] * len(project["nozzle_diameter"]))

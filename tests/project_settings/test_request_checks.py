@@ -11,6 +11,11 @@ UNSUPPORTED = "request contains unsupported field '{}' in Zorvik's request API [
               "native compatibility has not been checked"
 NOT_BUILT_MERGE = "merge_sources is not available in this build"
 MERGE = {"merge_sources": [{"source_id": "a", "project_settings": {}, "slots": []}]}
+# A slot id no 64-bit count holds reads as beyond every palette.
+HUGE_SLOT = {
+    "merge_sources": [{"source_id": "a", "project_settings": {}, "slots": [{"source_slot_id": 1e300}]}],
+    "source_materials": [{"name": "PLA", "colour": "#FFFFFF"}],
+}
 UNCOVERED_PALETTE = {
     "merge_sources": [{"source_id": "a", "project_settings": {}, "slots": [{"source_slot_id": 1}]}],
     "source_materials": [{"name": "PLA", "colour": "#FFFFFF"}, {"name": "PETG", "colour": "#000000"}],
@@ -86,6 +91,7 @@ REFUSED = [
                  id="empty-preset-name"),
     pytest.param(MERGE, None, NOT_BUILT_MERGE, id="merge-not-built"),
     pytest.param(OUTSIDE_PALETTE, None, "merged source slot is outside the selected palette", id="outside-palette"),
+    pytest.param(HUGE_SLOT, None, "merged source slot is outside the selected palette", id="huge-slot-id"),
     pytest.param(UNCOVERED_PALETTE, change(printer_model="Other"),
                  "missing palette completion hardware differs from source", id="completion-hardware"),
     pytest.param(UNCOVERED_PALETTE, None, NOT_BUILT_MERGE, id="completed-merge-not-built"),

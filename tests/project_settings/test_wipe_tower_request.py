@@ -1,4 +1,6 @@
 """The wipe tower a composition request places, patched into a saved project of each slicer."""
+import json
+
 import pytest
 
 import zorvik_metadata as zm
@@ -87,3 +89,22 @@ def test_refuses_inconsistent_project_coordinates_without_a_tower_request():
     saved = saved_project("QIDIStudio")[2]
     with pytest.raises(ValueError, match="^wipe tower x/y coordinate plate counts differ$"):
         compose("QIDIStudio", project={**saved, "wipe_tower_y": ["1", "2"]})
+
+
+@pytest.mark.parametrize("position, outcome", [
+    ('{"plate_index": 0, "x_mm": 5, "y_mm": -0}', (["5"], ["-0"])),
+    ('{"plate_index": -0, "x_mm": 5, "y_mm": 1}', "wipe tower request: wipe tower plate_index must be a nonnegative integer"),
+])
+def test_built_in_road_keeps_a_negative_zero_of_the_request_text(position, outcome):
+    # The built-in road serialises the request again before the core reads it.
+    request = {"project_source": "zorvik_native", "slicer_id": "BambuStudio", "application_version": "02.08.02.61",
+               "machine_uid": "bambu:x1c", "nozzle_uid": "nozzle:0.4mm", "build_plate_uid": "build_plate:textured_pei",
+               "source_materials": [{"material_type": "PLA", "colour": "#FFFFFF", "name": "White"}]}
+    text = json.dumps(request)[:-1] + ', "wipe_tower_positions": [' + position + "]}"
+    if isinstance(outcome, str):
+        with pytest.raises(ValueError) as refused:
+            zm.compose_project_settings(text)
+        assert str(refused.value) == outcome
+    else:
+        composed = json.loads(json.loads(zm.compose_project_settings(text))["project_settings_json"])
+        assert (composed["wipe_tower_x"], composed["wipe_tower_y"]) == outcome
