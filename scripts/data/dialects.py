@@ -2,6 +2,7 @@
 
 from filament_keys import BBL_SLOT_KEYS, ORCA_SLOT_KEYS, QDT_SLOT_KEYS, SLOT_KEYS_BY_SLICER
 import metadata
+import project_slot_keys
 
 SLOT_KEYS = {"bbl": BBL_SLOT_KEYS, "qdt": QDT_SLOT_KEYS, "orca": ORCA_SLOT_KEYS}
 
@@ -24,17 +25,21 @@ WALL_TYPES = {
 
 
 def array_rules(target):
-    slot_keys = SLOT_KEYS[target["family"]] + SLOT_KEYS_BY_SLICER.get(target["slicer_id"], [])
+    slicer = target["slicer_id"]
+    slot_keys = SLOT_KEYS[target["family"]] + SLOT_KEYS_BY_SLICER.get(slicer, [])
+    slot_keys += [k for k in project_slot_keys.MATERIAL_KEYS.get(slicer, []) if k not in slot_keys]
+    assignment_keys = [k for k in SLOT_KEYS[target["family"]] if k == "filament_map"]
+    assignment_keys += project_slot_keys.ASSIGNMENT_KEYS.get(slicer, [])
     rules = [{
         "selection": "default_or_group", "group_size": 1, "material_source_override": True,
         "keys": [k for k in slot_keys if k not in ("filament_self_index", "filament_map")],
     }]
-    if "filament_self_index" in slot_keys:
+    if "filament_self_index" in slot_keys or slicer in project_slot_keys.SLOT_INDEX_SLICERS:
         rules.append({"selection": "slot_index", "group_size": 1, "material_source_override": False,
                       "keys": ["filament_self_index"]})
-    if "filament_map" in slot_keys:
+    if assignment_keys:
         rules.append({"selection": "default", "group_size": 1, "material_source_override": False,
-                      "keys": ["filament_map"]})
+                      "keys": sorted(set(assignment_keys))})
     rules.append({"selection": "group", "group_size": 2, "material_source_override": False,
                   "keys": ["flush_volumes_vector"]})
     rules.append({"selection": "matrix", "group_size": 1, "material_source_override": False,

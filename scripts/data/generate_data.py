@@ -14,6 +14,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import contracts  # noqa: E402
 import dialects  # noqa: E402
 import metadata  # noqa: E402
+import project_slot_keys  # noqa: E402
 from filament_keys import CANONICAL_MATERIALS  # noqa: E402
 from hardware import BUILD_PLATE_NAMES, NOZZLE_NAMES, PRUSA_TARGET, TARGETS  # noqa: E402
 from native_sources import NOZZLE_UIDS, build_target_sources, stem  # noqa: E402
@@ -92,6 +93,9 @@ def material_tables(target, tree, sources):
             managed = ["filament_end_gcode", "filament_start_gcode", "nozzle_temperature",
                        "nozzle_temperature_initial_layer"]
             parameters = {k: {"cardinality": "per_slot", "values": list(resolved[k])} for k in managed}
+            for extra in project_slot_keys.NATIVE_GCODE_KEYS.get(target["slicer_id"], []):
+                managed.append(extra)
+                parameters[extra] = {"cardinality": "per_slot", "values": list(resolved.get(extra, [""]))}
             if target["variant_aware"]:
                 managed.append("filament_extruder_variant")
                 parameters["filament_extruder_variant"] = {
