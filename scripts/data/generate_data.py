@@ -18,6 +18,7 @@ import project_slot_keys  # noqa: E402
 from filament_keys import CANONICAL_MATERIALS  # noqa: E402
 from hardware import BUILD_PLATE_NAMES, NOZZLE_NAMES, PRUSA_TARGET, TARGETS  # noqa: E402
 from native_sources import NOZZLE_UIDS, build_target_sources, stem  # noqa: E402
+import option_inventory  # noqa: E402
 from profile_tree import resolve  # noqa: E402
 import prusa3  # noqa: E402
 
@@ -200,6 +201,7 @@ def main():
     index_sources, references = [], {}
     for target in TARGETS:
         tree, sources = build_target_sources(target)
+        option_inventory.complete_tree(target, tree)
         for source, _, _ in sources:
             machine = next(m for m in target["machines"] if m["uid"] == source["machine_uid"])
             if machine.get("compatibility_project"):

@@ -70,7 +70,8 @@ SAVED_BED_TYPES = {
 # Slicers of the Bambu Studio line that keep process speeds per extruder, and the OrcaSlicer-only
 # process keys that their projects never hold.
 PER_EXTRUDER_PROCESS = {"BambuStudio", "QIDIStudio"}
-ORCA_ONLY_PROCESS_KEYS = {"precise_outer_wall", "wipe_tower_wall_type", "wipe_tower_extra_spacing", "wipe_tower_rib_width"}
+# BambuStudio 02.x saves hold precise_outer_wall too; these tower keys are OrcaSlicer's alone.
+ORCA_ONLY_PROCESS_KEYS = {"wipe_tower_wall_type", "wipe_tower_extra_spacing", "wipe_tower_rib_width"}
 # Printer models and sheet types as PrusaSlicer 3 presets name them.
 PRUSA3_MODELS = {"MK4", "MK4S", "COREONE", "XL"}
 PRUSA3_SHEETS = {"pei_smooth", "pei_grained", "satin", "pa_nylon", "pp", "cold"}
