@@ -83,3 +83,13 @@ def test_a_vector_that_cannot_give_a_matrix_is_refused():
     source["flush_volumes_vector"] = ["140"] * 3
     with pytest.raises(ValueError, match=r"^project\.flush_volumes_vector must contain load/unload volumes for each material$"):
         compose(source, "OrcaSlicer", source_materials=fx.palette(["PLA"] * 4), filament_slot_mode="preserve")
+
+
+@pytest.mark.parametrize("slicer", ["OrcaSlicer", "ElegooSlicer", "QIDIStudio", "FlashStudio"])
+@pytest.mark.parametrize("members", [{}, {"filament_source_slots": [3, 2, 1, 0, None, 0]},
+                                     {"preserve_source_material_settings": True}])
+def test_slots_beyond_the_source_get_default_volumes_not_copies(slicer, members):
+    settings = compose(fx.source_project("orca"), slicer, source_materials=fx.palette(["PLA"] * 6),
+                       filament_slot_mode="compact", **members)
+    assert settings["flush_volumes_vector"] == ["140"] * 12
+    assert settings["flush_volumes_matrix"] == defaults_matrix(6)
