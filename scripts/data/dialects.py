@@ -2,6 +2,8 @@
 
 from filament_keys import BBL_SLOT_KEYS, ORCA_SLOT_KEYS, QDT_SLOT_KEYS, SLOT_KEYS_BY_SLICER
 import metadata
+import option_inventory
+import project_slot_keys
 
 SLOT_KEYS = {"bbl": BBL_SLOT_KEYS, "qdt": QDT_SLOT_KEYS, "orca": ORCA_SLOT_KEYS}
 
@@ -24,17 +26,22 @@ WALL_TYPES = {
 
 
 def array_rules(target):
-    slot_keys = SLOT_KEYS[target["family"]] + SLOT_KEYS_BY_SLICER.get(target["slicer_id"], [])
+    slicer = target["slicer_id"]
+    slot_keys = SLOT_KEYS[target["family"]] + SLOT_KEYS_BY_SLICER.get(slicer, [])
+    slot_keys += [k for k in project_slot_keys.MATERIAL_KEYS.get(slicer, []) if k not in slot_keys]
+    assignment_keys = [k for k in SLOT_KEYS[target["family"]] if k == "filament_map"]
+    assignment_keys += project_slot_keys.ASSIGNMENT_KEYS.get(slicer, [])
+    slot_keys += [k for k in option_inventory.per_slot_keys(slicer) if k not in slot_keys + assignment_keys]
     rules = [{
         "selection": "default_or_group", "group_size": 1, "material_source_override": True,
         "keys": [k for k in slot_keys if k not in ("filament_self_index", "filament_map")],
     }]
-    if "filament_self_index" in slot_keys:
+    if "filament_self_index" in slot_keys or slicer in project_slot_keys.SLOT_INDEX_SLICERS:
         rules.append({"selection": "slot_index", "group_size": 1, "material_source_override": False,
                       "keys": ["filament_self_index"]})
-    if "filament_map" in slot_keys:
+    if assignment_keys:
         rules.append({"selection": "default", "group_size": 1, "material_source_override": False,
-                      "keys": ["filament_map"]})
+                      "keys": sorted(set(assignment_keys))})
     rules.append({"selection": "group", "group_size": 2, "material_source_override": False,
                   "keys": ["flush_volumes_vector"]})
     rules.append({"selection": "matrix", "group_size": 1, "material_source_override": False,
@@ -50,7 +57,8 @@ def filament_snapshot(target):
         "array_rules": array_rules(target),
         "ignored_native_profile_keys": (["filament_dev_ams_drying_temperature", "filament_dev_ams_drying_time"]
                                         if target["family"] == "bbl" else []),
-        "native_schema_defaults": {"values": SCHEMA_DEFAULTS[target["family"]]},
+        "native_schema_defaults": {"values": {**option_inventory.schema_defaults(target["slicer_id"]),
+                                              **SCHEMA_DEFAULTS[target["family"]]}},
         "cut_retraction_filament_keys": ["filament_long_retractions_when_cut",
                                          "filament_retraction_distances_when_cut"],
         "cut_retraction_machine_keys": ["long_retractions_when_cut", "retraction_distances_when_cut"],

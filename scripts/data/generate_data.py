@@ -14,9 +14,11 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import contracts  # noqa: E402
 import dialects  # noqa: E402
 import metadata  # noqa: E402
+import project_slot_keys  # noqa: E402
 from filament_keys import CANONICAL_MATERIALS  # noqa: E402
 from hardware import BUILD_PLATE_NAMES, NOZZLE_NAMES, PRUSA_TARGET, TARGETS  # noqa: E402
 from native_sources import NOZZLE_UIDS, build_target_sources, stem  # noqa: E402
+import option_inventory  # noqa: E402
 from profile_tree import resolve  # noqa: E402
 import prusa3  # noqa: E402
 
@@ -92,6 +94,9 @@ def material_tables(target, tree, sources):
             managed = ["filament_end_gcode", "filament_start_gcode", "nozzle_temperature",
                        "nozzle_temperature_initial_layer"]
             parameters = {k: {"cardinality": "per_slot", "values": list(resolved[k])} for k in managed}
+            for extra in project_slot_keys.NATIVE_GCODE_KEYS.get(target["slicer_id"], []):
+                managed.append(extra)
+                parameters[extra] = {"cardinality": "per_slot", "values": list(resolved.get(extra, [""]))}
             if target["variant_aware"]:
                 managed.append("filament_extruder_variant")
                 parameters["filament_extruder_variant"] = {
@@ -196,6 +201,7 @@ def main():
     index_sources, references = [], {}
     for target in TARGETS:
         tree, sources = build_target_sources(target)
+        option_inventory.complete_tree(target, tree)
         for source, _, _ in sources:
             machine = next(m for m in target["machines"] if m["uid"] == source["machine_uid"])
             if machine.get("compatibility_project"):

@@ -9,6 +9,7 @@
 #include "project_settings/project_settings.hpp"
 #include "project_settings/snapshot_format.hpp"
 #include "prusa3/composition.hpp"
+#include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "targets/data_files.hpp"
@@ -32,7 +33,7 @@ PaletteCover read_palette_cover(const json& merge_sources, std::uint64_t palette
         cover.source_ids.insert(source.at("source_id").get<std::string>());
         SlotIds& ids = cover.per_source.emplace_back();
         for (const json& slot : source.at("slots")) {
-            const std::uint64_t id = slot.at("source_slot_id").get<std::uint64_t>();
+            const std::uint64_t id = read_unsigned_count(slot.at("source_slot_id"));
             if (id >= palette_size) throw_project_settings_error("merged source slot is outside the selected palette");
             ids.insert(id);
             cover.covered.insert(id);
@@ -79,8 +80,8 @@ json adapt_completion_project(const json& completion, std::string_view project_t
     const json& snapshot = target.at("package_dialect").at("filament_snapshot");
     const json compact = compact_slot_arrays(source, snapshot);
     const std::string list_key = snapshot.at("difference_list_key").get<std::string>();
-    const std::uint64_t head = snapshot.at("filament_slot_offset").get<std::uint64_t>();
-    const std::uint64_t tail = snapshot.at("trailing_entry_count").get<std::uint64_t>();
+    const std::uint64_t head = read_unsigned_count(snapshot.at("filament_slot_offset"));
+    const std::uint64_t tail = read_unsigned_count(snapshot.at("trailing_entry_count"));
     if (compact.contains(list_key) && adapted.contains(list_key)) {
         copy_difference_list_frame(compact.at(list_key), adapted.at(list_key), head, tail);
     }

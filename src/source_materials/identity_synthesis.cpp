@@ -41,7 +41,9 @@ json synthesize_filament_identity(const json& project, const json& request) {
     const std::string profile = default_profile_identity(result);
 
     std::uint64_t count = project_slot_count(result);
-    if (count > max_slot_count) throw_project_settings_error("source project must not hold more than 256 filament slots");
+    if (count > max_slot_count) {
+        throw_project_settings_error("source project must not hold more than 256 filament slots");
+    }
     if (count == 0) count = request.at("source_materials").size();
     // Each slot repeats the profile name, so the count is capped like any slot count.
     if (count > max_slot_count) throw_project_settings_error("source_materials must not hold more than 256 slots");

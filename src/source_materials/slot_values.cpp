@@ -54,7 +54,9 @@ void fill_source_slot_values(json& project, const json& source_snapshot,
     const bool any_resolved = any_match(matches, [](const SourceMaterialMatch& match) { return match.resolved; });
     if (!normalised && !any_resolved) return;
     // Every material array is widened to one element per palette entry.
-    if (matches.size() > max_slot_count) throw_project_settings_error("source_materials must not hold more than 256 slots");
+    if (matches.size() > max_slot_count) {
+        throw_project_settings_error("source_materials must not hold more than 256 slots");
+    }
     const std::uint64_t source_slots = project_slot_count(source_snapshot);
     const std::uint64_t slots = project_slot_count(project);
     json differences = scoped ? read_slot_difference_list(project, key, offset, trailing) : json::array();
@@ -86,9 +88,10 @@ void fill_source_slot_values(json& project, const json& source_snapshot,
             for (std::uint64_t variant = 0; variant < width; ++variant) {
                 const std::uint64_t index = slot * width + variant;
                 if (index >= values.size()) continue;
-                json value = match.source_slot
-                                 ? source_slot_element(source_snapshot, member_key, source_slots, *match.source_slot, variant)
-                                 : json();
+                json value;
+                if (match.source_slot) {
+                    value = source_slot_element(source_snapshot, member_key, source_slots, *match.source_slot, variant);
+                }
                 if (value.is_null() && match.petg && match.generic) {
                     value = petg_slot_value(member_key, values[index], match);
                 }

@@ -103,9 +103,12 @@ def test_automatic_hardware_binds_known_machines_and_keeps_slot_members_in_shape
     source = fx.source_project(family)
     # Filament G-code that no native preset manages keeps the source's own hardware.
     portable = {key: value for key, value in source.items() if not (key.startswith("filament_") and "gcode" in key)}
+    unmanaged = {**source, "filament_purge_gcode": fx.slot_array("filament_purge_gcode")}
+    # A smaller compact palette must rewrite every slot array; one the target does not know keeps the source.
+    unknown = {**portable, "filament_purge_speed": fx.slot_array("filament_purge_speed")}
     for project, types, bound in ((portable, ["PLA", "PETG", "PLA", "PETG"], slicer in MACHINE_TARGETS[family]),
-                                  (source, ["PLA", "PETG", "PLA", "PETG"], False),
-                                  (portable, ["PLA", "PETG"], False)):
+                                  (unmanaged, ["PLA", "PETG", "PLA", "PETG"], False),
+                                  (unknown, ["PLA", "PETG"], False)):
         palette = fx.palette(types)
         result = compose(project, slicer, hardware_mode="auto", source_materials=palette)
         assert result["effective_settings"]["hardware_mode"] == ("target_binding" if bound else "preserve_source")

@@ -1,0 +1,136 @@
+"""The rules of the source-material composition on the smallest projects that show them."""
+import pytest
+import zorvik_metadata as zm
+
+from test_source_composition import TARGETS
+
+
+def small_project(types=("PLA", "PETG", "ABS", "TPU"), **members):
+    slots = len(types)
+    return {"filament_type": list(types), "filament_settings_id": [f"Generic {kind}" for kind in types],
+            "filament_colour": ["#000000"] * slots, "nozzle_diameter": ["0.4"], "printer_settings_id": "Printer",
+            **members}
+
+
+def compose(project, slicer="OrcaSlicer", **request):
+    request = {"slicer_id": slicer, "application_version": TARGETS[slicer], "hardware_mode": "preserve_source",
+               **request}
+    return zm.compose_project_settings(project, request)["project_settings"]
+
+
+def palette(*types):
+    return [{"material_type": kind, "colour": f"#00000{index}"} for index, kind in enumerate(types)]
+
+
+@pytest.mark.parametrize("request_members, message", [
+    ({"source_materials": []}, "source_materials must contain the output palette"),
+    ({"source_materials": {"material_type": "PLA"}}, "source_materials must contain the output palette"),
+    ({"source_materials": palette(*["PLA"] * 257)}, "source_materials must contain at most 256 slots"),
+    ({"source_materials": palette("PLA"), "filament_slot_mode": "grow"}, "invalid source filament_slot_mode"),
+    ({"source_materials": [{"material_type": "PLA", "colour": ""}]}, "source_materials.colour must be non-empty text"),
+    ({"source_materials": [{"material_type": "PLA", "colour": 16777215}]},
+     "source_materials.colour must be non-empty text"),
+    ({"source_materials": palette("PLA"), "filament_slot_mode": "preserve", "source_slot_colours": {"Slot 3": 7}},
+     "source_slot_colours.Slot 3 must be non-empty text"),
+    ({"source_materials": palette("PLA", "PLA"), "filament_source_slots": [4, None]},
+     "source material slot is outside the imported project"),
+    ({"source_materials": palette("PLA", "PLA"), "filament_source_slots": [1.0, None]},
+     "filament_source_slots entries must be unsigned source indices or null"),
+    ({"source_materials": palette(*["PLA"] * 5), "filament_slot_mode": "preserve"},
+     "preserve source material mode cannot add slots beyond the imported project"),
+    ({"source_materials": palette("Nylon")}, "source project has no material settings for Nylon"),
+])
+def test_refusals(request_members, message):
+    with pytest.raises(ValueError) as refused:
+        compose(small_project(), **request_members)
+    assert str(refused.value) == message
+
+
+def test_colours_of_a_preserving_layout_fill_uncovered_slots():
+    project = small_project(filament_colour=["#111111", "#222222"])
+    settings = compose(project, source_materials=palette("PLA", "PETG"), filament_slot_mode="preserve",
+                       source_slot_colours={"Slot 4": "#444444"})
+    assert settings["filament_colour"] == ["#000000", "#000001", "#C8C8C8", "#444444"]
+    assert settings["filament_multi_colour"] == ["#000000", "#000001", "#C8C8C8", "#444444"]
+    compact = compose(project, source_materials=palette("PLA", "PETG"), filament_slot_mode="compact",
+                      source_slot_colours={"Slot 4": "#444444"})
+    assert compact["filament_colour"] == ["#000000", "#000001"]
+
+
+@pytest.mark.parametrize("members, count", [
+    ({}, 2), ({"source_profile": {"registry": True}}, 4), ({"source_profile": {"registry": False}}, 2),
+])
+def test_automatic_slot_mode(members, count):
+    settings = compose(small_project(), source_materials=palette("PLA", "PETG"), filament_slot_mode="auto", **members)
+    assert len(settings["filament_settings_id"]) == count
+    flash = compose(small_project(), "FlashStudio", source_materials=palette("PLA", "PETG"), **members)
+    assert len(flash["filament_settings_id"]) == 2
+
+
+@pytest.mark.parametrize("slicer", ["ElegooSlicer", "QIDIStudio"])
+def test_normalising_slicers_give_every_slot_a_diameter(slicer):
+    three = small_project(("PLA", "PETG", "ABS"))
+    settings = compose(three, slicer, source_materials=palette("PLA", "PETG", "ABS"))
+    assert settings["filament_diameter"] == ["1.75", "1.75", "1.75"]
+    assert settings["different_settings_to_system"] == [
+        "enable_prime_tower", "filament_colour;filament_multi_colour", "filament_colour;filament_multi_colour",
+        "filament_colour;filament_multi_colour", ""]
+    kept = compose({**three, "filament_diameter": ["2.85"] * 3}, slicer, source_materials=palette("PLA", "PETG", "ABS"))
+    assert kept["filament_diameter"] == ["2.85"] * 3
+
+
+def test_qidistudio_names_untyped_slots_by_the_default_profile():
+    project = small_project(default_filament_profile=["QIDI PLA Rapido"])
+    entries = [{"material_type": "ABS", "colour": "#000000"}, {"name": "Mystery", "colour": "#000001"}]
+    settings = compose(project, "QIDIStudio", source_materials=entries)
+    assert settings["filament_settings_id"] == ["Generic ABS", "QIDI PLA Rapido"]
+    assert settings["default_filament_profile"] == ["QIDI PLA Rapido"]
+
+
+def test_flashstudio_native_slot_fields():
+    project = small_project(printer_extruder_variant=["Bowden Standard"], default_bed_type="Textured PEI Plate")
+    settings = compose(project, "FlashStudio", source_materials=palette("PLA", "PETG"))
+    assert settings["filament_extruder_variant"] == ["Bowden Standard"] * 2
+    assert settings["filament_self_index"] == ["1", "2"]
+    assert settings["filament_map_mode"] == "Auto For Flush"
+    assert settings["printer_agent"] == ""
+    assert settings["nozzle_volume_type"] == ["Standard", "Standard"]
+    plain = compose(small_project(printer_extruder_variant="Bowden Standard"), "FlashStudio",
+                    source_materials=palette("PLA", "PETG"))
+    assert plain["filament_extruder_variant"] == ["Direct Drive Standard"] * 2
+
+
+def test_orcaslicer_reduces_per_extruder_arrays_only_in_the_compact_layout():
+    project = small_project(filament_flow_ratio=["a0", "a1", "b0", "b1", "c0", "c1", "d0", "d1"],
+                            filament_z_hop=["z0", "z1", "z2", "z3"], precise_outer_wall="1")
+    compact = compose(project, source_materials=palette("PLA", "ABS"), filament_slot_mode="compact")
+    assert compact["filament_flow_ratio"] == ["a0", "c0"]
+    assert compact["precise_outer_wall"] == "0"
+    preserving = compose(project, source_materials=palette("PLA", "PETG"), filament_slot_mode="preserve")
+    assert preserving["filament_flow_ratio"] == project["filament_flow_ratio"]
+    assert preserving["filament_z_hop"] == project["filament_z_hop"]
+
+
+def test_compact_layout_turns_cut_retraction_off():
+    project = small_project(filament_long_retractions_when_cut=["1"] * 4, long_retractions_when_cut=["1", "1"])
+    settings = compose(project, source_materials=palette("PLA", "PETG"), filament_slot_mode="compact")
+    assert settings["filament_long_retractions_when_cut"] == ["nil", "nil"]
+    assert settings["long_retractions_when_cut"] == ["0", "0"]
+
+
+def test_prime_tower_and_machine_members():
+    settings = compose(small_project(enable_prime_tower="0", single_extruder_multi_material="0"),
+                       source_materials=palette("PLA"))
+    assert (settings["enable_prime_tower"], settings["single_extruder_multi_material"]) == ("1", "0")
+    assert settings["print_compatible_printers"] == ["Printer"]
+    assert compose(small_project(), source_materials=palette("PLA"))["single_extruder_multi_material"] == "1"
+
+
+@pytest.mark.parametrize("element, message", [
+    ("", "invalid stod argument"), ("abc", "invalid stod argument"), ("1e999", "stod argument out of range"),
+])
+def test_unreadable_flush_volumes(element, message):
+    project = small_project(flush_volumes_vector=["70", element, "70", "70", "70", "70", "70", "70"])
+    with pytest.raises(ValueError) as refused:
+        compose(project, "FlashStudio", source_materials=palette("PLA", "PETG", "ABS", "TPU"))
+    assert str(refused.value) == message
