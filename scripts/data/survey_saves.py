@@ -16,6 +16,9 @@ from collections import Counter
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+
+from option_inventory import is_material_key  # noqa: E402
 OUT = HERE / "option_inventory"
 
 # Saves per target, newest last; the profile folders that describe the same slicer.
@@ -42,23 +45,9 @@ COMPOSER_KEYS = {
 }
 METADATA = {"type", "instantiation", "inherits", "include", "setting_id", "name", "from", "version",
             "description", "filament_id", "_excerpt_note", "renamed_from"}
-# The keys the composition treats as material settings besides every "filament_" key.
-MATERIAL_KEYS = set("""
-activate_air_filtration additional_cooling_fan_speed additional_fan_full_speed_layer bed_temperature
-bed_temperature_initial_layer chamber_temperatures circle_compensation_speed close_additional_fan_first_x_layers
-close_fan_the_first_x_layers complete_print_exhaust_fan_speed cool_plate_temp cool_plate_temp_initial_layer
-cooling_perimeter_transition_distance cooling_slowdown_logic counter_coef_1 counter_coef_2 counter_coef_3
-counter_limit_max counter_limit_min default_filament_colour diameter_limit during_print_exhaust_fan_speed
-enable_overhang_bridge_fan enable_pressure_advance eng_plate_temp eng_plate_temp_initial_layer
-fan_cooling_layer_time fan_max_speed fan_min_speed first_x_layer_fan_speed first_x_layer_part_fan_speed
-full_fan_speed_layer hole_coef_1 hole_coef_2 hole_coef_3 hole_limit_max hole_limit_min hot_plate_temp
-hot_plate_temp_initial_layer impact_strength_z ironing_fan_speed no_slow_down_for_cooling_on_outwalls
-nozzle_temperature nozzle_temperature_initial_layer nozzle_temperature_range_high nozzle_temperature_range_low
-overhang_fan_speed overhang_fan_threshold overhang_threshold_participating_cooling pre_start_fan_time
-pressure_advance reduce_fan_stop_start_freq required_nozzle_HRC slow_down_for_layer_cooling
-slow_down_layer_time slow_down_min_speed supertack_plate_temp supertack_plate_temp_initial_layer
-temperature_vitrification textured_plate_temp textured_plate_temp_initial_layer
-""".split())
+# Lists of presets and of polygon points may have as many entries as there are extruders by chance.
+NEVER_PER_EXTRUDER = {"default_filament_profile", "include", "upward_compatible_machine", "head_wrap_detect_zone",
+                      "bed_exclude_area", "printable_area", "wrapping_exclude_area"}
 # Filled from the vendor presets of machines with several extruders.
 EXTRUDER_EVIDENCE = set()
 # Targets whose saves are older than the target version: the value shapes of its vendor presets win.
@@ -121,6 +110,8 @@ def array_role(saves, key, kind):
         return None
     if kind == "filament":
         return "slot"
+    if key in NEVER_PER_EXTRUDER:
+        return "fixed"
     widths = {len(s[key]) for _, s in saves if isinstance(s.get(key), list) and s[key]}
     multi = [s for _, s in saves if isinstance(s.get(key), list) and max(counts(s)[1:]) > 1]
     if multi:
@@ -137,7 +128,7 @@ def extruder_evidence(profiles):
                         len(profile.get("print_extruder_variant") or []))
             if count > 1:
                 keys |= {k for k, v in profile.items() if isinstance(v, list) and len(v) == count}
-    return keys - METADATA - {"default_filament_profile", "include"}
+    return keys - METADATA - NEVER_PER_EXTRUDER
 
 
 def main():
@@ -171,7 +162,7 @@ def main():
         shapes = {}
         for key in sorted(keys - COMPOSER_KEYS - METADATA):
             kinds = kind_of.get(key, set())
-            material = key.startswith("filament_") or key in MATERIAL_KEYS
+            material = is_material_key(key)
             texts = all(isinstance(s[key], str) for _, s in saves if key in s)
             if texts and (material or "filament" in kinds):
                 # A text the composition would spread over the slots: a project-wide setting.
@@ -192,7 +183,8 @@ def main():
                 value = follow_profiles(key, value, own)
             table[kind][key] = value
             if isinstance(value, list):
-                shapes[key] = shape or ("slot" if kind == "filament" else "extruder")
+                shapes[key] = shape or ("slot" if kind == "filament" else
+                                        "extruder" if key in EXTRUDER_EVIDENCE else "fixed")
         tables[module] = (table, shapes)
     write_tables(tables)
 
@@ -285,7 +277,7 @@ def write_tables(tables):
         extruder = {k for k, s in shapes.items() if s == "extruder"}
         lines = [f'"""{DOCS[module]}"""', ""]
         if module in ORCA_FAMILY:
-            lines[0] = f'"""{DOCS[module]} Differences from the OrcaSlicer family."""'
+            lines[0] = f'"""{DOCS[module]}\n\nDifferences from the OrcaSlicer family table."""'
             for kind in ("machine", "process", "filament"):
                 own = {k: v for k, v in table[kind].items() if base[kind].get(k, object()) != v}
                 lines += python_table(kind.upper(), own)
@@ -300,13 +292,16 @@ def write_tables(tables):
 
 
 DOCS = {
-    "bambu_studio": "Options a BambuStudio 02.08 project holds, by profile kind, with their defaults.",
-    "qidi_studio": "Options a QIDIStudio project holds, by profile kind, with their defaults.",
-    "orca_slicer": "Options an OrcaSlicer 2.4 project holds.",
-    "elegoo_slicer": "Options an ElegooSlicer project holds.",
-    "anycubic_slicer_next": "Options an AnycubicSlicerNext project holds.",
-    "flash_studio": "Options a FlashStudio project holds.",
-    "snapmaker_orca": "Options a Snapmaker Orca project holds.",
+    "bambu_studio": "Options a BambuStudio 02.08 project holds, by profile kind, with their defaults.\n\n"
+                    "Read from saves of BambuStudio 01.07 to 02.08.00.50; keys the newer saves dropped are left out.",
+    "qidi_studio": "Options a QIDIStudio 02.07 project holds, by profile kind, with their defaults.\n\n"
+                   "Key names from saves of QIDIStudio 01.09.03 (no newer save is public);\n"
+                   "value shapes from its 02.07.02.60 vendor presets, which keep speeds and nozzle data per extruder.",
+    "orca_slicer": "Options an OrcaSlicer 2.4 project holds (saves of 2.3.0 to 2.4.0-alpha).",
+    "elegoo_slicer": "Options an ElegooSlicer project holds (saves of 1.1.2 and 1.1.8.2; none of 1.5 is public).",
+    "anycubic_slicer_next": "Options an AnycubicSlicerNext project holds (a save of 1.3.6.1; none of 2.x is public).",
+    "flash_studio": "Options a FlashStudio project holds (saves of FlashStudio 1.7.6 and Orca-Flashforge 1.3 and 1.4).",
+    "snapmaker_orca": "Options a Snapmaker Orca project holds (a save of 2.3.4, with a Flashforge printer preset).",
 }
 
 

@@ -1,4 +1,6 @@
-"""Options a BambuStudio 02.08 project holds, by profile kind, with their defaults."""
+"""Options a BambuStudio 02.08 project holds, by profile kind, with their defaults.
+
+Read from saves of BambuStudio 01.07 to 02.08.00.50; keys the newer saves dropped are left out."""
 
 MACHINE = {
     "auxiliary_fan": "1",
@@ -621,7 +623,6 @@ PER_EXTRUDER = {
     "overhang_4_4_speed",
     "overhang_totally_speed",
     "physical_extruder_map",
-    "post_process",
     "print_extruder_id",
     "print_extruder_variant",
     "printer_extruder_id",
@@ -648,7 +649,6 @@ PER_EXTRUDER = {
     "travel_acceleration",
     "travel_speed",
     "travel_speed_z",
-    "upward_compatible_machine",
     "vertical_shell_speed",
     "wipe",
     "wipe_distance",

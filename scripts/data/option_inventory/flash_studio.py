@@ -1,4 +1,6 @@
-"""Options a FlashStudio project holds. Differences from the OrcaSlicer family."""
+"""Options a FlashStudio project holds (saves of FlashStudio 1.7.6 and Orca-Flashforge 1.3 and 1.4).
+
+Differences from the OrcaSlicer family table."""
 
 MACHINE = {
     "bed_temperature_formula": "by_highest_temp",
@@ -130,7 +132,6 @@ OMITTED = {
 
 PER_EXTRUDER = {
     "default_nozzle_volume_type",
-    "extruder_printable_area",
     "extruder_printable_height",
     "extruder_type",
     "extruder_variant_list",
@@ -156,5 +157,4 @@ PER_EXTRUDER = {
     "nozzle_volume_type",
     "printer_extruder_id",
     "printer_extruder_variant",
-    "wrapping_exclude_area",
 }

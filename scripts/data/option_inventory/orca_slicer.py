@@ -1,4 +1,6 @@
-"""Options an OrcaSlicer 2.4 project holds. Differences from the OrcaSlicer family."""
+"""Options an OrcaSlicer 2.4 project holds (saves of 2.3.0 to 2.4.0-alpha).
+
+Differences from the OrcaSlicer family table."""
 
 MACHINE = {
     "bed_temperature_formula": "by_highest_temp",
@@ -143,7 +145,6 @@ OMITTED = {
 }
 
 PER_EXTRUDER = {
-    "extruder_printable_area",
     "nozzle_flush_dataset",
     "nozzle_type",
     "nozzle_volume",
@@ -151,5 +152,4 @@ PER_EXTRUDER = {
     "print_extruder_variant",
     "printer_extruder_id",
     "printer_extruder_variant",
-    "wrapping_exclude_area",
 }

@@ -1,4 +1,7 @@
-"""Options a QIDIStudio project holds, by profile kind, with their defaults."""
+"""Options a QIDIStudio 02.07 project holds, by profile kind, with their defaults.
+
+Key names from saves of QIDIStudio 01.09.03 (no newer save is public);
+value shapes from its 02.07.02.60 vendor presets, which keep speeds and nozzle data per extruder."""
 
 MACHINE = {
     "auxiliary_fan": "1",
@@ -364,7 +367,6 @@ PER_EXTRUDER = {
     "extruder_colour",
     "extruder_offset",
     "gap_infill_speed",
-    "head_wrap_detect_zone",
     "initial_layer_acceleration",
     "initial_layer_infill_speed",
     "initial_layer_speed",
@@ -383,7 +385,6 @@ PER_EXTRUDER = {
     "overhang_2_4_speed",
     "overhang_3_4_speed",
     "overhang_4_4_speed",
-    "post_process",
     "retract_before_wipe",
     "retract_length_toolchange",
     "retract_lift_above",
@@ -399,16 +400,13 @@ PER_EXTRUDER = {
     "small_perimeter_threshold",
     "sparse_infill_acceleration",
     "sparse_infill_speed",
-    "support_air_filtration",
     "support_interface_speed",
     "support_speed",
-    "thumbnail_size",
     "top_solid_infill_flow_ratio",
     "top_surface_acceleration",
     "top_surface_speed",
     "travel_speed",
     "travel_speed_z",
-    "upward_compatible_machine",
     "wipe",
     "wipe_distance",
     "z_hop",
