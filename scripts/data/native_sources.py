@@ -2,9 +2,10 @@
 from hardware import BBL_TEMPLATE_KEYS
 from native_profiles import (
     filament_ancestor, filament_start_gcode, machine_ancestor, machine_gcode, machine_root, machine_values,
-    preset_keys, process_ancestor, process_settings, slot_values,
+    preset_keys, process_ancestor, process_root, process_settings, slot_values,
 )
 from presets import TARGET_PRESETS
+from process_facts import PROCESS_VALUES
 from profile_tree import ProfileTree, resolve
 
 NOZZLE_UIDS = {"0.4": "nozzle:0.4mm", "0.6": "nozzle:0.6mm"}
@@ -56,9 +57,13 @@ class TargetBuilder:
 
     def process_full(self, name, nozzle):
         spec = self.processes[name]
+        settings = process_settings(self.target, nozzle, spec["layer"], spec["quality"])
+        # The vendor's own values, stored in the shape the root process gives each key.
+        root = process_root(self.target, "")
+        for key, value in PROCESS_VALUES.get((self.target["slicer_id"], name), {}).items():
+            settings[key] = [value] if isinstance(root.get(key, settings.get(key)), list) else value
         full = {"type": "process", "name": name, "inherits": spec["parent"], "from": "system",
-                "instantiation": "true", **process_settings(self.target, nozzle, spec["layer"], spec["quality"]),
-                "compatible_printers": self.process_printers[name]}
+                "instantiation": "true", **settings, "compatible_printers": self.process_printers[name]}
         if spec["setting_id"]:
             full["setting_id"] = spec["setting_id"]
         return full

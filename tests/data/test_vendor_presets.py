@@ -7,7 +7,7 @@ import pytest
 
 from .vendor_facts import (
     BBL_TEMPLATE_KEYS, CHAINS, FILAMENT_FACT_KEYS, FILAMENT_FACTS, MACHINE_FACT_KEYS, MACHINE_FACTS,
-    VENDOR_CONVENTIONS,
+    PROCESS_FACT_KEYS, PROCESS_FACTS, VENDOR_CONVENTIONS,
 )
 
 SOURCES = Path(__file__).resolve().parents[2] / "zorvik_metadata_data" / "native_project_sources"
@@ -102,6 +102,16 @@ def test_filament_facts(source):
         for key, fact in zip(FILAMENT_FACT_KEYS, facts):
             if fact is not None:
                 assert first(profile[key]) == fact, (option["name"], key)
+
+
+@pytest.mark.parametrize("source", SELECTIONS)
+def test_process_facts(source):
+    assert (source["slicer_id"], source["default_print_profile_name"]) in PROCESS_FACTS
+    for option in (o for o in source["print_profile_options"] if "path" in o):
+        facts = PROCESS_FACTS.get((source["slicer_id"], option["name"]))
+        if facts:
+            profile = resolve(option["path"])
+            assert tuple(first(profile[key]) for key in PROCESS_FACT_KEYS) == facts, option["name"]
 
 
 def test_bambu_studio_includes_templates_as_the_vendor():

@@ -315,3 +315,91 @@ FILAMENT_FACTS = {
     ("SnapmakerOrca", "Snapmaker PLA-CF @J1"):
         ("3806593857", "PLA-CF", "1.22", "100", "100", "100", "230", "55", "0.02"),
 }
+
+# Process facts, per process preset whose vendor file is public: layer_height, outer_wall_speed,
+# sparse_infill_speed, travel_speed, default_acceleration, outer_wall_acceleration, wall_loops,
+# sparse_infill_density.
+PROCESS_FACT_KEYS = ["layer_height", "outer_wall_speed", "sparse_infill_speed", "travel_speed", "default_acceleration",
+                     "outer_wall_acceleration", "wall_loops", "sparse_infill_density"]
+PROCESS_FACTS = {
+    ("BambuStudio", "0.12mm Fine @BBL X1C"):
+        ("0.12", "200", "430", "500", "10000", "5000", "2", "15%"),
+    ("BambuStudio", "0.20mm Standard @BBL X1C"):
+        ("0.2", "200", "270", "500", "10000", "5000", "2", "15%"),
+    ("BambuStudio", "0.24mm Draft @BBL X1C"):
+        ("0.24", "200", "230", "500", "10000", "5000", "2", "15%"),
+    ("BambuStudio", "0.30mm Standard @BBL X1C 0.6 nozzle"):
+        ("0.3", "120", "100", "500", "10000", "5000", "2", "15%"),
+    ("BambuStudio", "0.12mm Fine @BBL A1"):
+        ("0.12", "200", "430", "700", "6000", "5000", "2", "15%"),
+    ("BambuStudio", "0.20mm Standard @BBL A1"):
+        ("0.2", "200", "270", "700", "6000", "5000", "2", "15%"),
+    ("BambuStudio", "0.24mm Draft @BBL A1"):
+        ("0.24", "200", "230", "700", "6000", "5000", "2", "15%"),
+    ("OrcaSlicer", "0.12mm Fine @BBL X1C"):
+        ("0.12", "200", "430", "500", "10000", "5000", "2", "15%"),
+    ("OrcaSlicer", "0.20mm Standard @BBL X1C"):
+        ("0.2", "200", "270", "500", "10000", "5000", "2", "15%"),
+    ("OrcaSlicer", "0.24mm Draft @BBL X1C"):
+        ("0.24", "200", "230", "500", "10000", "5000", "2", "15%"),
+    ("OrcaSlicer", "0.12mm Fine @Voron"):
+        ("0.12", "120", "200", "350", "5000", "3000", "3", "15%"),
+    ("OrcaSlicer", "0.20mm Standard @Voron"):
+        ("0.2", "120", "200", "350", "5000", "3000", "3", "15%"),
+    ("OrcaSlicer", "0.24mm Draft @Voron"):
+        ("0.24", "120", "200", "350", "5000", "3000", "3", "15%"),
+    ("QIDIStudio", "0.12mm Fine @Q1 Pro"):
+        ("0.12", "200", "430", "500", "10000", "3000", "2", "15%"),
+    ("QIDIStudio", "0.20mm Standard @Q1 Pro"):
+        ("0.2", "200", "270", "500", "10000", "3000", "2", "15%"),
+    ("QIDIStudio", "0.24mm Draft @Q1 Pro"):
+        ("0.24", "200", "230", "500", "10000", "3000", "2", "15%"),
+    ("QIDIStudio", "0.12mm Fine @XPlus4"):
+        ("0.12", "200", "430", "500", "10000", "3000", "2", "15%"),
+    ("QIDIStudio", "0.20mm Standard @XPlus4"):
+        ("0.2", "200", "270", "500", "10000", "3000", "2", "15%"),
+    ("QIDIStudio", "0.24mm Draft @XPlus4"):
+        ("0.24", "200", "230", "500", "10000", "3000", "2", "15%"),
+    ("ElegooSlicer", "0.20mm Standard @Elegoo CC 0.4 nozzle"):
+        ("0.2", "160", "200", "500", "10000", "5000", "2", "15%"),
+    ("ElegooSlicer", "0.12mm Fine @Elegoo CC 0.4 nozzle"):
+        ("0.12", "160", "200", "500", "10000", "5000", "3", "15%"),
+    ("ElegooSlicer", "0.24mm Draft @Elegoo CC 0.4 nozzle"):
+        ("0.24", "160", "200", "500", "10000", "5000", "2", "15%"),
+    ("ElegooSlicer", "0.20mm Standard @Elegoo N4Pro 0.4 nozzle"):
+        ("0.2", "160", "200", "500", "6000", "5000", "2", "15%"),
+    ("ElegooSlicer", "0.12mm Fine @Elegoo N4Pro 0.4 nozzle"):
+        ("0.12", "160", "200", "500", "6000", "5000", "3", "15%"),
+    ("ElegooSlicer", "0.24mm Draft @Elegoo N4Pro 0.4 nozzle"):
+        ("0.24", "160", "200", "500", "6000", "5000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.20mm Standard @Anycubic Kobra S1 0.4 nozzle"):
+        ("0.2", "200", "270", "300", "10000", "5000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.20mm Standard @Anycubic Kobra 3 0.4 nozzle"):
+        ("0.2", "130", "300", "350", "10000", "5000", "2", "15%"),
+    ("FlashStudio", "0.20mm Standard @Flashforge AD5M Pro 0.4 Nozzle"):
+        ("0.2", "200", "270", "500", "10000", "5000", "2", "15%"),
+    ("FlashStudio", "0.12mm Fine @Flashforge AD5M Pro 0.4 Nozzle"):
+        ("0.12", "200", "270", "500", "10000", "5000", "2", "15%"),
+    ("FlashStudio", "0.24mm Draft @Flashforge AD5M Pro 0.4 Nozzle"):
+        ("0.24", "200", "270", "500", "10000", "3000", "2", "15%"),
+    ("FlashStudio", "0.16mm Standard @FF AD5X"):
+        ("0.16", "200", "330", "500", "10000", "5000", "2", "15%"),
+    ("FlashStudio", "0.20mm Standard @FF AD5X"):
+        ("0.2", "200", "270", "500", "10000", "5000", "2", "15%"),
+    ("FlashStudio", "0.24mm Draft @FF AD5X"):
+        ("0.24", "200", "230", "500", "10000", "5000", "2", "15%"),
+    ("SnapmakerOrca", "0.12 Fine @Snapmaker U1 (0.4 nozzle)"):
+        ("0.12", "200", "430", "500", "10000", "5000", "2", "15%"),
+    ("SnapmakerOrca", "0.20 Standard @Snapmaker U1 (0.4 nozzle)"):
+        ("0.2", "200", "270", "500", "10000", "5000", "2", "15%"),
+    ("SnapmakerOrca", "0.24 Draft @Snapmaker U1 (0.4 nozzle)"):
+        ("0.24", "200", "230", "500", "10000", "5000", "2", "15%"),
+    ("SnapmakerOrca", "0.12 Fine @Snapmaker J1 (0.4 nozzle)"):
+        ("0.12", "120", "200", "200", "6000", "1000", "3", "15%"),
+    ("SnapmakerOrca", "0.16 Optimal @Snapmaker J1 (0.4 nozzle)"):
+        ("0.16", "120", "200", "200", "6000", "1000", "3", "15%"),
+    ("SnapmakerOrca", "0.20 Standard @Snapmaker J1 (0.4 nozzle)"):
+        ("0.2", "100", "200", "200", "6000", "1000", "3", "15%"),
+    ("SnapmakerOrca", "0.24 Draft @Snapmaker J1 (0.4 nozzle)"):
+        ("0.24", "120", "200", "200", "6000", "1000", "3", "15%"),
+}
