@@ -9,7 +9,8 @@ recorded compatibility project), the default filament chain with the target's na
 and the keys the composition writes itself. Each real save of that slicer under
 <reference folder>/projects/ is then compared with it: the share of the save's keys that the composed
 project holds with the same value shape (text or array; arrays per slot, per extruder or whole).
-It prints the lowest and highest share over the packaged sources for each save. CI never runs this.
+It prints, for each save, the lowest and highest share over the packaged sources, and the lowest
+share of the save's key names held whatever their shape. CI never runs this.
 """
 import json
 import sys
@@ -110,10 +111,12 @@ def compose(index, source, target):
 
 
 def counts(project):
+    """Slots, extruders, extruder variants, and slot variants (one per entry of filament_extruder_variant)."""
     slots = len(project.get("filament_settings_id") or [""])
     extruders = len(project.get("nozzle_diameter") or [""])
     variants = len(project.get("printer_extruder_variant") or []) or extruders
-    return slots, extruders, variants
+    slot_variants = len(project.get("filament_extruder_variant") or []) or slots
+    return slots, extruders, variants, slot_variants
 
 
 def same_shape(ours, theirs, our_counts, their_counts):
@@ -121,6 +124,7 @@ def same_shape(ours, theirs, our_counts, their_counts):
         return False
     if not isinstance(ours, list) or not ours or not theirs or len(ours) == len(theirs):
         return True
+    # Per slot, per extruder, per extruder variant, or per variant of each slot (a variant-aware filament array).
     for mine, other in zip(our_counts, their_counts):
         if len(ours) % mine == 0 and len(theirs) % other == 0 and len(ours) // mine == len(theirs) // other:
             return True
@@ -128,9 +132,11 @@ def same_shape(ours, theirs, our_counts, their_counts):
 
 
 def coverage(project, save):
+    """Shares of the save's keys the project holds, and holds in the same shape; the keys it misses."""
     ours, theirs = counts(project), counts(save)
-    held = [k for k in save if k in project and same_shape(project[k], save[k], ours, theirs)]
-    return len(held) / len(save), sorted(set(save) - set(held))
+    named = [k for k in save if k in project]
+    held = [k for k in named if same_shape(project[k], save[k], ours, theirs)]
+    return len(held) / len(save), len(named) / len(save), sorted(set(save) - set(held))
 
 
 def main():
@@ -153,9 +159,11 @@ def main():
             results = [coverage(p, save) for p in projects]
             low = min(r[0] for r in results)
             high = max(r[0] for r in results)
-            print(f"  {folder.name:60} {len(save):4} keys  {100 * low:5.1f} % .. {100 * high:5.1f} %")
+            named = min(r[1] for r in results)
+            print(f"  {folder.name:58} {len(save):4} keys  held {100 * low:5.1f} % .. {100 * high:5.1f} %"
+                  f"  (by name {100 * named:5.1f} %)")
             if show_missing:
-                worst = min(results)[1]
+                worst = min(results)[2]
                 print("      missing or other shape:", " ".join(worst))
 
 

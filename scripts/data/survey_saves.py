@@ -59,6 +59,10 @@ pressure_advance reduce_fan_stop_start_freq required_nozzle_HRC slow_down_for_la
 slow_down_layer_time slow_down_min_speed supertack_plate_temp supertack_plate_temp_initial_layer
 temperature_vitrification textured_plate_temp textured_plate_temp_initial_layer
 """.split())
+# Filled from the vendor presets of machines with several extruders.
+EXTRUDER_EVIDENCE = set()
+# Targets whose saves are older than the target version: the value shapes of its vendor presets win.
+PRESETS_NEWER_THAN_SAVES = {"qidi_studio"}
 MACHINE_PREFIXES = ("machine_", "printer_", "printable_", "extruder_", "nozzle_", "bed_", "gcode_",
                     "thumbnails", "host_", "print_host", "printhost_", "upward_", "head_wrap", "wrapping_")
 
@@ -121,12 +125,25 @@ def array_role(saves, key, kind):
     multi = [s for _, s in saves if isinstance(s.get(key), list) and max(counts(s)[1:]) > 1]
     if multi:
         return "extruder" if ext_fits and len(widths) > 1 else "fixed"
-    return "extruder" if widths == {1} else "fixed"
+    return "extruder" if widths == {1} and key in EXTRUDER_EVIDENCE else "fixed"
+
+
+def extruder_evidence(profiles):
+    """Keys some vendor preset of several extruders (or extruder variants) holds once per extruder."""
+    keys = set()
+    for kind in ("machine", "process"):
+        for profile in profiles[kind]:
+            count = max(len(profile.get("nozzle_diameter") or []), len(profile.get("printer_extruder_variant") or []),
+                        len(profile.get("print_extruder_variant") or []))
+            if count > 1:
+                keys |= {k for k, v in profile.items() if isinstance(v, list) and len(v) == count}
+    return keys - METADATA - {"default_filament_profile", "include"}
 
 
 def main():
     reference = Path(sys.argv[1])
     all_profiles = load_profiles(reference, [f for _, (_, fs) in TARGETS.items() for f in fs])
+    EXTRUDER_EVIDENCE.update(extruder_evidence(all_profiles))
     kind_of = {}
     for kind in ("machine", "process", "filament"):
         for profile in all_profiles[kind]:
@@ -170,7 +187,9 @@ def main():
             else:
                 kind = "process"
             shape = array_role(saves, key, kind)
-            value = follow_profiles(key, pick_value(key, kind, roots, saves, shape), own)
+            value = pick_value(key, kind, roots, saves, shape)
+            if module in PRESETS_NEWER_THAN_SAVES:
+                value = follow_profiles(key, value, own)
             table[kind][key] = value
             if isinstance(value, list):
                 shapes[key] = shape or ("slot" if kind == "filament" else "extruder")

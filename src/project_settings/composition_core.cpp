@@ -17,6 +17,7 @@
 #include "project_settings/snapshot_differences.hpp"
 #include "project_settings/wipe_tower_request.hpp"
 #include "prusa3/composition.hpp"
+#include "source_materials/merged_project.hpp"
 #include "prusa3/native_project.hpp"
 #include "source_materials/auto_binding.hpp"
 #include "source_materials/flush_volumes.hpp"
@@ -26,9 +27,6 @@ namespace zorvik {
 namespace {
 
 // Merging several source projects into one palette is not part of this build yet.
-[[noreturn]] void refuse_merge_sources() {
-    throw_project_settings_error_owned("merge_sources is not available in this build");
-}
 
 std::string hardware_mode(const json& request) { return request.value("hardware_mode", std::string("target_binding")); }
 
@@ -92,20 +90,35 @@ json compose_target_binding(json project, const json& request, const json& canon
     const json& plate = select_build_plate_binding(target, machine, choices.build_plate_uid);
     const json& dialect = require_member(target, "package_dialect", "target data");
 
-    if (choices.merging) refuse_merge_sources();
-    check_source_machine(project, machine);
-    apply_registry_machine_template(project, machine, choices.material_mode, request);
-    std::uint64_t slot_count = check_project_filament_slots(project);
+    json merged_slots = json::array();
+    json source_slot_mappings = json::array();
+    std::uint64_t slot_count = 0;
+    if (choices.merging) {
+        MergeResult merged = merge_source_projects(std::move(project), request, dialect, machine, plate);
+        project = std::move(merged.project);
+        if (!project.is_object() || !project.contains("curr_bed_type")) {
+            project["curr_bed_type"] = require_text(plate, "project_value", "build plate");
+        }
+        merged_slots = std::move(merged.merged_slots);
+        source_slot_mappings = std::move(merged.source_slot_mappings);
+        slot_count = merged.merged_slot_count;
+    } else {
+        check_source_machine(project, machine);
+        apply_registry_machine_template(project, machine, choices.material_mode, request);
+        slot_count = check_project_filament_slots(project);
+    }
 
     const SlotPlan plan = plan_filament_slots(request, slot_count);
-    if (!choices.native_presets) check_preserve_template_plate(project, plate);
+    if (!choices.native_presets && !choices.merging) check_preserve_template_plate(project, plate);
     std::vector<NativeMaterialBinding> natives;
     if (choices.native_presets) {
         natives = resolve_native_material_bindings(request, canonical, target, plan.output_slot_count);
     }
     const bool explicit_slots = has_explicit_source_slot(plan);
     AppliedKeyList applied_keys;
-    if (plan.compact || explicit_slots) {
+    if (choices.merging) {
+        // The merge has laid out the slots already.
+    } else if (plan.compact || explicit_slots) {
         apply_filament_array_rules(project, request, dialect, machine, plan, applied_keys, target_label(target));
         slot_count = plan.output_slot_count;
     } else {
@@ -136,6 +149,10 @@ json compose_target_binding(json project, const json& request, const json& canon
                                               choices.build_plate_uid);
     json result = build_composition_result(project, dialect, plate, std::move(wipe_tower_dialect), std::move(effective));
     result["effective_settings"]["hardware_mode"] = "target_binding";
+    if (choices.merging) {
+        result["merged_slots"] = std::move(merged_slots);
+        result["source_slot_mappings"] = std::move(source_slot_mappings);
+    }
     return result;
 }
 
@@ -180,6 +197,8 @@ json compose_preserve_source_hardware(json project, const json& request, const j
     const json binding = resolve_build_plate_binding(project, request, target);
     const bool merging = request.contains("merge_sources");
     const json& dialect = require_member(target, "package_dialect", "target data");
+    json merged_slots = json::array();
+    json source_slot_mappings = json::array();
     if (merging) {
         require_member(dialect, "filament_snapshot", "package dialect");
         for (const json& source : request.at("merge_sources")) {
@@ -192,9 +211,12 @@ json compose_preserve_source_hardware(json project, const json& request, const j
                 }
             }
         }
-        require_member(project, "printer_model", "source project");
-        require_member(project, "nozzle_diameter", "source project");
-        refuse_merge_sources();
+        const json machine = {{"nozzle_diameter", require_member(project, "nozzle_diameter", "source project")},
+                              {"printer_model", require_member(project, "printer_model", "source project")}};
+        MergeResult merged = merge_source_projects(std::move(project), request, dialect, machine, binding);
+        project = std::move(merged.project);
+        merged_slots = std::move(merged.merged_slots);
+        source_slot_mappings = std::move(merged.source_slot_mappings);
     }
     project = compose_source_materials(project, request, target);
     if (request.contains("build_plate_uid")) project["curr_bed_type"] = binding.at("project_value");
@@ -206,7 +228,13 @@ json compose_preserve_source_hardware(json project, const json& request, const j
     json effective = build_effective_settings(project, "preserve_template", "", "",
                                               binding.value("build_plate_uid", std::string()));
     effective["hardware_mode"] = "preserve_source";
-    return build_composition_result(project, dialect, binding, std::move(wipe_tower_dialect), std::move(effective));
+    json result =
+        build_composition_result(project, dialect, binding, std::move(wipe_tower_dialect), std::move(effective));
+    if (merging) {
+        result["merged_slots"] = std::move(merged_slots);
+        result["source_slot_mappings"] = std::move(source_slot_mappings);
+    }
+    return result;
 }
 
 std::string compose_project_settings_documents(std::string_view project_text, json request,

@@ -438,3 +438,102 @@ def test_sources_agree_with_their_slicer(index):
         keys |= {tower["wall_type"]["key"]} if "wall_type" in tower else set()
         keys |= set(dialect["wipe_tower_placement"]["native_defaults"])
         assert keys <= set(process), (source["slicer_id"], keys - set(process))
+
+
+# A project a slicer saves holds every option it knows (322-641 keys in real saves); the built-in
+# sources carry them all in their root presets, in the shape the slicer saves them.
+SAVED_KEY_COUNTS = {"BambuStudio": 560, "OrcaSlicer": 600, "QIDIStudio": 350, "ElegooSlicer": 470,
+                    "AnycubicSlicerNext": 480, "FlashStudio": 580, "SnapmakerOrca": 550}
+# Value shapes real saves of each slicer hold: a text, or an array per extruder (variant).
+SAVED_SHAPES = {
+    "BambuStudio": {"nozzle_type": list, "outer_wall_speed": list, "retraction_length": list},
+    "OrcaSlicer": {"nozzle_type": list, "outer_wall_speed": str, "thumbnails": str, "retraction_length": list},
+    "QIDIStudio": {"nozzle_type": list, "outer_wall_speed": list, "retraction_length": list},
+    "ElegooSlicer": {"nozzle_type": str, "outer_wall_speed": str, "thumbnails": str, "retraction_length": list},
+    "AnycubicSlicerNext": {"nozzle_type": str, "outer_wall_speed": str, "thumbnails": str, "retraction_length": list},
+    "FlashStudio": {"nozzle_type": list, "outer_wall_speed": str, "thumbnails": str, "retraction_length": list},
+    "SnapmakerOrca": {"nozzle_type": str, "outer_wall_speed": str, "thumbnails": str, "retraction_length": list},
+}
+# Options one OrcaSlicer-based slicer saves and another does not (None: the slicer has no such option).
+VENDOR_OPTIONS = {
+    "fuzzy_skin_ripple_offset": {"OrcaSlicer"},
+    "smooth_coefficient": {"AnycubicSlicerNext", "BambuStudio"},
+    "thumbnails_internal": {"AnycubicSlicerNext"},
+    "dithering_z_step_size": {"SnapmakerOrca"},
+    "filament_retract_length_toolchange": {"SnapmakerOrca"},
+}
+# Machine options a project holds once per extruder.
+PER_EXTRUDER_MACHINE_KEYS = ["nozzle_diameter", "retraction_length", "retract_length_toolchange", "z_hop",
+                             "retraction_speed", "deretraction_speed", "max_layer_height", "min_layer_height",
+                             "extruder_offset", "extruder_colour", "wipe", "retract_when_changing_layer"]
+
+
+def default_project(index, source, document):
+    """What the built-in composition lays out from a source's default presets, before its own stamps."""
+    snapshot = document["package_dialect"]["filament_snapshot"]
+    rules = {key: rule for rule in snapshot["array_rules"] for key in rule["keys"]}
+    process = next(o for o in source["print_profile_options"] if o["name"] == source["default_print_profile_name"])
+    filament = next(o for o in source["filament_profile_options"]
+                    if o["name"] == source["default_filament_profile_names"][0])
+    project = {}
+    for path in (source["machine_profile_path"], process["path"]):
+        project.update(resolve(index, path))
+    slot = {**snapshot["native_schema_defaults"]["values"], **resolve(index, filament["path"])}
+    for key, value in slot.items():
+        material = rules[key]["material_source_override"] if key in rules else (
+            key.startswith("filament_") or key in MATERIAL_KEYS)
+        project[key] = (value if isinstance(value, list) else [value]) if material else value
+    return {k: v for k, v in project.items() if k not in PROFILE_METADATA_KEYS}
+
+
+@pytest.fixture(scope="module")
+def default_projects(index):
+    documents = {t[0]: target(t[2]) for t in ORDINARY}
+    return [(s, default_project(index, s, documents[s["slicer_id"]])) for s in index["sources"]
+            if s["slicer_id"] in documents]
+
+
+def test_default_sources_hold_what_a_saved_project_holds(default_projects):
+    for source, project in default_projects:
+        slicer = source["slicer_id"]
+        assert len(project) >= SAVED_KEY_COUNTS[slicer], (source["source_machine_profile_name"], len(project))
+        for key, shape in SAVED_SHAPES[slicer].items():
+            assert (type(project[key]) if key in project else None) is shape, (slicer, key)
+        for key, slicers in VENDOR_OPTIONS.items():
+            assert (key in project) == (slicer in slicers), (slicer, key)
+
+
+def test_orca_based_targets_differ_where_their_vendors_differ(default_projects):
+    keys = {}
+    for source, project in default_projects:
+        keys.setdefault(source["slicer_id"], set()).update(project)
+    orca_based = ["OrcaSlicer", "ElegooSlicer", "AnycubicSlicerNext", "FlashStudio", "SnapmakerOrca"]
+    assert len({frozenset(keys[slicer]) for slicer in orca_based}) == len(orca_based)
+
+
+@pytest.mark.parametrize("slicer, version, filename", ORDINARY)
+def test_material_keys_and_schema_defaults_are_per_slot_arrays(index, slicer, version, filename):
+    snapshot = target(filename)["package_dialect"]["filament_snapshot"]
+    slot_keys = {k for rule in snapshot["array_rules"] if rule["material_source_override"] for k in rule["keys"]}
+    defaults = snapshot["native_schema_defaults"]["values"]
+    # Material defaults only: a printer or process default would overwrite the machine's own value.
+    assert set(defaults) <= slot_keys | {k for k in defaults if k.startswith("filament_") or k in MATERIAL_KEYS}
+    for key, value in defaults.items():
+        assert isinstance(value, list) and value and all(isinstance(v, str) for v in value), key
+    for source in (s for s in index["sources"] if s["slicer_id"] == slicer):
+        for option in source["filament_profile_options"]:
+            if "path" in option:
+                profile = resolve(index, option["path"])
+                texts = sorted(k for k in slot_keys & set(profile) if not isinstance(profile[k], list))
+                assert not texts, (option["name"], texts)
+
+
+def test_per_extruder_machine_keys_follow_the_extruder_count(index):
+    for source in index["sources"]:
+        if "machine_profile_path" not in source:
+            continue
+        machine = resolve(index, source["machine_profile_path"])
+        extruders = len(machine["nozzle_diameter"])
+        variants = len(machine.get("printer_extruder_variant", [])) or extruders
+        for key in PER_EXTRUDER_MACHINE_KEYS:
+            assert len(machine[key]) in (extruders, variants), (source["source_machine_profile_name"], key)

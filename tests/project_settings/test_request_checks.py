@@ -9,7 +9,8 @@ import zorvik_metadata as zm
 
 UNSUPPORTED = "request contains unsupported field '{}' in Zorvik's request API [sdk_not_supported]; " \
               "native compatibility has not been checked"
-NOT_BUILT_MERGE = "merge_sources is not available in this build"
+# A merge source project is cut to its slots first, with the library's strict member access.
+MERGE_WITHOUT_SLOTS = "[json.exception.out_of_range.403] key 'filament_settings_id' not found"
 MERGE = {"merge_sources": [{"source_id": "a", "project_settings": {}, "slots": []}]}
 # A slot id no 64-bit count holds reads as beyond every palette.
 HUGE_SLOT = {
@@ -89,12 +90,12 @@ REFUSED = [
                  "request.filament_colour has more slots than filament_settings_id", id="too-many-colours"),
     pytest.param({"project_preset_name": ""}, None, "request.project_preset_name must be non-empty text",
                  id="empty-preset-name"),
-    pytest.param(MERGE, None, NOT_BUILT_MERGE, id="merge-not-built"),
+    pytest.param(MERGE, None, MERGE_WITHOUT_SLOTS, id="merge-source-without-slots"),
     pytest.param(OUTSIDE_PALETTE, None, "merged source slot is outside the selected palette", id="outside-palette"),
     pytest.param(HUGE_SLOT, None, "merged source slot is outside the selected palette", id="huge-slot-id"),
     pytest.param(UNCOVERED_PALETTE, change(printer_model="Other"),
                  "missing palette completion hardware differs from source", id="completion-hardware"),
-    pytest.param(UNCOVERED_PALETTE, None, NOT_BUILT_MERGE, id="completed-merge-not-built"),
+    pytest.param(UNCOVERED_PALETTE, None, MERGE_WITHOUT_SLOTS, id="completed-merge-source-without-slots"),
     pytest.param({"hardware_mode": "preserve_source", "material_mode": "target_native_preset"}, None,
                  "preserve_source hardware requires source materials rather than native material bindings",
                  id="preserve-source-native"),

@@ -125,8 +125,19 @@ def _widen(value, count):
     return value * count if isinstance(value, list) and len(value) == 1 else value
 
 
+def saved_shape(value, default):
+    """The value in the shape the slicer saves the key in: a vendor preset may hold a text where the
+    project holds a one-value array (the slicer converts on loading), or the reverse."""
+    if isinstance(default, list) and isinstance(value, str):
+        return [value]
+    if isinstance(default, str) and isinstance(value, list):
+        return value[0] if len(value) == 1 else ",".join(value)
+    return value
+
+
 def complete_tree(target, tree):
-    """Adds every inventory key a root preset lacks; the root's own values stay.
+    """Adds every inventory key a root preset lacks (the root's own values stay) and puts every
+    inventory key a preset holds into the shape the slicer saves it in.
 
     A machine with several extruders gets every per-extruder key its chain holds once widened to
     its extruder count, on the preset that sets that count (its `nozzle_diameter`).
@@ -138,6 +149,10 @@ def complete_tree(target, tree):
             for key, value in tables[kind].items():
                 if key not in root and key not in PRESET_METADATA:
                     root[key] = value
+        for path, profile in tree.files.items():
+            if path.split("/")[2] == kind:
+                for key in tables[kind].keys() & profile.keys():
+                    profile[key] = saved_shape(profile[key], tables[kind][key])
     for path, profile in sorted(tree.files.items()):
         if path.split("/")[2] != "machine" or profile.get("instantiation") != "true":
             continue
@@ -148,7 +163,7 @@ def complete_tree(target, tree):
         owner = _nozzle_owner(tree, path)
         for key in sorted(per_extruder):
             value = resolved.get(key)
-            if isinstance(value, list) and len(value) == 1 and key not in tree.files[owner]:
+            if isinstance(value, list) and len(value) == 1:
                 tree.files[owner][key] = _widen(value, count)
 
 

@@ -220,5 +220,5 @@ OMITTED = {
 }
 
 PER_EXTRUDER = {
-    "post_process",
+    "bed_exclude_area",
 }

@@ -648,7 +648,6 @@ PER_EXTRUDER = {
     "travel_acceleration",
     "travel_speed",
     "travel_speed_z",
-    "unprintable_filament_types",
     "upward_compatible_machine",
     "vertical_shell_speed",
     "wipe",

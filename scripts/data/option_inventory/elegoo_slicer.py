@@ -18,7 +18,7 @@ MACHINE = {
     "retract_lift_below": ["255"],
     "scan_first_layer": "1",
     "support_multi_bed_types": "0",
-    "thumbnails": ["144x144/PNG"],
+    "thumbnails": "144x144/PNG",
     "wipe_distance": ["1.2"],
     "z_offset": "-0",
 }
@@ -125,6 +125,4 @@ OMITTED = {
 }
 
 PER_EXTRUDER = {
-    "post_process",
-    "thumbnails",
 }

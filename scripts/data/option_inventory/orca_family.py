@@ -68,7 +68,7 @@ MACHINE = {
     "nozzle_height": "2.5",
     "nozzle_hrc": "0",
     "nozzle_type": "hardened_steel",
-    "nozzle_volume": "0",
+    "nozzle_volume": ["0"],
     "parking_pos_retraction": "0",
     "pellet_modded_printer": "0",
     "preferred_orientation": "0",
@@ -536,17 +536,15 @@ FILAMENT = {
 }
 
 PER_EXTRUDER = {
-    "bed_exclude_area",
     "deretraction_speed",
     "extruder_colour",
     "extruder_offset",
-    "first_layer_print_sequence",
     "head_wrap_detect_zone",
     "long_retractions_when_cut",
     "max_layer_height",
     "min_layer_height",
     "nozzle_diameter",
-    "other_layers_print_sequence",
+    "post_process",
     "retract_before_wipe",
     "retract_length_toolchange",
     "retract_lift_above",

@@ -18,7 +18,7 @@ MACHINE = {
     "machine_start_gcode": "G0 Z20 F9000\nG92 E0; G1 E-10 F1200\nG28\nM970 Q1 A10 B10 C130 K0\nM970 Q1 A10 B131 C250 K1\nM974 Q1 S1 P0\nM970 Q0 A10 B10 C130 H20 K0\nM970 Q0 A10 B131 C250 K1\nM974 Q0 S1 P0\nM220 S100 ;Reset Feedrate\nM221 S100 ;Reset Flowrate\nG29 ;Home\nG90;\nG92 E0 ;Reset Extruder \nG1 Z2.0 F3000 ;Move Z Axis up \nG1 X10.1 Y20 Z0.28 F5000.0 ;Move to start position\nM109 S205;\nG1 X10.1 Y200.0 Z0.28 F1500.0 E15 ;Draw the first line\nG1 X10.4 Y200.0 Z0.28 F5000.0 ;Move to side a little\nG1 X10.4 Y20 Z0.28 F1500.0 E30 ;Draw the second line\nG92 E0 ;Reset Extruder \nG1 X110 Y110 Z2.0 F3000 ;Move Z Axis up",
     "master_extruder_id": "1",
     "nozzle_flush_dataset": ["0"],
-    "nozzle_type": "stainless_steel",
+    "nozzle_type": ["stainless_steel"],
     "nozzle_volume_type": ["Standard"],
     "parking_pos_retraction": "92",
     "physical_extruder_map": ["0"],
@@ -143,16 +143,10 @@ OMITTED = {
 }
 
 PER_EXTRUDER = {
-    "default_nozzle_volume_type",
     "extruder_printable_area",
-    "extruder_printable_height",
-    "extruder_type",
-    "extruder_variant_list",
-    "flush_multiplier",
-    "grab_length",
     "nozzle_flush_dataset",
-    "nozzle_volume_type",
-    "physical_extruder_map",
+    "nozzle_type",
+    "nozzle_volume",
     "print_extruder_id",
     "print_extruder_variant",
     "printer_extruder_id",

@@ -5,7 +5,6 @@ MACHINE = {
     "deretraction_speed": ["45"],
     "disable_m73": "0",
     "fan_speedup_overhangs": ["1"],
-    "fan_speedup_time": ["0"],
     "gcode_flavor": "marlin2",
     "layer_change_gcode": ";AFTER_LAYER_CHANGE\n;[layer_z]",
     "machine_end_gcode": "M400 ; wait for buffer to clear\nG92 E0 ; zero the extruder\nG1 E-4.0 F3600; retract \nG91\nG1 Z3;\nM104 S0 ; turn off hotend\nM140 S0 ; turn off bed\nM106 S0 ; turn off fan\nG90 \nG0 X110 Y200 F3600 \nprint_end",
@@ -16,6 +15,7 @@ MACHINE = {
     "machine_start_gcode": "G0 Z20 F9000\nG92 E0; G1 E-10 F1200\nG28\nM970 Q1 A10 B10 C130 K0\nM970 Q1 A10 B131 C250 K1\nM974 Q1 S1 P0\nM970 Q0 A10 B10 C130 H20 K0\nM970 Q0 A10 B131 C250 K1\nM974 Q0 S1 P0\nM220 S100 ;Reset Feedrate\nM221 S100 ;Reset Flowrate\nG29 ;Home\nG90;\nG92 E0 ;Reset Extruder \nG1 Z2.0 F3000 ;Move Z Axis up \nG1 X10.1 Y20 Z0.28 F5000.0 ;Move to start position\nM109 S205;\nG1 X10.1 Y200.0 Z0.28 F1500.0 E15 ;Draw the first line\nG1 X10.4 Y200.0 Z0.28 F5000.0 ;Move to side a little\nG1 X10.4 Y20 Z0.28 F1500.0 E30 ;Draw the second line\nG92 E0 ;Reset Extruder \nG1 X110 Y110 Z2.0 F3000 ;Move Z Axis up",
     "machine_unload_filament_time": "39",
     "max_layer_height": ["0.32"],
+    "nozzle_volume": "0",
     "printable_area": ["0x0", "220x0", "220x220", "0x220"],
     "printer_model": "Flashforge AD5X",
     "ramming_pressure_advance_value": "0",
@@ -141,8 +141,5 @@ OMITTED = {
 
 PER_EXTRUDER = {
     "fan_speedup_overhangs",
-    "fan_speedup_time",
-    "wipe_tower_x",
-    "wipe_tower_y",
     "z_hop_when_prime",
 }

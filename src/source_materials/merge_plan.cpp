@@ -1,0 +1,209 @@
+#include "source_materials/merge_plan.hpp"
+
+#include <map>
+#include <set>
+
+#include "project_settings/input_readers.hpp"
+#include "project_settings/material_keys.hpp"
+#include "project_settings/request_checks.hpp"
+#include "source_materials/slot_arrays.hpp"
+
+namespace zorvik {
+namespace {
+
+std::string label_of(std::string_view context, std::string_view key) {
+    return std::string(context) + "." + std::string(key);
+}
+
+bool is_unsigned_integer(const json& value) {
+    return value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+}
+
+// A one-entry difference list stands for the whole layout; it is widened so slots line up.
+void expand_difference_list(json& project, const json& filament_snapshot, const std::string& key,
+                            std::uint64_t slots) {
+    const auto list = project.find(key);
+    if (list == project.end() || !list->is_array() || list->size() != 1) return;
+    const json offset = filament_snapshot.value("filament_slot_offset", json());
+    const json trailing = filament_snapshot.value("trailing_entry_count", json());
+    if (!is_unsigned_integer(offset) || !is_unsigned_integer(trailing)) {
+        throw_project_settings_error_owned("filament snapshot offsets must be non-negative integers");
+    }
+    if (offset.get<std::uint64_t>() > max_slot_count || trailing.get<std::uint64_t>() > max_slot_count) {
+        throw_project_settings_error_owned("filament snapshot offsets must be non-negative integers of at most 256");
+    }
+    const std::uint64_t total = offset.get<std::uint64_t>() + trailing.get<std::uint64_t>() + slots;
+    while (list->size() < total) list->push_back("");
+}
+
+void read_mappings(MergeSource& source, const json& entry, const std::string& label, MergePlan& plan) {
+    const json& slots = require_nonempty_array(entry, "slots", label);
+    std::set<std::uint64_t> ids;
+    std::set<std::uint64_t> indexes;
+    for (std::size_t position = 0; position < slots.size(); ++position) {
+        const std::string slot_label = label + ".slots[" + std::to_string(position) + "]";
+        const json& mapping = slots.at(position);
+        if (!mapping.is_object()) throw_project_settings_error_owned(slot_label + " must be an object");
+        const std::uint64_t id = require_unsigned_field(mapping, "source_slot_id", slot_label);
+        const std::uint64_t index =
+            mapping.contains("source_slot_index") ? require_unsigned_field(mapping, "source_slot_index", slot_label)
+                                                  : position;
+        if (index >= source.slot_count) {
+            throw_project_settings_error_owned(slot_label + " source slot index is outside the project arrays");
+        }
+        const std::string name = require_text(mapping, "slot_name", slot_label);
+        const std::string material = require_text(mapping, "material_id", slot_label);
+        const std::string colour = require_text(mapping, "preview_color", slot_label);
+        if (!ids.insert(id).second || !indexes.insert(index).second) {
+            throw_project_settings_error_owned(label + " contains a duplicate source or output slot mapping");
+        }
+        const auto [slot, added] = plan.slots.try_emplace(id, MergedSlot{id, 0, name, material, colour});
+        if (!added && (slot->second.material_id != material || slot->second.preview_color != colour)) {
+            throw_project_settings_error_owned("merged output slot " + std::to_string(id) +
+                                               " has conflicting material_id or color in source " + source.source_id);
+        }
+        source.slot_indexes[id] = index;
+        source.mappings.push_back({id, index, id, 0});
+    }
+}
+
+}  // namespace
+
+const json& require_nonempty_array(const json& object, std::string_view key, std::string_view context) {
+    const json& value = require_member(object, key, context);
+    if (!value.is_array() || value.empty()) {
+        throw_project_settings_error_owned(label_of(context, key) + " must be a non-empty array");
+    }
+    return value;
+}
+
+std::uint64_t require_unsigned_field(const json& object, std::string_view key, std::string_view context) {
+    const json& value = require_member(object, key, context);
+    if (!is_unsigned_integer(value)) {
+        throw_project_settings_error_owned(label_of(context, key) + " must be a non-negative integer");
+    }
+    return value.get<std::uint64_t>();
+}
+
+const json& require_object_field(const json& object, std::string_view key, std::string_view context) {
+    const json& value = require_member(object, key, context);
+    if (!value.is_object()) throw_project_settings_error_owned(label_of(context, key) + " must be an object");
+    return value;
+}
+
+// Keys the target's own snapshot rules lay out per slot (matrix keys per slot pair). The fixed
+// material keys miss some of them (per-slot chamber and retraction settings of some slicers);
+// left out of the merge they would keep the base project's slot count.
+std::map<std::string, bool, std::less<>> target_slot_keys(const json& filament_snapshot) {
+    std::map<std::string, bool, std::less<>> keys;
+    const auto rules = filament_snapshot.find("array_rules");
+    if (rules == filament_snapshot.end() || !rules->is_array()) return keys;
+    for (const json& rule : *rules) {
+        if (!rule.is_object() || !rule.contains("keys") || !rule.at("keys").is_array()) continue;
+        const bool matrix = rule.value("selection", json()) == "matrix";
+        for (const json& key : rule.at("keys")) {
+            if (key.is_string()) keys[key.get<std::string>()] = matrix;
+        }
+    }
+    return keys;
+}
+
+json synthesize_merge_array_rules(const json& package_dialect, const json& project) {
+    json dialect = package_dialect;
+    const auto declared = target_slot_keys(dialect.at("filament_snapshot"));
+    json& rules = dialect.at("filament_snapshot")["array_rules"];
+    rules = json::array();
+    const std::uint64_t slots = project_slot_count(project);
+    if (slots == 0) return dialect;
+    for (const auto& [key, value] : project.items()) {
+        if (!value.is_array() || value.empty()) continue;
+        std::uint64_t unit = 0;
+        const auto named = declared.find(key);
+        if (key == "flush_volumes_matrix" || (named != declared.end() && named->second)) {
+            unit = slots * slots;
+        } else if (key == "flush_volumes_vector" || is_material_setting_key(key) || named != declared.end()) {
+            unit = slots;
+        } else {
+            continue;
+        }
+        const std::uint64_t count = value.size();
+        if (count % unit != 0 && count != 1) continue;
+        const std::uint64_t quotient = count / unit;
+        const bool matrix = key == "flush_volumes_matrix" || (named != declared.end() && named->second);
+        const std::string selection = matrix                         ? "matrix"
+                                      : key == "filament_self_index" ? "slot_index"
+                                                                     : "default_or_group";
+        rules.push_back({{"broadcast_singleton", selection != "matrix" && count == 1},
+                         {"group_size", quotient < 2 ? std::uint64_t{1} : quotient},
+                         {"keys", json::array({key})},
+                         {"selection", selection}});
+    }
+    return dialect;
+}
+
+MergePlan build_merge_plan(const json& base, const json& request, const json& merge_dialect, const json& machine,
+                           const json& plate) {
+    const json& entries = require_nonempty_array(request, "merge_sources", "request");
+    MergePlan plan;
+    plan.sources.reserve(entries.size());
+    std::set<std::string, std::less<>> source_ids;
+    for (std::size_t position = 0; position < entries.size(); ++position) {
+        const std::string label = "request.merge_sources[" + std::to_string(position) + "]";
+        const json& entry = entries.at(position);
+        if (!entry.is_object()) throw_project_settings_error_owned(label + " must be an object");
+        if (position == 0 && entry.contains("project_settings")) {
+            throw_project_settings_error_owned(label + " must use the base project argument");
+        }
+        if (position > 0 && !entry.contains("project_settings")) {
+            throw_project_settings_error_owned(label + " must include project_settings");
+        }
+        MergeSource source;
+        source.source_id = require_text(entry, "source_id", label);
+        if (!source_ids.insert(source.source_id).second) {
+            throw_project_settings_error_owned("request.merge_sources contains duplicate source_id '" +
+                                               source.source_id + "'");
+        }
+        source.project = position == 0 ? base : entry.at("project_settings");
+        const std::uint64_t identities = get_string_array_field(source.project, "filament_settings_id", label).size();
+        const json& filament_snapshot = merge_dialect.at("filament_snapshot");
+        require_nonempty_array(filament_snapshot, "array_rules", "filament snapshot");
+        const std::string list_key = require_text(filament_snapshot, "difference_list_key", "filament snapshot");
+        expand_difference_list(source.project, filament_snapshot, list_key, identities);
+        source.slot_count = check_project_filament_slots(source.project);
+        check_source_machine(source.project, machine);
+        check_preserve_template_plate(source.project, plate);
+        read_mappings(source, entry, label, plan);
+        plan.sources.push_back(std::move(source));
+    }
+    // Every merged slot sizes each slot-pair matrix by the square of their number.
+    if (plan.slots.size() > max_slot_count) {
+        throw_project_settings_error_owned("request.merge_sources must not map more than 256 output slots");
+    }
+    for (auto& [id, slot] : plan.slots) {
+        slot.output_slot_index = plan.slot_ids.size();
+        plan.slot_ids.push_back(id);
+    }
+    for (MergeSource& source : plan.sources) {
+        for (SourceSlotMapping& mapping : source.mappings) {
+            mapping.output_slot_index = plan.slots.at(mapping.output_slot_id).output_slot_index;
+        }
+    }
+    return plan;
+}
+
+json build_source_slot_mappings(const MergePlan& plan) {
+    json mappings = json::array();
+    for (const MergeSource& source : plan.sources) {
+        json slots = json::array();
+        for (const SourceSlotMapping& mapping : source.mappings) {
+            slots.push_back({{"output_slot_id", mapping.output_slot_id},
+                             {"output_slot_index", mapping.output_slot_index},
+                             {"source_slot_id", mapping.source_slot_id},
+                             {"source_slot_index", mapping.source_slot_index}});
+        }
+        mappings.push_back({{"slots", std::move(slots)}, {"source_id", source.source_id}});
+    }
+    return mappings;
+}
+
+}  // namespace zorvik

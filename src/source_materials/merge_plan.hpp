@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+struct SourceSlotMapping {
+    std::uint64_t source_slot_id = 0;
+    std::uint64_t source_slot_index = 0;
+    std::uint64_t output_slot_id = 0;
+    std::uint64_t output_slot_index = 0;
+};
+
+struct MergeSource {
+    std::string source_id;
+    json project;
+    std::uint64_t slot_count = 0;
+    std::vector<SourceSlotMapping> mappings;
+    std::map<std::uint64_t, std::uint64_t> slot_indexes;  // output slot id -> source slot index
+};
+
+struct MergedSlot {
+    std::uint64_t output_slot_id = 0;
+    std::uint64_t output_slot_index = 0;
+    std::string slot_name;
+    std::string material_id;
+    std::string preview_color;
+};
+
+// A validated merge request: its sources in request order and the output slots in ascending id order.
+struct MergePlan {
+    std::vector<MergeSource> sources;
+    std::map<std::uint64_t, MergedSlot> slots;
+    std::vector<std::uint64_t> slot_ids;  // output slot index -> output slot id
+};
+
+struct MergeResult {
+    json project;
+    json merged_slots;
+    json source_slot_mappings;
+    std::uint64_t merged_slot_count = 0;
+};
+
+MergePlan build_merge_plan(const json& base, const json& request, const json& merge_dialect, const json& machine,
+                           const json& plate);
+
+// The package dialect whose array rules are derived from the base project's own per-slot arrays.
+json synthesize_merge_array_rules(const json& package_dialect, const json& project);
+
+json build_source_slot_mappings(const MergePlan& plan);
+
+const json& require_nonempty_array(const json& object, std::string_view key, std::string_view context);
+std::uint64_t require_unsigned_field(const json& object, std::string_view key, std::string_view context);
+const json& require_object_field(const json& object, std::string_view key, std::string_view context);
+
+}  // namespace zorvik

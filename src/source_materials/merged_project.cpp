@@ -1,0 +1,219 @@
+#include "source_materials/merged_project.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "project_settings/input_readers.hpp"
+#include "project_settings/request_checks.hpp"
+#include "source_materials/flush_volumes.hpp"
+#include "source_materials/merged_slots.hpp"
+#include "source_materials/slot_arrays.hpp"
+#include "source_materials/slot_selection.hpp"
+#include "templates/key_sets.hpp"
+
+namespace zorvik {
+namespace {
+
+std::uint64_t read_offset(const json& filament_snapshot, std::string_view member) {
+    const json& value = require_member(filament_snapshot, member, "filament snapshot");
+    if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
+        throw_project_settings_error_owned("filament snapshot offsets must be non-negative integers");
+    }
+    if (value.get<std::uint64_t>() > max_slot_count) {
+        throw_project_settings_error_owned("filament snapshot offsets must be non-negative integers of at most 256");
+    }
+    return value.get<std::uint64_t>();
+}
+
+std::uint64_t rule_group_size(const json& rule) {
+    const json size = rule.value("group_size", json(1));
+    if (!size.is_number_unsigned() && !(size.is_number_integer() && size.get<std::int64_t>() >= 0)) {
+        throw_project_settings_error_owned("filament array rule.group_size must be a non-negative integer");
+    }
+    return size.get<std::uint64_t>();
+}
+
+bool any_source_holds(const MergePlan& plan, const std::string& key) {
+    for (const MergeSource& source : plan.sources) {
+        if (source.project.contains(key)) return true;
+    }
+    return false;
+}
+
+json merge_difference_lists(const MergePlan& plan, const std::string& key, std::uint64_t offset,
+                            std::uint64_t trailing, const SlotRegistrations& registrations) {
+    const std::uint64_t slots = plan.slot_ids.size();
+    std::vector<std::optional<KeySet>> slot_keys(slots);
+    std::vector<std::string> head;
+    std::vector<std::string> tail;
+    for (std::size_t position = 0; position < plan.sources.size(); ++position) {
+        const MergeSource& source = plan.sources[position];
+        const auto held = source.project.find(key);
+        if (held == source.project.end()) {
+            throw_project_settings_error_owned("merged source " + source.source_id +
+                                               " is missing slot difference registrations");
+        }
+        const std::vector<std::string> entries = read_string_array(*held, "merge source " + key, true);
+        if (entries.size() != offset + source.slot_count + trailing) {
+            throw_project_settings_error_owned("merge source " + source.source_id + " has a mismatched " + key +
+                                               " slot count");
+        }
+        std::vector<std::string> own_head(entries.begin(), entries.begin() + offset);
+        std::vector<std::string> own_tail(entries.end() - trailing, entries.end());
+        if (position == 0) {
+            head = std::move(own_head);
+            tail = std::move(own_tail);
+        } else if (own_head != head || own_tail != tail) {
+            throw_project_settings_error_owned("merged sources have different process or machine-tail difference entries");
+        }
+        for (const SourceSlotMapping& mapping : source.mappings) {
+            const auto parsed = split_key_list(entries.at(offset + mapping.source_slot_index));
+            KeySet keys(parsed.begin(), parsed.end());
+            std::optional<KeySet>& slot = slot_keys.at(mapping.output_slot_index);
+            if (slot && *slot != keys) {
+                throw_project_settings_error_owned("merged source conflict for " + key + " at global slot " +
+                                                   std::to_string(mapping.output_slot_id));
+            }
+            slot = std::move(keys);
+        }
+    }
+    json merged = json::array();
+    for (const std::string& entry : head) merged.push_back(entry);
+    for (std::uint64_t slot = 0; slot < slots; ++slot) {
+        KeySet keys = slot_keys[slot].value_or(KeySet{});
+        keys.insert(registrations[slot].begin(), registrations[slot].end());
+        merged.push_back(join_key_set(keys));
+    }
+    for (const std::string& entry : tail) merged.push_back(entry);
+    return merged;
+}
+
+}  // namespace
+
+bool sources_supply_flush_matrix(const MergePlan& plan) {
+    for (const std::uint64_t row : plan.slot_ids) {
+        for (const std::uint64_t column : plan.slot_ids) {
+            bool supplied = false;
+            for (const MergeSource& source : plan.sources) {
+                if (source.project.contains("flush_volumes_matrix") && source.slot_indexes.contains(row) &&
+                    source.slot_indexes.contains(column)) {
+                    supplied = true;
+                    break;
+                }
+            }
+            if (!supplied) return false;
+        }
+    }
+    return true;
+}
+
+bool all_sources_singleton(const std::vector<MergeSource>& sources, const std::string& key) {
+    for (const MergeSource& source : sources) {
+        const auto held = source.project.find(key);
+        if (held == source.project.end() || !held->is_array() || held->size() != 1) return false;
+    }
+    return true;
+}
+
+json build_native_transition_defaults(const json& request, const json& machine, const json& merge_dialect,
+                                      const MergePlan& plan) {
+    json defaults;
+    if (request.contains("merge_default_project")) {
+        defaults = require_object_field(request, "merge_default_project", "request");
+        check_source_machine(defaults, machine);
+    }
+    if (!merge_dialect.contains("flush_volume_defaults")) return defaults;
+    if (defaults.is_null()) defaults = machine;
+    const bool rebuild_matrix = !defaults.contains("flush_volumes_matrix") && !sources_supply_flush_matrix(plan);
+    const std::uint64_t slots = plan.slot_ids.size();
+    apply_flush_volume_defaults(defaults, merge_dialect, slots);
+    for (const json& rule : merge_dialect.at("filament_snapshot").at("array_rules")) {
+        const json& keys = rule.at("keys");
+        if (!keys.is_array() || std::find(keys.begin(), keys.end(), json("flush_volumes_vector")) == keys.end()) {
+            continue;
+        }
+        SlotRegistrations scratch(slots);
+        defaults["flush_volumes_vector"] =
+            merge_slot_field(plan, "flush_volumes_vector", rule, rule_group_size(rule), scratch, defaults);
+        break;
+    }
+    if (rebuild_matrix) {
+        defaults.erase("flush_volumes_matrix");
+        apply_flush_volume_defaults(defaults, merge_dialect, slots);
+    }
+    return defaults;
+}
+
+MergeResult build_merged_project(const MergePlan& plan, const json& merge_dialect, const json& defaults) {
+    MergeResult result;
+    result.project = plan.sources.front().project;
+    const std::uint64_t slots = plan.slot_ids.size();
+    SlotRegistrations registrations(slots);
+    const json& filament_snapshot = require_member(merge_dialect, "filament_snapshot", "package dialect");
+    for (const json& rule : require_nonempty_array(filament_snapshot, "array_rules", "filament snapshot")) {
+        const std::string selection = require_text(rule, "selection", "filament array rule");
+        const std::uint64_t group_size = rule_group_size(rule);
+        for (const std::string& key : get_string_array_field(rule, "keys", "filament array rule")) {
+            if (key == "filament_colour") {
+                result.project[key] = merge_slot_colours(plan, key, registrations);
+                continue;
+            }
+            const bool supplied = defaults.is_object() && defaults.contains(key) &&
+                                  (selection == "matrix" || key == "flush_volumes_vector");
+            if (!any_source_holds(plan, key) && !supplied) {
+                result.project.erase(key);
+            } else if (selection == "slot_index") {
+                result.project[key] = merge_slot_index_field(plan, key, group_size);
+            } else if (selection == "matrix") {
+                result.project[key] = merge_matrix_field(plan, key, group_size, defaults);
+            } else {
+                static const json no_defaults;
+                const json& d = key == "flush_volumes_vector" ? defaults : no_defaults;
+                result.project[key] = merge_slot_field(plan, key, rule, group_size, registrations, d);
+            }
+        }
+    }
+    const std::uint64_t offset = read_offset(filament_snapshot, "filament_slot_offset");
+    const std::uint64_t trailing = read_offset(filament_snapshot, "trailing_entry_count");
+    const std::string list_key = require_text(filament_snapshot, "difference_list_key", "filament snapshot");
+    if (!any_source_holds(plan, list_key)) {
+        result.project.erase(list_key);
+    } else if (all_sources_singleton(plan.sources, list_key)) {
+        result.project[list_key] = plan.sources.front().project.at(list_key);
+    } else {
+        result.project[list_key] = merge_difference_lists(plan, list_key, offset, trailing, registrations);
+    }
+    result.merged_slots = json::array();
+    for (const std::uint64_t id : plan.slot_ids) {
+        const MergedSlot& slot = plan.slots.at(id);
+        result.merged_slots.push_back({{"material_id", slot.material_id},
+                                       {"preview_color", slot.preview_color},
+                                       {"slot_id", slot.output_slot_id},
+                                       {"slot_name", slot.slot_name}});
+    }
+    result.merged_slot_count = slots;
+    return result;
+}
+
+MergeResult merge_source_projects(json project, const json& request, const json& package_dialect,
+                                  const json& machine, const json& plate) {
+    const json& filament_snapshot = require_member(package_dialect, "filament_snapshot", "package dialect");
+    project = compact_slot_arrays(project, filament_snapshot);
+    json request_copy = request;
+    for (json& entry : request_copy.at("merge_sources")) {
+        if (entry.is_object() && entry.contains("project_settings")) {
+            entry["project_settings"] = compact_slot_arrays(entry.at("project_settings"), filament_snapshot);
+        }
+    }
+    const std::uint64_t slots = project.at("filament_settings_id").size();
+    json with_flush_defaults = project;
+    apply_flush_volume_defaults(with_flush_defaults, package_dialect, slots);
+    const json merge_dialect = synthesize_merge_array_rules(package_dialect, with_flush_defaults);
+    const MergePlan plan = build_merge_plan(project, request_copy, merge_dialect, machine, plate);
+    const json defaults = build_native_transition_defaults(request, machine, merge_dialect, plan);
+    MergeResult result = build_merged_project(plan, merge_dialect, defaults);
+    result.source_slot_mappings = build_source_slot_mappings(plan);
+    return result;
+}
+
+}  // namespace zorvik

@@ -1,0 +1,207 @@
+#include "source_materials/merged_slots.hpp"
+
+#include <optional>
+
+#include "project_settings/input_readers.hpp"
+#include "source_materials/slot_arrays.hpp"
+
+namespace zorvik {
+namespace {
+
+const std::string defaults_label = "native transition defaults";
+
+// The entries [first, first + count) of an array, which the width checks have made safe.
+json array_slice(const json& array, std::uint64_t first, std::uint64_t count) {
+    json slice = json::array();
+    for (std::uint64_t i = 0; i < count; ++i) slice.push_back(array.at(first + i));
+    return slice;
+}
+
+void check_width(std::optional<std::uint64_t>& known, std::uint64_t width, const std::string& message) {
+    if (known && *known != width) throw_project_settings_error_owned(message);
+    known = width;
+}
+
+}  // namespace
+
+std::uint64_t slot_variant_count(const json& project, const std::string& key, std::uint64_t slot_count,
+                                 std::uint64_t group_size, bool is_matrix, bool allow_any_multiple,
+                                 const std::string& label) {
+    const json& value = require_member(project, key, "merge source " + label);
+    if (!value.is_array()) throw_project_settings_error_owned("merge source " + label + "." + key + " must be an array");
+    const std::uint64_t unit = is_matrix ? slot_count * slot_count : slot_count;
+    const std::uint64_t count = value.size();
+    if (count == unit) return 1;
+    if (group_size > 1 && unit != 0 && count / group_size == unit && count % group_size == 0) return group_size;
+    if (allow_any_multiple && unit != 0 && count != 0 && count % unit == 0) return count / unit;
+    throw_project_settings_error_owned("merge source " + label + "." + key +
+                                       " does not match the target's declared slot shape");
+}
+
+json merge_slot_field(const MergePlan& plan, const std::string& key, const json& rule, std::uint64_t group_size,
+                      SlotRegistrations& registrations, const json& defaults) {
+    const bool broadcast = rule.value("broadcast_singleton", false);
+    const std::string variant_message = "merged source slot field " + key + " has different variant counts";
+    std::optional<std::uint64_t> width;
+    std::vector<std::optional<json>> values(plan.slot_ids.size());
+    std::vector<std::string> suppliers(plan.slot_ids.size());
+    for (std::uint64_t slot = 0; slot < plan.slot_ids.size(); ++slot) {
+        const std::uint64_t id = plan.slot_ids[slot];
+        const MergedSlot& merged = plan.slots.at(id);
+        for (const MergeSource& source : plan.sources) {
+            const auto index = source.slot_indexes.find(id);
+            if (index == source.slot_indexes.end()) continue;
+            const std::uint64_t k = index->second;
+            const auto held = source.project.find(key);
+            if (held == source.project.end()) {
+                if (defaults.is_object() && defaults.contains(key)) continue;
+                throw_project_settings_error_owned("merged source " + source.source_id + " is missing slot field " +
+                                                   key + " for global slot " + std::to_string(id));
+            }
+            json slot_values;
+            if (broadcast && held->is_array() && held->size() == 1) {
+                check_width(width, 1, variant_message);
+                slot_values = *held;
+            } else {
+                const std::uint64_t w =
+                    slot_variant_count(source.project, key, source.slot_count, group_size, false, true, source.source_id);
+                check_width(width, w, variant_message);
+                slot_values = array_slice(*held, k * w, w);
+            }
+            if (key == "filament_multi_colour") {
+                const auto own = source.project.find("filament_colour");
+                if (own != source.project.end() && own->is_array() && k < own->size()) {
+                    const json& own_colour = own->at(k);
+                    for (json& value : slot_values) {
+                        if (value == own_colour) value = merged.preview_color;
+                    }
+                    if (own_colour != merged.preview_color) registrations.at(slot).insert(key);
+                }
+            }
+            if (values[slot]) {
+                if (*values[slot] != slot_values) {
+                    throw_project_settings_error_owned("merged source conflict for " + key + " at global slot " +
+                                                       std::to_string(id) + " between " + suppliers[slot] + " and " +
+                                                       source.source_id);
+                }
+            } else {
+                values[slot] = std::move(slot_values);
+                suppliers[slot] = source.source_id;
+            }
+        }
+    }
+    json merged = json::array();
+    const std::uint64_t slots = plan.slot_ids.size();
+    for (std::uint64_t slot = 0; slot < slots; ++slot) {
+        if (!values[slot]) {
+            const std::uint64_t w = slot_variant_count(defaults, key, slots, group_size, false, true, defaults_label);
+            // A key that no source supplies takes the defaults' own width.
+            check_width(width, w, "native transition default width differs from source");
+            values[slot] = array_slice(defaults.at(key), slot * w, w);
+        }
+        for (json& value : *values[slot]) merged.push_back(std::move(value));
+    }
+    return merged;
+}
+
+json merge_slot_colours(const MergePlan& plan, const std::string& key, SlotRegistrations& registrations) {
+    json merged = json::array();
+    for (std::uint64_t slot = 0; slot < plan.slot_ids.size(); ++slot) {
+        const MergedSlot& merged_slot = plan.slots.at(plan.slot_ids[slot]);
+        merged.push_back(merged_slot.preview_color);
+        for (const MergeSource& source : plan.sources) {
+            const auto index = source.slot_indexes.find(merged_slot.output_slot_id);
+            if (index == source.slot_indexes.end()) continue;
+            const auto own = source.project.find(key);
+            if (own == source.project.end() || !own->is_array() || index->second >= own->size() ||
+                own->at(index->second) != merged_slot.preview_color) {
+                registrations.at(slot).insert(key);
+            }
+        }
+    }
+    return merged;
+}
+
+json merge_slot_index_field(const MergePlan& plan, const std::string& key, std::uint64_t group_size) {
+    std::optional<std::uint64_t> width;
+    for (const std::uint64_t id : plan.slot_ids) {
+        for (const MergeSource& source : plan.sources) {
+            if (!source.slot_indexes.contains(id)) continue;
+            if (!source.project.contains(key)) {
+                throw_project_settings_error_owned("merged source " + source.source_id +
+                                                   " is missing slot index field " + key);
+            }
+            check_width(width,
+                        slot_variant_count(source.project, key, source.slot_count, group_size, false, false,
+                                           source.source_id),
+                        "merged source slot field " + key + " has different variant counts");
+        }
+    }
+    json merged = json::array();
+    for (std::uint64_t slot = 0; slot < plan.slot_ids.size(); ++slot) {
+        for (std::uint64_t i = 0; i < width.value_or(1); ++i) merged.push_back(std::to_string(slot + 1));
+    }
+    return merged;
+}
+
+json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint64_t group_size, const json& defaults) {
+    const std::uint64_t n = plan.slot_ids.size();
+    std::optional<std::uint64_t> width;
+    json merged = json::array();
+    const auto size_result = [&](std::uint64_t w) {
+        // Each variant is a block of n x n cells, so the count is bounded before anything is allocated.
+        if (w > max_slot_count) {
+            throw_project_settings_error_owned("merged matrix field " + key + " must not hold more than 256 variants");
+        }
+        if (merged.empty()) merged = json(json::array_t(w * n * n));
+    };
+    for (std::uint64_t row = 0; row < n; ++row) {
+        for (std::uint64_t column = 0; column < n; ++column) {
+            const std::uint64_t row_id = plan.slot_ids[row];
+            const std::uint64_t column_id = plan.slot_ids[column];
+            std::optional<json> cell;
+            std::string supplier;
+            for (const MergeSource& source : plan.sources) {
+                const auto a = source.slot_indexes.find(row_id);
+                const auto b = source.slot_indexes.find(column_id);
+                if (a == source.slot_indexes.end() || b == source.slot_indexes.end()) continue;
+                const auto held = source.project.find(key);
+                if (held == source.project.end()) {
+                    if (defaults.is_object() && defaults.contains(key)) continue;
+                    throw_project_settings_error_owned("merged source " + source.source_id + " is missing matrix field " +
+                                                       key);
+                }
+                const std::uint64_t s = source.slot_count;
+                const std::uint64_t w = slot_variant_count(source.project, key, s, group_size, true, false,
+                                                           source.source_id);
+                check_width(width, w, "merged source matrix field " + key + " has different variant counts");
+                size_result(w);
+                json values = json::array();
+                for (std::uint64_t t = 0; t < w; ++t) values.push_back(held->at(s * (t * s + a->second) + b->second));
+                if (cell && *cell != values) {
+                    throw_project_settings_error_owned("merged source conflict for " + key + " at global slots " +
+                                                       std::to_string(row_id) + " and " + std::to_string(column_id) +
+                                                       " between " + supplier + " and " + source.source_id);
+                }
+                cell = std::move(values);
+                supplier = source.source_id;
+            }
+            if (!cell) {
+                if (!defaults.is_object() || !defaults.contains(key)) {
+                    throw_project_settings_error_owned(
+                        "no source contains both global slots needed for merged matrix " + key);
+                }
+                const std::uint64_t w = slot_variant_count(defaults, key, n, group_size, true, false, defaults_label);
+                check_width(width, w, "native transition default width differs from source");
+                size_result(w);
+                json values = json::array();
+                for (std::uint64_t t = 0; t < w; ++t) values.push_back(defaults.at(key).at(n * (t * n + row) + column));
+                cell = std::move(values);
+            }
+            for (std::uint64_t t = 0; t < cell->size(); ++t) merged.at(t * n * n + row * n + column) = cell->at(t);
+        }
+    }
+    return merged;
+}
+
+}  // namespace zorvik

@@ -1,0 +1,181 @@
+"""Several saved projects merged into one palette through compose_project_settings."""
+import copy
+
+import pytest
+
+import zorvik_metadata as zm
+
+from saved_projects import TARGET_FILES, array_rules, saved_project
+
+OTHER_COLOURS = ["#AA0000", "#00AA00", "#0000AA", "#AAAAAA"]
+
+
+def slot(slot_id, index, colour, name=None):
+    mapping = {"source_slot_id": slot_id, "slot_name": name or "slot %d" % slot_id,
+               "material_id": "m%d" % slot_id, "preview_color": colour}
+    if index is not None:
+        mapping["source_slot_index"] = index
+    return mapping
+
+
+def two_sources(slicer_id):
+    """The base project's four slots as ids 0-3, then slots 0 and 2 of a second project as ids 4 and 5."""
+    target, request, base = saved_project(slicer_id)
+    _, _, other = saved_project(slicer_id)
+    other["filament_colour"] = list(OTHER_COLOURS)
+    other["nozzle_temperature"] = [str(230 + k) for k in range(len(other["nozzle_temperature"]))]
+    sources = [
+        {"source_id": "base", "slots": [slot(k, None, base["filament_colour"][k]) for k in range(4)]},
+        {"source_id": "other", "project_settings": other,
+         "slots": [slot(4, 0, "#AA0000"), slot(5, 2, "#0000AA")]},
+    ]
+    request = {**request, "material_mode": "preserve_template", "merge_sources": sources}
+    return target, request, base, other
+
+
+def per_slot_keys(target, project):
+    """(key, width) of every per-slot array rule of the target that the project holds."""
+    for rule in array_rules(target):
+        if rule.get("merged_only") or rule["selection"] == "matrix":
+            continue
+        for key in rule["keys"]:
+            if key in project and isinstance(project[key], list) and len(project[key]) % 4 == 0:
+                yield key, len(project[key]) // 4
+
+
+@pytest.mark.parametrize("slicer_id", sorted(TARGET_FILES))
+def test_merges_two_saved_projects(slicer_id):
+    target, request, base, other = two_sources(slicer_id)
+    before = copy.deepcopy(request)
+    result = zm.compose_project_settings(base, request)
+    assert request == before
+    project = result["project_settings"]
+    assert result["merged_slots"] == [
+        {"material_id": "m%d" % k, "preview_color": colour, "slot_id": k, "slot_name": "slot %d" % k}
+        for k, colour in enumerate(base["filament_colour"][:4] + ["#AA0000", "#0000AA"])]
+    assert result["source_slot_mappings"] == [
+        {"slots": [{"output_slot_id": k, "output_slot_index": k, "source_slot_id": k, "source_slot_index": k}
+                   for k in range(4)], "source_id": "base"},
+        {"slots": [{"output_slot_id": 4, "output_slot_index": 4, "source_slot_id": 4, "source_slot_index": 0},
+                   {"output_slot_id": 5, "output_slot_index": 5, "source_slot_id": 5, "source_slot_index": 2}],
+         "source_id": "other"}]
+    origins = [(base, 0), (base, 1), (base, 2), (base, 3), (other, 0), (other, 2)]
+    for key, width in per_slot_keys(target, base):
+        if key in ("filament_colour", "filament_self_index"):
+            continue
+        expected = [value for source, k in origins for value in source[key][k * width:(k + 1) * width]]
+        assert project[key] == expected, key
+    assert project["filament_colour"] == [m["preview_color"] for m in result["merged_slots"]]
+    if "filament_self_index" in base:
+        width = len(base["filament_self_index"]) // 4
+        assert project["filament_self_index"] == [str(k + 1) for k in range(6) for _ in range(width)]
+    # Slot pairs inside one source keep that source's volumes; pairs across sources take the defaults.
+    matrix = project["flush_volumes_matrix"]
+    blocks = len(matrix) // 36
+    assert len(matrix) == 36 * blocks and blocks >= 1
+    assert [matrix[r * 6 + c] for r in range(4) for c in range(4)] == [base["flush_volumes_matrix"][r * 4 + c]
+                                                                        for r in range(4) for c in range(4)]
+    assert matrix[4 * 6 + 5] == other["flush_volumes_matrix"][0 * 4 + 2]
+    assert len(project["flush_volumes_vector"]) == 12
+    differences = project["different_settings_to_system"]
+    assert differences == [base["different_settings_to_system"][0], *base["different_settings_to_system"][1:5],
+                           other["different_settings_to_system"][1], other["different_settings_to_system"][3],
+                           base["different_settings_to_system"][-1]]
+
+
+def test_merges_eight_sources_of_different_slot_counts():
+    target, request, base = saved_project("BambuStudio")
+    sources = [{"source_id": "s0", "slots": [slot(0, 0, base["filament_colour"][0])]}]
+    next_id = 1
+    for number in range(1, 8):
+        slots = 1 + number % 4
+        _, _, project = saved_project("BambuStudio", slots=slots)
+        project["filament_colour"] = ["#%02X%02X%02X" % (number, k, 0) for k in range(slots)]
+        mappings = [slot(next_id + k, k, project["filament_colour"][k]) for k in range(slots)]
+        sources.append({"source_id": "s%d" % number, "project_settings": project, "slots": mappings})
+        next_id += slots
+    result = zm.compose_project_settings(base, {**request, "material_mode": "preserve_template",
+                                                "merge_sources": sources})
+    project = result["project_settings"]
+    assert [m["slot_id"] for m in result["merged_slots"]] == list(range(next_id))
+    assert len(project["filament_settings_id"]) == next_id
+    assert len(project["flush_volumes_matrix"]) % (next_id * next_id) == 0
+    assert len(project["different_settings_to_system"]) == next_id + 2
+
+
+def merge_request(slicer_id="BambuStudio", sources=None, **members):
+    target, request, base, other = two_sources(slicer_id)
+    if sources is not None:
+        request["merge_sources"] = sources(base, other)
+    request.update(members)
+    return base, request
+
+
+BAD_MERGES = [
+    (lambda b, o: {}, "request.merge_sources must be a non-empty array"),
+    (lambda b, o: [], "request.merge_sources must be a non-empty array"),
+    (lambda b, o: [[]], "request.merge_sources[0] must be an object"),
+    (lambda b, o: [{"source_id": "a", "project_settings": b, "slots": [slot(0, 0, "#F2F2F2")]}],
+     "request.merge_sources[0] must use the base project argument"),
+    (lambda b, o: [{"source_id": "a", "slots": [slot(0, 0, "#F2F2F2")]}, {"source_id": "b", "slots": []}],
+     "request.merge_sources[1] must include project_settings"),
+    (lambda b, o: [{"slots": [slot(0, 0, "#F2F2F2")]}],
+     "request.merge_sources[0] is missing required field 'source_id'"),
+    (lambda b, o: [{"source_id": "a", "slots": [slot(0, 0, "#F2F2F2")]},
+                   {"source_id": "a", "project_settings": o, "slots": [slot(1, 0, "#AA0000")]}],
+     "request.merge_sources contains duplicate source_id 'a'"),
+    (lambda b, o: [{"source_id": "a", "slots": []}], "request.merge_sources[0].slots must be a non-empty array"),
+    (lambda b, o: [{"source_id": "a", "slots": ["x"]}], "request.merge_sources[0].slots[0] must be an object"),
+    (lambda b, o: [{"source_id": "a", "slots": [{**slot(0, 0, "#F2F2F2"), "source_slot_id": -1}]}],
+     "request.merge_sources[0].slots[0].source_slot_id must be a non-negative integer"),
+    (lambda b, o: [{"source_id": "a", "slots": [{**slot(0, 0, "#F2F2F2"), "source_slot_id": 1.0}]}],
+     "request.merge_sources[0].slots[0].source_slot_id must be a non-negative integer"),
+    (lambda b, o: [{"source_id": "a", "slots": [slot(0, 4, "#F2F2F2")]}],
+     "request.merge_sources[0].slots[0] source slot index is outside the project arrays"),
+    (lambda b, o: [{"source_id": "a", "slots": [{**slot(0, 0, "#F2F2F2"), "material_id": ""}]}],
+     "request.merge_sources[0].slots[0].material_id must be non-empty text"),
+    (lambda b, o: [{"source_id": "a", "slots": [slot(0, 0, "#F2F2F2"), slot(1, 0, "#F2F2F2")]}],
+     "request.merge_sources[0] contains a duplicate source or output slot mapping"),
+    (lambda b, o: [{"source_id": "a", "slots": [slot(0, 0, "#F2F2F2")]},
+                   {"source_id": "b", "project_settings": o, "slots": [slot(0, 0, "#AA0000")]}],
+     "merged output slot 0 has conflicting material_id or color in source b"),
+    (lambda b, o: [{"source_id": "a", "slots": [slot(0, 0, "#F2F2F2")]},
+                   {"source_id": "b", "project_settings": {**o, "printer_model": "Other"}, "slots": [slot(1, 0, "#AA0000")]}],
+     "source project machine model does not match the exact target machine"),
+    (lambda b, o: [{"source_id": "a", "slots": [slot(0, 0, "#F2F2F2")]},
+                   {"source_id": "b", "project_settings": o, "slots": [slot(0, 1, "#F2F2F2")]}],
+     "merged source conflict for activate_air_filtration at global slot 0 between a and b"),
+    (lambda b, o: [{"source_id": "a", "slots": [slot(k, None, "#%06X" % k) for k in range(3)] +
+                    [slot(300, 3, "#000300")]},
+                   *({"source_id": "s%d" % n, "project_settings": o,
+                      "slots": [slot(1000 + 4 * n + k, k, "#%06X" % (1000 + 4 * n + k)) for k in range(4)]}
+                     for n in range(64))],
+     "request.merge_sources must not map more than 256 output slots"),
+]
+
+
+@pytest.mark.parametrize("sources, message", BAD_MERGES)
+def test_refuses_bad_merges(sources, message):
+    base, request = merge_request(sources=sources)
+    before = copy.deepcopy(request)
+    with pytest.raises(ValueError) as error:
+        zm.compose_project_settings(base, request)
+    assert str(error.value) == message
+    assert request == before
+
+
+def test_one_and_two_variant_sources_do_not_merge():
+    base, request = merge_request()
+    other = request["merge_sources"][1]["project_settings"]
+    other["nozzle_temperature"] = [value for value in other["nozzle_temperature"] for _ in range(2)]
+    with pytest.raises(ValueError, match="^merged source slot field nozzle_temperature has different variant "
+                                         "counts$"):
+        zm.compose_project_settings(base, request)
+
+
+def test_a_slot_that_no_source_holds_takes_the_transition_defaults():
+    base, request = merge_request()
+    del request["merge_sources"][1]["project_settings"]["flush_volumes_vector"]
+    project = zm.compose_project_settings(base, request)["project_settings"]
+    assert project["flush_volumes_vector"][:8] == base["flush_volumes_vector"][:8]
+    assert len(project["flush_volumes_vector"]) == 12
