@@ -5,4 +5,4 @@ ensure_tinyxml2
 ensure_venv
 "$VENV/bin/python" -m pip install -q --disable-pip-version-check --no-build-isolation "$ROOT"
 cd "$ROOT"
-"$VENV/bin/python" "$ROOT/scripts/example.py"
+"$VENV/bin/python" "$ROOT/scripts/example.py" "$@"

@@ -83,3 +83,29 @@ def request(**members):
 
 def source_of(tree):
     return tree["native_project_sources/source-index.json"]["sources"][0]
+
+
+def packaged_target(filename):
+    """A packaged target document, for crafted trees that must compose through every step."""
+    import json
+    from pathlib import Path
+
+    import zorvik_metadata as zm
+
+    path = Path(zm.__file__).resolve().parent / "zorvik_metadata_data" / "translations" / "targets" / filename
+    return json.loads(path.read_text(encoding="utf-8"))
+
+
+def composing_tree():
+    """The crafted tree with the packaged OrcaSlicer dialect and contracts, so the core runs."""
+    tree = crafted_tree()
+    target = packaged_target("orca-slicer-2.4.2.json")
+    crafted = tree["translations/targets/slicer.json"]
+    dialect = target["package_dialect"]
+    defaults = dialect["filament_snapshot"].setdefault("native_schema_defaults", {}).setdefault("values", {})
+    defaults.update(SNAPSHOT["native_schema_defaults"]["values"])
+    dialect["filament_snapshot"].setdefault("ignored_native_profile_keys", []).extend(
+        SNAPSHOT["ignored_native_profile_keys"])
+    crafted.update(package_dialect=dialect, process_settings_contract=target["process_settings_contract"],
+                   material_settings_contract=target.get("material_settings_contract", {}))
+    return tree

@@ -1,0 +1,137 @@
+"""compose_project_settings on the built-in road: a project made from the target slicer's own
+presets, stamped as a save of that slicer and handed to the composition core."""
+import json
+
+import pytest
+
+import zorvik_metadata as zm
+
+from builtin_data import composing_tree, request
+
+ORCA = {"project_source": "zorvik_native", "slicer_id": "OrcaSlicer", "application_version": "2.4.2",
+        "nozzle_uid": "nozzle:0.4mm", "source_materials": [{"material_type": "PLA", "colour": "#FF0000"},
+                                                           {"material_type": "PETG", "colour": "#00FF00"}]}
+
+
+def compose(crafted_data, tree, *requests):
+    return crafted_data(tree, [("compose_project_settings", r) for r in requests])
+
+
+def test_project_is_stamped_as_a_save_of_the_target(crafted_data):
+    [record] = compose(crafted_data, composing_tree(), request())
+    result = record["result"]
+    project = result["project_settings"]
+    assert {key: project[key] for key in (
+        "name", "from", "version", "printer_settings_id", "print_settings_id", "filament_settings_id",
+        "default_print_profile", "default_filament_profile", "print_compatible_printers")} == {
+        "name": "project_settings", "from": "project", "version": "1.0.0.7",
+        "printer_settings_id": "Machine 0.4", "print_settings_id": "0.20mm",
+        "filament_settings_id": ["Brand PLA", "Open PETG"], "default_print_profile": "0.20mm",
+        "default_filament_profile": ["Brand PLA", "Open PETG"], "print_compatible_printers": ["Machine 0.4"]}
+    for key in ("inherits", "include", "setting_id", "compatible_printers", "compatible_prints", "type",
+                "instantiation", "filament_id", "filament_notes_extra"):
+        assert key not in project, key
+    assert result["material_source"] == {"filament_settings_id": ["Brand PLA", "Open PETG"],
+                                         "source_application_version": "1.0", "source_slicer_id": "Slicer"}
+    assert "process_source" not in result
+    # Material keys become per-slot groups; a slot whose preset omits one takes the recorded default.
+    assert project["nozzle_temperature"] == ["220", "215"]
+    assert project["hot_plate_temp"] == ["60", "70"]
+    # A recorded default fills a gap but never replaces the machine's own printer or process value.
+    assert project["enable_support"] == "1"
+    assert project["filament_colour"] == ["#FF0000", "#00FF00"]
+
+
+def without_printer_model(tree):
+    del tree["native_project_sources/machine.json"]["printer_model"]
+    return tree
+
+
+def other_nozzle(tree):
+    for name in ("pla", "petg"):
+        tree["native_project_sources/filament/%s.json" % name]["nozzle_diameter"] = ["0.6"]
+    return tree
+
+
+@pytest.mark.parametrize("change, members, message", [
+    (without_printer_model, {}, "selected process/material source conflicts with native hardware at 'printer_model'"),
+    (other_nozzle, {}, "selected process/material source conflicts with native hardware at 'nozzle_diameter'"),
+    (None, {"hardware_mode": "auto"}, "built-in native sources require hardware_mode='preserve_source'"),
+    (None, {"hardware_mode": "target_binding"}, "built-in native sources require hardware_mode='preserve_source'"),
+    (None, {"material_mode": "target_native_preset"},
+     "built-in native sources require material_mode='preserve_template'"),
+    (None, {"preserve_source_material_settings": False},
+     "built-in native sources preserve the explicitly selected native material settings"),
+    (None, {"preserve_source_material_settings": 1},
+     "built-in native sources preserve the explicitly selected native material settings"),
+])
+def test_refuses_what_a_built_in_source_cannot_be(crafted_data, change, members, message):
+    tree = change(composing_tree()) if change else composing_tree()
+    assert compose(crafted_data, tree, request(**members)) == [{"error": "ValueError", "message": message}]
+
+
+def test_explicit_modes_of_the_one_road_are_accepted(crafted_data):
+    [record] = compose(crafted_data, composing_tree(), request(
+        hardware_mode="preserve_source", material_mode="preserve_template", preserve_source_material_settings=True))
+    assert record["result"]["effective_settings"]["hardware_mode"] == "preserve_source"
+
+
+def test_unresolved_selection_raises_with_the_resolution(crafted_data):
+    palette = [{"material_type": "PLA", "native_filament_profile_name": "Nope"}]
+    [record] = compose(crafted_data, composing_tree(), request(source_materials=palette))
+    assert record["error"] == "ProjectValidationError"
+    assert record["detail"]["ready"] is False
+    assert record["message"] == record["detail"]["issues"][0]["message"]
+
+
+@pytest.mark.parametrize("members, expected, listed", [
+    ({}, {"precise_outer_wall": "0"}, "0"),
+    ({"process_settings": {"precise_outer_wall": "1"}}, {"precise_outer_wall": "1"}, "1"),
+    ({"precise_outer_wall": "1"}, {}, "1"),
+])
+def test_orcaslicer_projects_say_whether_outer_walls_are_precise(members, expected, listed):
+    result = zm.compose_project_settings({**ORCA, "machine_uid": "bambu:x1c", **members})
+    assert result["project_settings"]["precise_outer_wall"] == listed
+
+
+def test_compatibility_project_is_the_process_source():
+    result = zm.compose_project_settings({**ORCA, "machine_uid": "voron:v2_4_350"})
+    source = result["process_source"]
+    assert (source["source_slicer_id"], source["source_profile_name"]) == ("OrcaSlicer", "0.20mm Standard @Voron")
+    assert result["material_source"]["source_slicer_id"] == "OrcaSlicer"
+    assert result["project_settings"]["print_settings_id"] == "0.20mm Standard @Voron"
+
+
+def test_composition_is_deterministic():
+    text = json.dumps({**ORCA, "machine_uid": "bambu:x1c"})
+    assert zm.compose_project_settings(text) == zm.compose_project_settings(text)
+
+
+def with_compatibility_project(tree, settings, material="available"):
+    source = tree["native_project_sources/source-index.json"]["sources"][0]
+    recorded = {"source_slicer_id": "Slicer", "source_application_version": "1.0", "source_profile_name": "0.20mm"}
+    source["compatibility_project"] = {**recorded, "path": "compat.json"}
+    source["availability"]["material"] = material
+    tree["native_project_sources/compat.json"] = {
+        "source": {**recorded, "machine_uid": "m1", "nozzle_uid": "n04", "note": "recorded from our presets"},
+        "project_settings": settings}
+    return tree
+
+
+def test_retained_materials_keep_the_compatibility_project_identities(crafted_data):
+    [plain] = compose(crafted_data, composing_tree(), request())
+    settings = plain["result"]["project_settings"]
+    settings["filament_self_index"] = ["1", "2"]
+    tree = with_compatibility_project(composing_tree(), settings)
+    retained, chosen = compose(crafted_data, tree, request(), request(native_filament_profile_names=[
+        "Brand PLA", "Open PETG"]))
+    result = retained["result"]
+    recorded = {"machine_uid": "m1", "note": "recorded from our presets", "nozzle_uid": "n04",
+                "source_application_version": "1.0", "source_profile_name": "0.20mm", "source_slicer_id": "Slicer"}
+    assert result["process_source"] == recorded
+    assert result["material_source"] == {**recorded, "filament_settings_id": ["Brand PLA", "Open PETG"]}
+    assert result["project_settings"]["filament_self_index"] == ["1", "2"]
+    # Naming presets leaves the recorded materials: the native presets decide.
+    assert chosen["result"]["material_source"] == {"filament_settings_id": ["Brand PLA", "Open PETG"],
+                                                   "source_application_version": "1.0", "source_slicer_id": "Slicer"}
+    assert chosen["result"]["process_source"] == recorded
