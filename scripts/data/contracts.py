@@ -2,6 +2,7 @@
 
 from dialects import WALL_TYPES
 from hardware import PER_EXTRUDER_PROCESS_FAMILIES
+import option_inventory
 
 BBL_INFILL = ["concentric", "zig-zag", "grid", "line", "cubic", "triangles", "tri-hexagon", "gyroid",
               "honeycomb", "adaptivecubic", "alignedrectilinear", "3dhoneycomb", "hilbertcurve",
@@ -41,7 +42,8 @@ def process_fields(target):
         "bottom_shell_layers": {"type": "int", "minimum": 0, "maximum": 1000},
         "top_shell_thickness": {"type": "float", "minimum": 0},
         "sparse_infill_density": {"type": "percent", "minimum": 0, "maximum": 100},
-        "sparse_infill_pattern": {"type": "enum", "values": BBL_INFILL if bbl else ORCA_INFILL},
+        "sparse_infill_pattern": {"type": "enum",
+                                  "values": ORCA_INFILL if target["family"] == "orca" else BBL_INFILL},
         "infill_wall_overlap": {"type": "percent", "minimum": 0, "maximum": 100},
         "brim_type": {"type": "enum", "values": BRIM_TYPES},
         "brim_width": {"type": "float", "minimum": 0, "maximum": 100},
@@ -94,7 +96,8 @@ def process_contract(target):
         "seam_position": {"rear": "back"},
         "support_type": {"tree": "tree(auto)", "normal": "normal(auto)"},
     }
-    if target["family"] == "bbl":
+    # QIDIStudio keeps BambuStudio's infill patterns, where "zig-zag" is the rectilinear one.
+    if target["family"] in ("bbl", "qdt"):
         value_aliases["sparse_infill_pattern"] = {"rectilinear": "zig-zag", "aligned_rectilinear": "alignedrectilinear"}
     return {
         "fields": fields,
@@ -152,6 +155,12 @@ def native_field_inventory(target, contract):
                                         "profile_groups": ["process"]})
     fields.setdefault("printable_height", {"native_export_shape": "scalar", "definitions": [{"type": "float"}],
                                            "profile_groups": ["machine"]})
+    # Every option a saved project of this slicer holds is native evidence, in the shape it is saved in.
+    tables, _ = option_inventory.inventory(target["slicer_id"])
+    for kind, table in tables.items():
+        for key, value in table.items():
+            fields.setdefault(key, {"native_export_shape": "array" if isinstance(value, list) else "scalar",
+                                    "profile_groups": [kind]})
     return {
         "slicer_id": target["slicer_id"],
         "application_version": target["version"],
