@@ -200,8 +200,11 @@ json compose_preserve_source_hardware(json project, const json& request, const j
     json merged_slots = json::array();
     json source_slot_mappings = json::array();
     if (merging) {
+        static const json::array_t no_entries;
         require_member(dialect, "filament_snapshot", "package dialect");
-        for (const json& source : request.at("merge_sources")) {
+        const json& entries = request.at("merge_sources");
+        // Entries only: a merge_sources that is not an array is refused by the merge plan.
+        for (const json& source : entries.is_array() ? entries.get_ref<const json::array_t&>() : no_entries) {
             if (!source.is_object() || !source.contains("project_settings")) continue;
             const json& other = source.at("project_settings");
             for (const char* key : {"printer_model", "nozzle_diameter", "printable_area", "printable_height",

@@ -65,16 +65,21 @@ std::uint64_t matrix_side(std::uint64_t count) {
 
 void merge_wiping_volumes(json& project, const std::vector<json>& sources, const json& mappings,
                           std::size_t material_count, std::size_t merged_count) {
-    json& matrix = first_config_container(project).at("configuration").at("project_settings")["wiping_volumes_matrix"];
-    if (!matrix.is_array()) return;
+    json& settings = first_config_container(project).at("configuration").at("project_settings");
+    // Looked up, never created: a project without a matrix keeps none.
+    const auto found = settings.find("wiping_volumes_matrix");
+    if (found == settings.end() || !found->is_array()) return;
+    json& matrix = *found;
     const std::uint64_t side = matrix_side(matrix.size());
     if (side < material_count || side * side != matrix.size()) return;
     std::map<std::pair<std::uint64_t, std::uint64_t>, json> transitions;
     for (std::size_t k = 0; k < sources.size(); ++k) {
-        const json& source_matrix =
-            first_config_container(sources[k]).at("configuration").at("project_settings").at("wiping_volumes_matrix");
-        const std::uint64_t t = source_matrix.is_array() ? matrix_side(source_matrix.size()) : 0;
-        if (!source_matrix.is_array() || t * t != source_matrix.size() || t < material_count) {
+        const json& source_settings = first_config_container(sources[k]).at("configuration").at("project_settings");
+        // A source without a matrix has no shape to read transitions from.
+        const auto held = source_settings.find("wiping_volumes_matrix");
+        const bool square = held != source_settings.end() && held->is_array();
+        const std::uint64_t t = square ? matrix_side(held->size()) : 0;
+        if (!square || t * t != held->size() || t < material_count) {
             throw_prusa3_error("native wiping matrix has an inconsistent shape");
         }
         const json& slots = mappings.at(k).at("slots");
@@ -82,7 +87,7 @@ void merge_wiping_volumes(json& project, const std::vector<json>& sources, const
             for (const json& b : slots) {
                 const auto key = std::make_pair(read_slot_index(a.at("output_slot_index")),
                                                 read_slot_index(b.at("output_slot_index")));
-                const json& value = source_matrix.at(read_slot_index(a.at("source_slot_index")) * t +
+                const json& value = held->at(read_slot_index(a.at("source_slot_index")) * t +
                                                      read_slot_index(b.at("source_slot_index")));
                 const auto [entry, added] = transitions.emplace(key, value);
                 if (!added && entry->second != value) {

@@ -200,9 +200,12 @@ MergeResult merge_source_projects(json project, const json& request, const json&
     const json& filament_snapshot = require_member(package_dialect, "filament_snapshot", "package dialect");
     project = compact_slot_arrays(project, filament_snapshot);
     json request_copy = request;
-    for (json& entry : request_copy.at("merge_sources")) {
-        if (entry.is_object() && entry.contains("project_settings")) {
-            entry["project_settings"] = compact_slot_arrays(entry.at("project_settings"), filament_snapshot);
+    // Only an array has entries; any other form is refused by the plan's first check.
+    if (json& entries = request_copy.at("merge_sources"); entries.is_array()) {
+        for (json& entry : entries) {
+            if (entry.is_object() && entry.contains("project_settings")) {
+                entry["project_settings"] = compact_slot_arrays(entry.at("project_settings"), filament_snapshot);
+            }
         }
     }
     const std::uint64_t slots = project.at("filament_settings_id").size();

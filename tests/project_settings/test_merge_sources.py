@@ -113,6 +113,8 @@ def merge_request(slicer_id="BambuStudio", sources=None, **members):
 
 BAD_MERGES = [
     (lambda b, o: {}, "request.merge_sources must be a non-empty array"),
+    (lambda b, o: {"a": {"source_id": "a", "project_settings": 5, "slots": []}},
+     "request.merge_sources must be a non-empty array"),
     (lambda b, o: [], "request.merge_sources must be a non-empty array"),
     (lambda b, o: [[]], "request.merge_sources[0] must be an object"),
     (lambda b, o: [{"source_id": "a", "project_settings": b, "slots": [slot(0, 0, "#F2F2F2")]}],

@@ -227,6 +227,18 @@ def test_merges_two_native_sources_into_one_palette():
             "PrusaSlicer 3: merged material transition has no source value; provide a source with the complete palette")
 
 
+def test_merge_keeps_a_project_without_wiping_matrix_without_one():
+    base = edited(two_tool_container(), lambda c: c["configuration"]["project_settings"].pop("wiping_volumes_matrix"))
+    result = compose(base, merge_sources=[{"source_id": "a", "slots": [merge_slot(0, 0, "#FF8000")]}])
+    assert "wiping_volumes_matrix" not in result["project_settings"]["config_containers"][0]["configuration"][
+        "project_settings"]
+    other = copy.deepcopy(base)
+    refused(two_tool_container(), {"merge_sources": [{"source_id": "a", "slots": [merge_slot(0, 0, "#FF8000")]},
+                                                     {"source_id": "b", "project_settings": other,
+                                                      "slots": [merge_slot(1, 1, "#000000", "PETG")]}]},
+            "PrusaSlicer 3: native wiping matrix has an inconsistent shape")
+
+
 @pytest.mark.parametrize("sources, message", [
     ([], "merge_sources must be a nonempty array"),
     ([{"source_id": "a", "project_settings": {}, "slots": []}],
