@@ -135,3 +135,42 @@ def test_retained_materials_keep_the_compatibility_project_identities(crafted_da
     assert chosen["result"]["material_source"] == {"filament_settings_id": ["Brand PLA", "Open PETG"],
                                                    "source_application_version": "1.0", "source_slicer_id": "Slicer"}
     assert chosen["result"]["process_source"] == recorded
+
+
+def recorded_source(change):
+    def edit(tree):
+        change(tree["native_project_sources/compat.json"]["source"])
+        return tree
+    return edit
+
+
+@pytest.mark.parametrize("change, members, message", [
+    (recorded_source(lambda s: s.update(machine_uid="m2")), {},
+     "compatibility source hardware identity differs from selected native source"),
+    (recorded_source(lambda s: s.update(nozzle_uid=["n04"])), {},
+     "compatibility source hardware identity differs from selected native source"),
+    (recorded_source(lambda s: s.update(source_application_version="1.1")), {},
+     "compatibility provenance differs from source index"),
+    (recorded_source(lambda s: s.pop("machine_uid")), {},
+     "invalid built-in project source JSON: [json.exception.out_of_range.403] key 'machine_uid' not found"),
+    (None, {"native_print_profile_name": "Other"},
+     "requested process does not match the recorded compatibility source"),
+])
+def test_refuses_a_compatibility_project_that_is_not_the_selected_source(crafted_data, change, members, message):
+    tree = with_compatibility_project(composing_tree(), {"filament_settings_id": ["Brand PLA", "Open PETG"]})
+    tree = change(tree) if change else tree
+    assert compose(crafted_data, tree, request(**members)) == [{"error": "ValueError", "message": message}]
+
+
+@pytest.mark.parametrize("looped", ["translations/canonical.json", "translations/targets/slicer.json"])
+def test_file_system_failures_of_the_data_files_name_the_road(crafted_data, looped):
+    tree = composing_tree()
+    del tree[looped]
+    name = looped.rsplit("/", 1)[1]
+    records = crafted_data(tree, [("compose_project_settings", request()), ("resolve_project_materials", request())],
+                           symlinks={looped: name})
+    assert [(r["error"], r["message"].split(": filesystem error: ")[0]) for r in records] == [
+        ("ValueError", "native project source file access failed"),
+        ("ValueError", "native material selection file access failed")]
+    assert all(r["message"].endswith("Too many levels of symbolic links [%s]" % (
+        crafted_data.data_dir / looped)) for r in records)
