@@ -250,6 +250,9 @@ def test_package_dialect(slicer, version, filename):
         assert isinstance(rule["group_size"], int) and rule["group_size"] >= 1
         assert isinstance(rule["material_source_override"], bool)
         assert rule["keys"] and all(isinstance(k, str) and k for k in rule["keys"])
+    # A key under two rules would take the later rule's values but be compared by both.
+    governed = [key for rule in rules for key in rule["keys"]]
+    assert len(governed) == len(set(governed))
     for key in snapshot["native_schema_defaults"]["values"]:
         assert key.startswith("filament_") or key in MATERIAL_KEYS, key
     assert snapshot["cut_retraction_filament_keys"] and snapshot["cut_retraction_machine_keys"]
