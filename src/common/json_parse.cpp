@@ -1,5 +1,6 @@
 #include "common/json_parse.hpp"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -124,9 +125,36 @@ private:
     std::vector<std::set<std::string>> open_objects_;
 };
 
+// The refusal of a NUL byte at `nul`, placed as the library places its own errors.
+[[noreturn]] void throw_nul_byte(std::string_view text, std::size_t nul) {
+    nlohmann::detail::position_t position;
+    position.chars_read_total = nul + 1;
+    const std::size_t last_break = text.rfind('\n', nul);
+    const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
+    position.chars_read_current_line = nul - line_start + 1;
+    position.lines_read = static_cast<std::size_t>(std::count(text.begin(), text.begin() + line_start, '\n'));
+    throw json::parse_error::create(101, position, "syntax error while parsing value - invalid literal; last read: '<U+0000>'",
+                                    nullptr);
+}
+
 template <typename Sax>
 void sax_parse_strict(std::string_view text, Sax& sax) {
-    json::sax_parse(text.data(), text.data() + text.size(), &sax, json::input_format_t::json, true, false);
+    const auto parse = [&] {
+        json::sax_parse(text.data(), text.data() + text.size(), &sax, json::input_format_t::json, true, false);
+    };
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return parse();
+    // The library takes a NUL byte outside a string for the end of the text, so a value followed by a
+    // NUL would be read as the whole text; the NUL is refused where it stands. A NUL inside a string
+    // keeps the library's own refusal.
+    try {
+        parse();
+    } catch (const json::parse_error& error) {
+        const bool ends_at_nul = error.byte == nul + 1 &&
+                                 std::string_view(error.what()).find("unexpected end of input") != std::string_view::npos;
+        if (!ends_at_nul) throw;
+    }
+    throw_nul_byte(text, nul);
 }
 
 }  // namespace

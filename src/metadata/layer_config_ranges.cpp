@@ -7,6 +7,7 @@
 
 #include <tinyxml2.h>
 
+#include "common/xml_input.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/metadata.hpp"
 #include "metadata/number_text.hpp"
@@ -171,7 +172,7 @@ std::size_t copy_source_ranges(tinyxml2::XMLDocument& document, tinyxml2::XMLEle
                                const std::string& default_extruder, std::size_t slot_count) {
     tinyxml2::XMLDocument source(true, tinyxml2::PRESERVE_WHITESPACE);
     const std::string& text = record.source_layer_config_ranges_xml;
-    if (source.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+    if (parse_xml_whole(source, text) != tinyxml2::XML_SUCCESS) {
         raise_metadata_components_error(record.label + " has invalid Metadata/layer_config_ranges.xml");
     }
     const tinyxml2::XMLElement* objects = source.FirstChildElement("objects");

@@ -4,6 +4,7 @@
 
 #include <tinyxml2.h>
 
+#include "common/xml_input.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/model_settings.hpp"
 #include "metadata/strict_input.hpp"
@@ -176,7 +177,7 @@ std::string write_merged_model_settings_xml(const std::vector<MetadataObjectReco
     for (const MetadataObjectRecord& record : records) {
         tinyxml2::XMLDocument source;
         const std::string& source_xml = record.source_model_settings_xml;
-        if (source.Parse(source_xml.data(), source_xml.size()) != tinyxml2::XML_SUCCESS) {
+        if (parse_xml_whole(source, source_xml) != tinyxml2::XML_SUCCESS) {
             raise_metadata_components_error(record.label + " has invalid Metadata/model_settings.config");
         }
         const tinyxml2::XMLElement* source_config = source.FirstChildElement("config");

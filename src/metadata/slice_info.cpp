@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include "metadata/component_writers.hpp"
+#include "common/xml_input.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/strict_input.hpp"
 #include "metadata/text_checks.hpp"
@@ -15,7 +16,7 @@ namespace {
 // The slice id of the source project: config / header / uuid, attribute value.
 std::string source_slice_uuid(const std::string& source_xml) {
     tinyxml2::XMLDocument source;
-    if (source.Parse(source_xml.data(), source_xml.size()) != tinyxml2::XML_SUCCESS) {
+    if (parse_xml_whole(source, source_xml) != tinyxml2::XML_SUCCESS) {
         raise_metadata_components_error("metadata request.source_slice_info_xml is invalid XML");
     }
     const tinyxml2::XMLElement* config = source.FirstChildElement("config");

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/xml_input.hpp"
 #include "metadata/text_checks.hpp"
 
 namespace zorvik {
@@ -11,14 +12,7 @@ namespace {
 // never hold ">") are copied as they are: a quotation mark in them opens no attribute value,
 // and a reference written into them would change their content.
 std::size_t end_of_unparsed_section(std::string_view printed, std::size_t pos) {
-    for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
-                                      std::pair<std::string_view, std::string_view>{"<![CDATA[", "]]>"},
-                                      std::pair<std::string_view, std::string_view>{"<!", ">"}}) {
-        if (printed.substr(pos, open.size()) != open) continue;
-        const std::size_t found = printed.find(close, pos + open.size());
-        return found == std::string_view::npos ? printed.size() : found + close.size();
-    }
-    return pos;
+    return end_of_xml_section(printed, pos, {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<!", ">"}});
 }
 
 // A reader folds raw line breaks and tabs in attribute values into blanks; references keep them.

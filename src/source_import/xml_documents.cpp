@@ -1,9 +1,11 @@
 #include "source_import/xml_documents.hpp"
 
+#include "common/xml_input.hpp"
+
 namespace zorvik {
 
 const tinyxml2::XMLElement* parse_xml_root(tinyxml2::XMLDocument& document, std::string_view text) {
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return nullptr;
+    if (parse_xml_whole(document, text) != tinyxml2::XML_SUCCESS) return nullptr;
     return document.RootElement();
 }
 

@@ -1,0 +1,59 @@
+#include "common/xml_input.hpp"
+
+namespace zorvik {
+namespace {
+
+bool is_digit(char c, bool hexadecimal) {
+    if (c >= '0' && c <= '9') return true;
+    return hexadecimal && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+}
+
+// Whether the character reference starting at `pos` ("&#") names character zero.
+bool is_zero_reference(std::string_view text, std::size_t pos) {
+    pos += 2;
+    const bool hexadecimal = pos < text.size() && text[pos] == 'x';
+    if (hexadecimal) ++pos;
+    const std::size_t start = pos;
+    bool zero = true;
+    for (; pos < text.size() && is_digit(text[pos], hexadecimal); ++pos) {
+        if (text[pos] != '0') zero = false;
+    }
+    return pos > start && zero && pos < text.size() && text[pos] == ';';
+}
+
+bool holds_zero_reference(std::string_view text) {
+    for (std::size_t pos = text.find_first_of("&<"); pos != std::string_view::npos;
+         pos = text.find_first_of("&<", pos)) {
+        if (text[pos] == '<') {
+            // A comment, CDATA section or processing instruction holds no reference.
+            const std::size_t end = end_of_xml_section(text, pos, {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}});
+            pos = end == pos ? pos + 1 : end;
+        } else if (text.substr(pos, 2) == "&#" && is_zero_reference(text, pos)) {
+            return true;
+        } else {
+            ++pos;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::size_t end_of_xml_section(std::string_view text, std::size_t pos, std::initializer_list<XmlSection> sections) {
+    for (const auto& [open, close] : sections) {
+        if (text.substr(pos, open.size()) != open) continue;
+        const std::size_t found = text.find(close, pos + open.size());
+        return found == std::string_view::npos ? text.size() : found + close.size();
+    }
+    return pos;
+}
+
+tinyxml2::XMLError parse_xml_whole(tinyxml2::XMLDocument& document, std::string_view text) {
+    if (text.find('\0') != std::string_view::npos || holds_zero_reference(text)) {
+        document.Clear();
+        return tinyxml2::XML_ERROR_PARSING_TEXT;
+    }
+    return document.Parse(text.data(), text.size());
+}
+
+}  // namespace zorvik
