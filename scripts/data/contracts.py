@@ -41,7 +41,8 @@ def process_fields(target):
         "bottom_shell_layers": {"type": "int", "minimum": 0, "maximum": 1000},
         "top_shell_thickness": {"type": "float", "minimum": 0},
         "sparse_infill_density": {"type": "percent", "minimum": 0, "maximum": 100},
-        "sparse_infill_pattern": {"type": "enum", "values": BBL_INFILL if bbl else ORCA_INFILL},
+        "sparse_infill_pattern": {"type": "enum",
+                                  "values": ORCA_INFILL if target["family"] == "orca" else BBL_INFILL},
         "infill_wall_overlap": {"type": "percent", "minimum": 0, "maximum": 100},
         "brim_type": {"type": "enum", "values": BRIM_TYPES},
         "brim_width": {"type": "float", "minimum": 0, "maximum": 100},
@@ -94,7 +95,8 @@ def process_contract(target):
         "seam_position": {"rear": "back"},
         "support_type": {"tree": "tree(auto)", "normal": "normal(auto)"},
     }
-    if target["family"] == "bbl":
+    # QIDIStudio keeps BambuStudio's infill patterns, where "zig-zag" is the rectilinear one.
+    if target["family"] in ("bbl", "qdt"):
         value_aliases["sparse_infill_pattern"] = {"rectilinear": "zig-zag", "aligned_rectilinear": "alignedrectilinear"}
     return {
         "fields": fields,

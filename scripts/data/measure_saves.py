@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Development tool: how much of a real saved project the packaged built-in sources can hold.
 
-    python3 scripts/data/measure_saves.py <reference folder> [--missing]
+    python3 scripts/data/measure_saves.py <reference folder> [--missing] [--composed]
 
 For every target slicer but PrusaSlicer, each packaged native source (machine and nozzle) is composed
 the way the built-in composition lays it out: the machine chain, the default process chain (or the
@@ -10,7 +10,9 @@ and the keys the composition writes itself. Each real save of that slicer under
 <reference folder>/projects/ is then compared with it: the share of the save's keys that the composed
 project holds with the same value shape (text or array; arrays per slot, per extruder or whole).
 It prints, for each save, the lowest and highest share over the packaged sources, and the lowest
-share of the save's key names held whatever their shape. CI never runs this.
+share of the save's key names held whatever their shape. With --composed the projects are those the
+module itself composes on its built-in road (zorvik_metadata must be importable, with its packaged
+data). CI never runs this.
 """
 import json
 import sys
@@ -139,9 +141,21 @@ def coverage(project, save):
     return len(held) / len(save), len(named) / len(save), sorted(set(save) - set(held))
 
 
+def compose_with_module(module, source):
+    """The project the module's own built-in composition returns for a one-slot PLA palette."""
+    request = {"project_source": "zorvik_native", "slicer_id": source["slicer_id"],
+               "application_version": source["application_version"], "machine_uid": source["machine_uid"],
+               "nozzle_uid": source["nozzle_uid"],
+               "source_materials": [{"material_type": "PLA", "name": "PLA", "colour": "#F2754E"}]}
+    return module.compose_project_settings(None, request)["project_settings"]
+
+
 def main():
     reference = Path(sys.argv[1])
     show_missing = "--missing" in sys.argv[2:]
+    module = None
+    if "--composed" in sys.argv[2:]:
+        import zorvik_metadata as module
     index = read(SOURCES / "source-index.json")
     listing = read(DATA / "translations" / "supported-targets.json")["targets"]
     for entry in listing:
@@ -149,7 +163,8 @@ def main():
         if slicer not in SAVES:
             continue
         target = read(DATA / "translations" / "targets" / entry["filename"])
-        projects = [compose(index, s, target) for s in index["sources"] if s["slicer_id"] == slicer]
+        chosen = [s for s in index["sources"] if s["slicer_id"] == slicer]
+        projects = [compose_with_module(module, s) if module else compose(index, s, target) for s in chosen]
         print(f"{slicer} {entry['application_version']} ({len(projects)} packaged sources)")
         for folder in sorted((reference / "projects").iterdir()):
             path = folder / "Metadata" / "project_settings.config"
