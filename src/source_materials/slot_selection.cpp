@@ -57,6 +57,16 @@ void project_difference_list(json& list, const json& source_list, const Selectio
     list = std::move(projected);
 }
 
+// The source slot of every matrix row and column: the selection, and in a preserving layout the
+// untouched slots after it, so flush volumes follow the materials that moved.
+Selection matrix_slots(const Selection& selection, std::uint64_t e, bool compact) {
+    Selection slots = selection;
+    if (!compact) {
+        for (std::uint64_t slot = selection.size(); slot < e; ++slot) slots.push_back(slot);
+    }
+    return slots;
+}
+
 void project_inherits_group(json& group, const json& source_group, const Selection& selection, bool compact) {
     if (!compact) {
         for (std::uint64_t i = 0; i < selection.size(); ++i) group.at(i + 1) = source_group.at(selection[i] + 1);
@@ -108,12 +118,16 @@ void select_source_slots(json& project, const json& source_snapshot, const json&
         } else if (key == "inherits_group") {
             if (length == e + 2) project_inherits_group(value, source_snapshot.at(key), selection, compact);
         } else if (key == "flush_volumes_matrix") {
-            if (compact && e > 0 && length % (e * e) == 0) value = project_square_matrix(value, e, selection);
+            // With added slots the matrix is rebuilt below; projecting it first would only
+            // multiply its blocks.
+            if (e >= n && e > 0 && length % (e * e) == 0) {
+                value = project_square_matrix(value, e, matrix_slots(selection, e, compact));
+            }
         } else if (key == "flush_volumes_vector" || is_material_setting_key(key)) {
             if (e > 0 && length % e == 0) project_slot_groups(value, selection, length / e, compact);
         }
     }
-    // Slots the source never had get no copied purge volumes: the defaults rebuild them.
+    // Slots the source never had get no copied purge volumes: the flush defaults rebuild them.
     if (compact && e < n) discard_flush_volumes(project);
 }
 

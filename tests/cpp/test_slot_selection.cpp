@@ -48,7 +48,7 @@ TEST(SelectSourceSlots, PreservingSelectionOverwritesTheFirstSlots) {
     const json selected = select(three_slot_project(), {{"filament_slot_mode", "preserve"}, {"filament_source_slots", {2u, 0u}}}, 2);
     EXPECT_EQ(selected.at("filament_type"), json({"C", "A", "C"}));
     EXPECT_EQ(selected.at("filament_retraction_length"), json({"c0", "c1", "a0", "a1", "c0", "c1"}));
-    EXPECT_EQ(selected.at("flush_volumes_matrix"), three_slot_project().at("flush_volumes_matrix"));
+    EXPECT_EQ(selected.at("flush_volumes_matrix"), json({"22", "20", "22", "02", "00", "02", "22", "20", "22"}));
     EXPECT_EQ(selected.at("inherits_group"), json({"h", "C", "A", "C", "t"}));
     EXPECT_EQ(selected.at(list_key), json({"p", "sc", "sa", "sc", "m"}));
 }
@@ -69,6 +69,9 @@ TEST(SelectSourceSlots, AddedSlotsLeaveTheFlushVolumesToTheDefaults) {
     EXPECT_EQ(selected.at("filament_type"), json({"PLA", "PLA", "PLA"}));
     EXPECT_FALSE(selected.contains("flush_volumes_matrix"));
     EXPECT_FALSE(selected.contains("flush_volumes_vector"));
+    // A long matrix of a one-slot source is not first grown to 256 x 256 blocks per entry.
+    one["flush_volumes_matrix"] = repeat_value("0", 100000);
+    EXPECT_FALSE(select(one, json::object(), 256).contains("flush_volumes_matrix"));
 }
 
 TEST(SelectSourceSlots, RefusesBadSelections) {

@@ -50,6 +50,12 @@ def check_slot_layout(settings, source, slicer, count, selection, palette, compa
     blocks = len(settings["nozzle_diameter"]) if slicer == "BambuStudio" else 1
     assert len(settings["flush_volumes_vector"]) == 2 * count
     assert len(settings["flush_volumes_matrix"]) == blocks * count * count
+    if count <= fx.SLOTS:
+        vector, matrix = source["flush_volumes_vector"], source["flush_volumes_matrix"]
+        assert settings["flush_volumes_vector"] == [vector[2 * slot + entry] for slot in selection for entry in range(2)]
+        if slicer != "FlashStudio":
+            assert settings["flush_volumes_matrix"] == [matrix[fx.SLOTS * row + column] if row != column else "0"
+                                                        for row in selection for column in selection] * blocks
     if "inherits_group" in source:
         assert settings["inherits_group"] == ([source["inherits_group"][0]]
                                               + [fx.SOURCE_PRESETS[slot] for slot in selection]
