@@ -2,6 +2,7 @@
 
 from dialects import WALL_TYPES
 from hardware import PER_EXTRUDER_PROCESS_FAMILIES
+import option_inventory
 
 BBL_INFILL = ["concentric", "zig-zag", "grid", "line", "cubic", "triangles", "tri-hexagon", "gyroid",
               "honeycomb", "adaptivecubic", "alignedrectilinear", "3dhoneycomb", "hilbertcurve",
@@ -154,6 +155,12 @@ def native_field_inventory(target, contract):
                                         "profile_groups": ["process"]})
     fields.setdefault("printable_height", {"native_export_shape": "scalar", "definitions": [{"type": "float"}],
                                            "profile_groups": ["machine"]})
+    # Every option a saved project of this slicer holds is native evidence, in the shape it is saved in.
+    tables, _ = option_inventory.inventory(target["slicer_id"])
+    for kind, table in tables.items():
+        for key, value in table.items():
+            fields.setdefault(key, {"native_export_shape": "array" if isinstance(value, list) else "scalar",
+                                    "profile_groups": [kind]})
     return {
         "slicer_id": target["slicer_id"],
         "application_version": target["version"],
