@@ -4,6 +4,7 @@ The module computes no geometry and writes no files; this writer is the host's s
 the package's content types and relationships, and the members the package description lists.
 """
 import struct
+import uuid
 import zipfile
 import zlib
 from xml.sax.saxutils import escape, quoteattr
@@ -14,6 +15,7 @@ RELATIONSHIPS_NS = "http://schemas.openxmlformats.org/package/2006/relationships
 MODEL_REL_TYPE = "http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"
 MODEL_PATH = "3D/3dmodel.model"
 MODEL_MEDIA_TYPE = "application/vnd.ms-package.3dmanufacturing-3dmodel+xml"
+PRODUCTION_NS = "http://schemas.microsoft.com/3dmanufacturing/production/2015/06"
 
 
 def cube_mesh(size):
@@ -38,12 +40,20 @@ def png_image(width=1, height=1, rgb=(200, 200, 200)):
 def model_xml(root_model, object_id, mesh, transform, build_item_properties):
     vertices, triangles = mesh
     namespaces = "".join(f" xmlns:{ns['prefix']}={quoteattr(ns['uri'])}" for ns in root_model.get("namespaces", []))
+    # With the production extension declared, the build, its items and objects carry UUIDs.
+    production = [ns["prefix"] for ns in root_model.get("namespaces", []) if ns["uri"] == PRODUCTION_NS]
+
+    def identity(kind):
+        if not production:
+            return ""
+        return f' {production[0]}:UUID="{uuid.uuid5(uuid.NAMESPACE_URL, f"zorvik-example/{kind}/{object_id}")}"'
+
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              f'<model unit="millimeter" xml:lang="en-US" xmlns={quoteattr(CORE_NS)}{namespaces}>']
     for entry in root_model.get("metadata", []):
         lines.append(f" <metadata name={quoteattr(entry['name'])}>{escape(entry['value'])}</metadata>")
     lines.append(" <resources>")
-    lines.append(f'  <object id="{object_id}" type="model">')
+    lines.append(f'  <object id="{object_id}" type="model"{identity("object")}>')
     lines.append("   <mesh>")
     lines.append("    <vertices>")
     lines.extend(f'     <vertex x="{x:g}" y="{y:g}" z="{z:g}"/>' for x, y, z in vertices)
@@ -55,7 +65,8 @@ def model_xml(root_model, object_id, mesh, transform, build_item_properties):
     lines.append("  </object>")
     lines.append(" </resources>")
     properties = "".join(f" {name}={quoteattr(value)}" for name, value in sorted(build_item_properties.items()))
-    lines.append(f' <build><item objectid="{object_id}" transform="{transform}"{properties}/></build>')
+    lines.append(f' <build{identity("build")}><item objectid="{object_id}" transform="{transform}"'
+                 f'{identity("item")}{properties}/></build>')
     lines.append("</model>")
     return "\n".join(lines) + "\n"
 
