@@ -16,6 +16,9 @@ from collections import Counter
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+
+from option_inventory import is_material_key  # noqa: E402
 OUT = HERE / "option_inventory"
 
 # Saves per target, newest last; the profile folders that describe the same slicer.
@@ -42,23 +45,6 @@ COMPOSER_KEYS = {
 }
 METADATA = {"type", "instantiation", "inherits", "include", "setting_id", "name", "from", "version",
             "description", "filament_id", "_excerpt_note", "renamed_from"}
-# The keys the composition treats as material settings besides every "filament_" key.
-MATERIAL_KEYS = set("""
-activate_air_filtration additional_cooling_fan_speed additional_fan_full_speed_layer bed_temperature
-bed_temperature_initial_layer chamber_temperatures circle_compensation_speed close_additional_fan_first_x_layers
-close_fan_the_first_x_layers complete_print_exhaust_fan_speed cool_plate_temp cool_plate_temp_initial_layer
-cooling_perimeter_transition_distance cooling_slowdown_logic counter_coef_1 counter_coef_2 counter_coef_3
-counter_limit_max counter_limit_min default_filament_colour diameter_limit during_print_exhaust_fan_speed
-enable_overhang_bridge_fan enable_pressure_advance eng_plate_temp eng_plate_temp_initial_layer
-fan_cooling_layer_time fan_max_speed fan_min_speed first_x_layer_fan_speed first_x_layer_part_fan_speed
-full_fan_speed_layer hole_coef_1 hole_coef_2 hole_coef_3 hole_limit_max hole_limit_min hot_plate_temp
-hot_plate_temp_initial_layer impact_strength_z ironing_fan_speed no_slow_down_for_cooling_on_outwalls
-nozzle_temperature nozzle_temperature_initial_layer nozzle_temperature_range_high nozzle_temperature_range_low
-overhang_fan_speed overhang_fan_threshold overhang_threshold_participating_cooling pre_start_fan_time
-pressure_advance reduce_fan_stop_start_freq required_nozzle_HRC slow_down_for_layer_cooling
-slow_down_layer_time slow_down_min_speed supertack_plate_temp supertack_plate_temp_initial_layer
-temperature_vitrification textured_plate_temp textured_plate_temp_initial_layer
-""".split())
 # Filled from the vendor presets of machines with several extruders.
 EXTRUDER_EVIDENCE = set()
 # Targets whose saves are older than the target version: the value shapes of its vendor presets win.
@@ -171,7 +157,7 @@ def main():
         shapes = {}
         for key in sorted(keys - COMPOSER_KEYS - METADATA):
             kinds = kind_of.get(key, set())
-            material = key.startswith("filament_") or key in MATERIAL_KEYS
+            material = is_material_key(key)
             texts = all(isinstance(s[key], str) for _, s in saves if key in s)
             if texts and (material or "filament" in kinds):
                 # A text the composition would spread over the slots: a project-wide setting.

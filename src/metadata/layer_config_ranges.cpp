@@ -196,6 +196,7 @@ std::size_t copy_source_ranges(tinyxml2::XMLDocument& document, tinyxml2::XMLEle
                 if (default_extruder == text->Value()) continue;
                 text->SetValue(mapped_extruder(text->Value(), record, slot_count).c_str());
             }
+            require_xml_tree_text(*copy, record.label + " source Metadata/layer_config_ranges.xml");
             object.InsertEndChild(copy);
             ++taken;
         }

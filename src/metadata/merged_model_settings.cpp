@@ -16,6 +16,8 @@ namespace zorvik {
 namespace {
 
 // The model fields a slicer keeps on its plate; others are not written into a merged document.
+constexpr std::string_view model_settings_member = "Metadata/model_settings.config";
+
 constexpr const char* plate_model_fields[] = {"thumbnail_file", "thumbnail_no_light_file", "top_file", "pick_file"};
 
 std::string text_of(std::uint64_t number) { return std::to_string(number); }
@@ -56,10 +58,11 @@ std::unordered_map<std::string_view, const tinyxml2::XMLElement*> parts_by_id(co
     return parts;
 }
 
-// Replaces the value of the first metadata with `key`, or appends a new checked one.
+// Replaces the value of the first metadata with `key`, or appends a new one; either value is checked.
 void set_metadata(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent, const char* key,
                   const std::string& value, std::string_view label) {
     if (tinyxml2::XMLElement* existing = find_metadata_by_key(parent, key)) {
+        require_xml_text(value, label);
         existing->SetAttribute("value", value.c_str());
     } else {
         append_metadata_element(document, parent, key, value, label);
@@ -132,13 +135,12 @@ tinyxml2::XMLElement* copy_object(tinyxml2::XMLDocument& document, const tinyxml
         append_element(document, *object, "metadata")->SetAttribute("face_count", text_of(record.face_count).c_str());
     }
     if (emit_merged_slots_json) {
-        // Replacing a source value skips the check on the way in; the slots come from the request.
         const std::string slots = dump_compact(record.source_slots);
-        require_xml_text(slots, "ziprel_merged_slots_json");
         set_metadata(document, *object, "ziprel_merged_slots_json", slots, "ziprel_merged_slots_json");
     } else if (tinyxml2::XMLElement* slots = find_metadata_by_key(*object, "ziprel_merged_slots_json")) {
         object->DeleteChild(slots);
     }
+    require_xml_tree_text(*object, record.label + " source " + std::string(model_settings_member));
     return object;
 }
 
@@ -151,17 +153,16 @@ tinyxml2::XMLElement* copy_plate(tinyxml2::XMLDocument& document, const tinyxml2
     }
     tinyxml2::XMLElement* plate = copy_element(*source_plate, document);
     remove_children(*plate, "model_instance");
-    // A replaced value is not checked on its way in, and the bed type comes from outside data.
-    require_xml_text(bed_type, "bed_type");
     set_metadata(document, *plate, "bed_type", std::string(bed_type), "bed_type");
     for (const char* field : plate_model_fields) {
         if (model_field_paths.contains(field)) {
             const std::string path = require_metadata_text(model_field_paths, field, "target metadata resources", false);
-            set_metadata(document, *plate, field, path, field);
+            set_metadata(document, *plate, field, path, "target metadata resources." + std::string(field));
         } else if (tinyxml2::XMLElement* stale = find_metadata_by_key(*plate, field)) {
             plate->DeleteChild(stale);
         }
     }
+    require_xml_tree_text(*plate, record.label + " source " + std::string(model_settings_member));
     return plate;
 }
 

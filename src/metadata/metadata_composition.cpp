@@ -10,7 +10,6 @@
 #include "metadata/model_settings.hpp"
 #include "metadata/optional_components.hpp"
 #include "metadata/package_descriptors.hpp"
-#include "metadata/request_limits.hpp"
 #include "metadata/request_objects.hpp"
 #include "metadata/resource_roles.hpp"
 #include "metadata/source_identity.hpp"
@@ -85,7 +84,6 @@ std::string compose_metadata_components(std::string_view project_json, std::stri
     const json& components = require_object(package_dialect, "metadata_components", "package dialect");
     const bool emit_merged_slots_json = read_emit_flag(request);
 
-    check_request_counts(request);
     const RequestObjects objects = parse_request_objects(request, slot_count, emit_merged_slots_json);
     if (emit_merged_slots_json && !objects.merged) {
         raise_metadata_components_error("request.output_options.emit_ziprel_merged_slots_json requires merged objects");

@@ -7,8 +7,8 @@
 namespace zorvik {
 namespace {
 
-// One plate holds at most this many objects and filament colours.
-constexpr std::size_t max_summary_entries = 256;
+// A plate summary names one filament id per colour, so the colours are as many as a project's slots.
+constexpr std::size_t max_summary_colours = 256;
 
 // max(0, x1 - x0) * max(0, y1 - y0); a side that is not positive (or not a number) gives 0.
 double bbox_area(const json& bbox) {
@@ -40,7 +40,7 @@ json build_plate_summary_object(const json& input, const json& bbox, std::uint64
 std::string build_plate_summary_json(const json& input, const json& descriptor) {
     const json& bbox_all = require_array(input, "bbox_all", "plate summary", false);
     const json& filament_colors = require_array(input, "filament_colors", "plate summary", false);
-    if (filament_colors.size() > max_summary_entries) {
+    if (filament_colors.size() > max_summary_colours) {
         raise_metadata_components_error("plate summary.filament_colors must not hold more than 256 colours");
     }
     json colors = descriptor.value("filament_entries", std::string()) == "empty" ? json::array() : filament_colors;
@@ -50,9 +50,6 @@ std::string build_plate_summary_json(const json& input, const json& descriptor) 
     json bbox_objects = json::array();
     if (input.contains("objects")) {
         const json& objects = require_array(input, "objects", "plate summary", false);
-        if (objects.size() > max_summary_entries) {
-            raise_metadata_components_error("plate summary.objects must not hold more than 256 objects");
-        }
         for (const json& entry : objects) {
             const std::string name = require_metadata_text(entry, "name", "plate summary object", false);
             const std::uint64_t model_index = require_integer_id(entry, "model_index", "plate summary object");

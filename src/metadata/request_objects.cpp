@@ -11,6 +11,9 @@
 namespace zorvik {
 namespace {
 
+// The longest path a file system takes.
+constexpr std::size_t max_source_file_bytes = 4096;
+
 std::string indexed(std::string_view label, std::string_view member, std::size_t index) {
     return std::string(label) + std::string(member) + "[" + std::to_string(index) + "]";
 }
@@ -103,6 +106,10 @@ RequestObjects parse_request_objects(const json& request, std::size_t slot_count
         } else {
             record.source_file = require_metadata_text(object, "source_file", label, false);
             require_relative_resource_path(record.source_file, "request.source_file");
+            // Every part repeats the source file, so its length, not the part count, bounds what a part adds.
+            if (record.source_file.size() > max_source_file_bytes) {
+                raise_metadata_components_error("request.source_file must not be longer than 4096 bytes");
+            }
             record.parts = parse_request_parts(object, slot_count, record.assembly_id);
         }
 

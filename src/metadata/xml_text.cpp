@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/message_excerpt.hpp"
 #include "common/xml_input.hpp"
 #include "metadata/text_checks.hpp"
 
@@ -53,6 +54,32 @@ std::string escape_attribute_whitespace(std::string_view printed) {
     return text;
 }
 
+// "<name>", with the key a metadata or option element carries: "metadata 'name'".
+std::string element_label(const tinyxml2::XMLElement& element) {
+    std::string label = element.Name();
+    const char* key = element.Attribute("key");
+    if (key == nullptr) key = element.Attribute("opt_key");
+    if (key != nullptr) label += " '" + quote_excerpt(key) + "'";
+    return label;
+}
+
+void require_node_text(const tinyxml2::XMLNode& node, std::string_view member) {
+    if (const tinyxml2::XMLElement* element = node.ToElement()) {
+        // The parser takes any byte from 0x80 up into a name, ill-formed UTF-8 included.
+        require_xml_text(element->Name(), std::string(member) + " element name");
+        for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
+             attribute = attribute->Next()) {
+            const std::string owner = std::string(member) + " " + element_label(*element);
+            require_xml_text(attribute->Name(), owner + " attribute name");
+            require_xml_text(attribute->Value(), owner + " " + quote_excerpt(attribute->Name()));
+        }
+        return;
+    }
+    const tinyxml2::XMLElement* parent = node.Parent() ? node.Parent()->ToElement() : nullptr;
+    const std::string owner = parent != nullptr ? " " + element_label(*parent) : std::string();
+    require_xml_text(node.Value(), std::string(member) + owner + (node.ToComment() ? " comment" : " text"));
+}
+
 template <typename Element>
 Element* first_metadata_with_key(Element& element, std::string_view key) {
     for (Element* child = element.FirstChildElement("metadata"); child != nullptr;
@@ -88,6 +115,20 @@ tinyxml2::XMLElement* append_metadata_element(tinyxml2::XMLDocument& document, t
     element->SetAttribute("value", std::string(value).c_str());
     parent.InsertEndChild(element);
     return element;
+}
+
+void require_xml_tree_text(const tinyxml2::XMLElement& element, std::string_view member) {
+    // Depth first without recursion: source documents may be deep.
+    const tinyxml2::XMLNode* node = &element;
+    while (node != nullptr) {
+        require_node_text(*node, member);
+        if (const tinyxml2::XMLNode* child = node->FirstChild()) {
+            node = child;
+            continue;
+        }
+        while (node != nullptr && node != &element && node->NextSibling() == nullptr) node = node->Parent();
+        node = node == nullptr || node == &element ? nullptr : node->NextSibling();
+    }
 }
 
 const tinyxml2::XMLElement* find_metadata_by_key(const tinyxml2::XMLElement& element, std::string_view key) {

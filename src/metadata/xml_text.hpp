@@ -25,6 +25,12 @@ tinyxml2::XMLElement* append_metadata_element(tinyxml2::XMLDocument& document, t
                                               std::string_view key, std::string_view value,
                                               std::string_view label);
 
+// Refuses, under `member` (the package member it was read from, e.g. "request.objects[0] source
+// Metadata/model_settings.config"), the first attribute value, text or comment in `element` and its
+// descendants that is not XML text: a value copied from a source document is written as it was read,
+// and a reference such as "&#1;" reads as a character no XML 1.0 document may hold.
+void require_xml_tree_text(const tinyxml2::XMLElement& element, std::string_view member);
+
 // The first child <metadata> whose key attribute equals `key`, or nullptr.
 const tinyxml2::XMLElement* find_metadata_by_key(const tinyxml2::XMLElement& element, std::string_view key);
 tinyxml2::XMLElement* find_metadata_by_key(tinyxml2::XMLElement& element, std::string_view key);

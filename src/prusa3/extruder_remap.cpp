@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "prusa3/bounded_array.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/slot_index.hpp"
 
@@ -20,7 +19,7 @@ bool names_extruder(std::string_view key) {
 void remap_source_object_extruders(json& settings, const json& object_entry, std::size_t material_count) {
     const auto mapping = object_entry.find("source_slot_output_indexes");
     if (mapping == object_entry.end()) return;
-    const json::array_t& output_indexes = read_bounded_array(*mapping, "source_slot_output_indexes");
+    const json::array_t& output_indexes = mapping->get_ref<const json::array_t&>();
     for (auto& [key, value] : settings.get_ref<json::object_t&>()) {
         if (!names_extruder(key)) continue;
         const std::uint64_t extruder = read_slot_index(value);

@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "prusa3/bounded_array.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/override_value.hpp"
@@ -42,7 +41,7 @@ void compose_prusa3_layer_ranges(json& object, const json& entry, const json& ta
     const json& fields = target.at("process_settings_contract").at("fields");
     json ranges = json::array();
     double previous_end = 0.0;
-    for (const json& input : read_bounded_array(entry.at("ranges"), "layer range ranges")) {
+    for (const json& input : entry.at("ranges").get_ref<const json::array_t&>()) {
         const double min_z = read_finite_number(input.at("min_z"));
         const double max_z = read_finite_number(input.at("max_z"));
         // A range starts at 0 or where the previous one ended, never below it.

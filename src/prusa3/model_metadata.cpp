@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "prusa3/bounded_array.hpp"
 #include "prusa3/extruder_remap.hpp"
 #include "prusa3/layer_ranges.hpp"
 #include "prusa3/native_number.hpp"
@@ -113,7 +112,7 @@ json compose_object(const json& entry, ModelContext& context) {
         carry_source_settings(object, source, entry, context);
     }
     json volumes = json::array();
-    for (const json& part : read_bounded_array(entry.at("parts"), "parts")) {
+    for (const json& part : entry.at("parts").get_ref<const json::array_t&>()) {
         json part_id =
             claim_id(part.at("part_id"), context, "part ID must be an integer", "part ID must be positive and unique");
         volumes.push_back(source_object == nullptr ? new_volume(std::move(part_id), part, context)
@@ -172,7 +171,7 @@ json compose_prusa3_model_metadata(json project, const json& request, const json
     const bool listed = request.contains("objects");
     std::vector<const json*> entries;
     if (listed) {
-        for (const json& entry : read_bounded_array(request.at("objects"), "objects")) entries.push_back(&entry);
+        for (const json& entry : request.at("objects").get_ref<const json::array_t&>()) entries.push_back(&entry);
     } else {
         entries.push_back(&request);
     }

@@ -93,12 +93,6 @@ def test_project_text_is_read_strictly(project_text, message):
      "plate summary.filament_colors must be a non-empty array"),
     ({"component_inputs": {"layer_config_ranges": {"model_index": 1, "ranges": [{"min_z": 1, "max_z": 1}]}}},
      "request.component_inputs.layer_config_ranges.ranges[0] must have finite min_z < max_z"),
-    ({"parts": [part(3 + i, 0) for i in range(257)]}, "request.parts must not hold more than 256 parts"),
-    ({"component_inputs": {"plate_summary": {"bbox_all": [0, 0, 1, 1], "filament_colors": ["#FFF"] * 257}}},
-     "plate summary.filament_colors must not hold more than 256 colours"),
-    ({"component_inputs": {"plate_summary": {"bbox_all": [0, 0, 1, 1], "filament_colors": ["#FFF"],
-                                             "objects": [{}] * 257}}},
-     "plate summary.objects must not hold more than 256 objects"),
     ({"source_file": "/models/cube.stl"}, "request.source_file must be a non-empty relative resource path"),
     ({"parts": [part(material_index=2)]}, "request.parts material_index is outside the project slot range"),
 ])
@@ -214,13 +208,3 @@ def test_prusa_slicer_3_requests_go_to_the_native_composer():
     request = {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12"}
     assert refusal({"anything": 1}, request) == (
         "PrusaSlicer 3: requires one native FFF config container; multi-configuration projects are not yet supported")
-
-
-def test_counts_up_to_256_pass():
-    inputs = {"plate_summary": {"bbox_all": [0, 0, 1, 1], "filament_colors": ["#FFF"] * 256, "layer_height": 0.2,
-                                "nozzle_diameter": 0.4, "bed_type": "b",
-                                "objects": [{"name": "o", "model_index": 1, "bbox": [0, 0, 1, 1]}] * 256}}
-    description = compose(project(), plain_request(parts=[part(3 + i, 0) for i in range(256)], component_inputs=inputs))
-    assert content(description, "model_settings").count("<part id=") == 256
-    summary = json.loads(content(description, "plate_summary"))
-    assert len(summary["filament_ids"]) == 256 and len(summary["bbox_objects"]) == 256

@@ -214,16 +214,6 @@ def test_object_records_are_checked_before_writing(members, message):
     assert refusal(merged_request([merged_object(**members)])) == message
 
 
-@pytest.mark.parametrize("request_members, message", [
-    ({"objects": [merged_object(), merged_object(2, 11, [(100 + i, 1) for i in range(257)])]},
-     "request.objects[1].parts must not hold more than 256 parts"),
-    ({"objects": [merged_object(source_slot_output_indexes=[0] * 257)]},
-     "request.objects[0].source_slot_output_indexes must not hold more than 256 slots"),
-])
-def test_request_counts_are_capped(request_members, message):
-    assert refusal(merged_request(**request_members)) == message
-
-
 def test_any_number_of_objects_merge():
     objects = [merged_object(i + 1, 1000 + i, ((2000 + i, 1),)) for i in range(300)]
     description = compose(project(), merged_request(objects))

@@ -305,18 +305,28 @@ def test_missing_members_are_the_json_library_errors(request_, message):
     assert refusal(native_project(5), request_) == message
 
 
-def test_counts_above_256_are_refused():
-    parts = [{"part_id": 2 + i, "material_index": 0} for i in range(256)]
-    assert len(composed_project(compose(native_project(), plain_request(parts=parts)))["objects"][0]["volumes"]) == 256
-    assert refusal(native_project(), plain_request(parts=parts + [{"part_id": 300, "material_index": 0}])) == prefixed(
-        "parts must not hold more than 256 entries")
-    entries = [new_entry(i + 1, assembly_id=i + 1) for i in range(257)]
-    assert refusal(native_project(), objects_request(*entries)) == prefixed("objects must not hold more than 256 entries")
-    slots = objects_request(source_entry(model_index=1, source_slot_output_indexes=[0] * 257))
-    assert refusal(native_project(5), slots) == prefixed("source_slot_output_indexes must not hold more than 256 entries")
-    ranges = [{"min_z": i, "max_z": i + 1} for i in range(257)]
-    assert refusal(native_project(), ranges_request(*ranges)) == prefixed(
-        "layer range ranges must not hold more than 256 entries")
+def mapped_to_last(count):
+    """A source object whose extruder names the last of `count` mapped source slots (mapped to output slot 4)."""
+    source = with_source(lambda project: project["objects"][1]["object_settings"].update(extruder=count))
+    return objects_request(source_entry(model_index=1, source_model_settings_xml=source,
+                                        source_slot_output_indexes=[0] * (count - 1) + [3]))
+
+
+# Each entry becomes an output record, so the output grows with the input itself: no count is capped.
+@pytest.mark.parametrize("request_of, observed, expected", [
+    pytest.param(lambda n: plain_request(parts=[{"part_id": 2 + i, "material_index": 0} for i in range(n)]),
+                 lambda project: len(project["objects"][0]["volumes"]), lambda n: n, id="parts"),
+    pytest.param(lambda n: objects_request(*[new_entry(i + 1, 2 * i + 1, parts=[{"part_id": 2 * i + 2, "material_index": 0}])
+                                             for i in range(n)]),
+                 lambda project: len(project["objects"]), lambda n: n, id="objects"),
+    pytest.param(lambda n: ranges_request(*[{"min_z": i, "max_z": i + 1} for i in range(n)]),
+                 lambda project: len(project["objects"][0]["ranges"]), lambda n: n, id="layer ranges"),
+    pytest.param(mapped_to_last, lambda project: project["objects"][0]["object_settings"]["extruder"], lambda n: 4,
+                 id="slot mapping"),
+])
+@pytest.mark.parametrize("count", [256, 257, 1000])
+def test_counts_that_grow_with_the_input_are_not_capped(request_of, observed, expected, count):
+    assert observed(composed_project(compose(native_project(5), request_of(count)))) == expected(count)
 
 
 def test_ids_beyond_the_signed_range_keep_their_value():
