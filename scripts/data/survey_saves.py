@@ -45,6 +45,9 @@ COMPOSER_KEYS = {
 }
 METADATA = {"type", "instantiation", "inherits", "include", "setting_id", "name", "from", "version",
             "description", "filament_id", "_excerpt_note", "renamed_from"}
+# Lists of presets and of polygon points may have as many entries as there are extruders by chance.
+NEVER_PER_EXTRUDER = {"default_filament_profile", "include", "upward_compatible_machine", "head_wrap_detect_zone",
+                      "bed_exclude_area", "printable_area", "wrapping_exclude_area"}
 # Filled from the vendor presets of machines with several extruders.
 EXTRUDER_EVIDENCE = set()
 # Targets whose saves are older than the target version: the value shapes of its vendor presets win.
@@ -107,6 +110,8 @@ def array_role(saves, key, kind):
         return None
     if kind == "filament":
         return "slot"
+    if key in NEVER_PER_EXTRUDER:
+        return "fixed"
     widths = {len(s[key]) for _, s in saves if isinstance(s.get(key), list) and s[key]}
     multi = [s for _, s in saves if isinstance(s.get(key), list) and max(counts(s)[1:]) > 1]
     if multi:
@@ -123,7 +128,7 @@ def extruder_evidence(profiles):
                         len(profile.get("print_extruder_variant") or []))
             if count > 1:
                 keys |= {k for k, v in profile.items() if isinstance(v, list) and len(v) == count}
-    return keys - METADATA - {"default_filament_profile", "include"}
+    return keys - METADATA - NEVER_PER_EXTRUDER
 
 
 def main():
@@ -178,7 +183,8 @@ def main():
                 value = follow_profiles(key, value, own)
             table[kind][key] = value
             if isinstance(value, list):
-                shapes[key] = shape or ("slot" if kind == "filament" else "extruder")
+                shapes[key] = shape or ("slot" if kind == "filament" else
+                                        "extruder" if key in EXTRUDER_EVIDENCE else "fixed")
         tables[module] = (table, shapes)
     write_tables(tables)
 

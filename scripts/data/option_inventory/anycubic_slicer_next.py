@@ -220,5 +220,4 @@ OMITTED = {
 }
 
 PER_EXTRUDER = {
-    "bed_exclude_area",
 }

@@ -130,7 +130,6 @@ OMITTED = {
 
 PER_EXTRUDER = {
     "default_nozzle_volume_type",
-    "extruder_printable_area",
     "extruder_printable_height",
     "extruder_type",
     "extruder_variant_list",
@@ -156,5 +155,4 @@ PER_EXTRUDER = {
     "nozzle_volume_type",
     "printer_extruder_id",
     "printer_extruder_variant",
-    "wrapping_exclude_area",
 }

@@ -143,7 +143,6 @@ OMITTED = {
 }
 
 PER_EXTRUDER = {
-    "extruder_printable_area",
     "nozzle_flush_dataset",
     "nozzle_type",
     "nozzle_volume",
@@ -151,5 +150,4 @@ PER_EXTRUDER = {
     "print_extruder_variant",
     "printer_extruder_id",
     "printer_extruder_variant",
-    "wrapping_exclude_area",
 }

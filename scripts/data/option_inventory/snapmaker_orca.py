@@ -140,6 +140,5 @@ OMITTED = {
 }
 
 PER_EXTRUDER = {
-    "fan_speedup_overhangs",
     "z_hop_when_prime",
 }
