@@ -277,7 +277,7 @@ def write_tables(tables):
         extruder = {k for k, s in shapes.items() if s == "extruder"}
         lines = [f'"""{DOCS[module]}"""', ""]
         if module in ORCA_FAMILY:
-            lines[0] = f'"""{DOCS[module]} Differences from the OrcaSlicer family."""'
+            lines[0] = f'"""{DOCS[module]}\n\nDifferences from the OrcaSlicer family table."""'
             for kind in ("machine", "process", "filament"):
                 own = {k: v for k, v in table[kind].items() if base[kind].get(k, object()) != v}
                 lines += python_table(kind.upper(), own)
@@ -292,13 +292,16 @@ def write_tables(tables):
 
 
 DOCS = {
-    "bambu_studio": "Options a BambuStudio 02.08 project holds, by profile kind, with their defaults.",
-    "qidi_studio": "Options a QIDIStudio project holds, by profile kind, with their defaults.",
-    "orca_slicer": "Options an OrcaSlicer 2.4 project holds.",
-    "elegoo_slicer": "Options an ElegooSlicer project holds.",
-    "anycubic_slicer_next": "Options an AnycubicSlicerNext project holds.",
-    "flash_studio": "Options a FlashStudio project holds.",
-    "snapmaker_orca": "Options a Snapmaker Orca project holds.",
+    "bambu_studio": "Options a BambuStudio 02.08 project holds, by profile kind, with their defaults.\n\n"
+                    "Read from saves of BambuStudio 01.07 to 02.08.00.50; keys the newer saves dropped are left out.",
+    "qidi_studio": "Options a QIDIStudio 02.07 project holds, by profile kind, with their defaults.\n\n"
+                   "Key names from saves of QIDIStudio 01.09.03 (no newer save is public);\n"
+                   "value shapes from its 02.07.02.60 vendor presets, which keep speeds and nozzle data per extruder.",
+    "orca_slicer": "Options an OrcaSlicer 2.4 project holds (saves of 2.3.0 to 2.4.0-alpha).",
+    "elegoo_slicer": "Options an ElegooSlicer project holds (saves of 1.1.2 and 1.1.8.2; none of 1.5 is public).",
+    "anycubic_slicer_next": "Options an AnycubicSlicerNext project holds (a save of 1.3.6.1; none of 2.x is public).",
+    "flash_studio": "Options a FlashStudio project holds (saves of FlashStudio 1.7.6 and Orca-Flashforge 1.3 and 1.4).",
+    "snapmaker_orca": "Options a Snapmaker Orca project holds (a save of 2.3.4, with a Flashforge printer preset).",
 }
 
 

@@ -1,4 +1,6 @@
-"""Options an AnycubicSlicerNext project holds. Differences from the OrcaSlicer family."""
+"""Options an AnycubicSlicerNext project holds (a save of 1.3.6.1; none of 2.x is public).
+
+Differences from the OrcaSlicer family table."""
 
 MACHINE = {
     "bed_exclude_area": [],

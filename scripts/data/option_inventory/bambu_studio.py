@@ -1,4 +1,6 @@
-"""Options a BambuStudio 02.08 project holds, by profile kind, with their defaults."""
+"""Options a BambuStudio 02.08 project holds, by profile kind, with their defaults.
+
+Read from saves of BambuStudio 01.07 to 02.08.00.50; keys the newer saves dropped are left out."""
 
 MACHINE = {
     "auxiliary_fan": "1",

@@ -1,4 +1,6 @@
-"""Options an ElegooSlicer project holds. Differences from the OrcaSlicer family."""
+"""Options an ElegooSlicer project holds (saves of 1.1.2 and 1.1.8.2; none of 1.5 is public).
+
+Differences from the OrcaSlicer family table."""
 
 MACHINE = {
     "bed_exclude_area": ["246x0", "256x0", "256x20", "246x20"],

@@ -1,4 +1,6 @@
-"""Options a FlashStudio project holds. Differences from the OrcaSlicer family."""
+"""Options a FlashStudio project holds (saves of FlashStudio 1.7.6 and Orca-Flashforge 1.3 and 1.4).
+
+Differences from the OrcaSlicer family table."""
 
 MACHINE = {
     "bed_temperature_formula": "by_highest_temp",

@@ -1,4 +1,6 @@
-"""Options an OrcaSlicer 2.4 project holds. Differences from the OrcaSlicer family."""
+"""Options an OrcaSlicer 2.4 project holds (saves of 2.3.0 to 2.4.0-alpha).
+
+Differences from the OrcaSlicer family table."""
 
 MACHINE = {
     "bed_temperature_formula": "by_highest_temp",

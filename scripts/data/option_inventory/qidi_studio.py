@@ -1,4 +1,7 @@
-"""Options a QIDIStudio project holds, by profile kind, with their defaults."""
+"""Options a QIDIStudio 02.07 project holds, by profile kind, with their defaults.
+
+Key names from saves of QIDIStudio 01.09.03 (no newer save is public);
+value shapes from its 02.07.02.60 vendor presets, which keep speeds and nozzle data per extruder."""
 
 MACHINE = {
     "auxiliary_fan": "1",

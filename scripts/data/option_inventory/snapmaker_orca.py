@@ -1,4 +1,6 @@
-"""Options a Snapmaker Orca project holds. Differences from the OrcaSlicer family."""
+"""Options a Snapmaker Orca project holds (a save of 2.3.4, with a Flashforge printer preset).
+
+Differences from the OrcaSlicer family table."""
 
 MACHINE = {
     "auxiliary_fan": "0",
