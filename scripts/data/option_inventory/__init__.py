@@ -12,6 +12,8 @@ The OrcaSlicer-based slicers share one family table; each of them records where 
 """
 import importlib
 
+from profile_tree import resolve
+
 KINDS = ("machine", "process", "filament")
 FAMILY_MODULES = {
     "BambuStudio": "bambu_studio",
@@ -62,8 +64,7 @@ def inventory(slicer_id):
     if slicer_id not in ORCA_BASED:
         tables = {kind: dict(getattr(own, kind.upper())) for kind in KINDS}
         return tables, set(own.PER_EXTRUDER)
-    family = _module("OrcaSlicer").__name__.rsplit(".", 1)[0]
-    base = importlib.import_module(f"{family}.orca_family")
+    base = importlib.import_module(f"{__name__}.orca_family")
     tables = {}
     for kind in KINDS:
         table = {k: v for k, v in getattr(base, kind.upper()).items() if k not in own.OMITTED}
@@ -91,10 +92,6 @@ def schema_defaults(slicer_id):
 
 def _root_names(tree, kind):
     """Profiles of one kind that head the inherits chain of an instantiated preset."""
-    by_name = {}
-    for path, profile in tree.files.items():
-        if path.split("/")[2] == kind:
-            by_name.setdefault(profile["name"], []).append(path)
     roots = set()
     for path, profile in tree.files.items():
         if path.split("/")[2] != kind or profile.get("instantiation") != "true":
@@ -106,19 +103,6 @@ def _root_names(tree, kind):
             current = tree.lookup(vendor, kind, tree.files[current]["inherits"])
         roots.add(current)
     return roots
-
-
-def _resolved(tree, path):
-    profile = tree.files[path]
-    vendor, kind = path.split("/")[1:3]
-    out = {}
-    if profile.get("inherits"):
-        out.update(_resolved(tree, tree.lookup(vendor, kind, profile["inherits"])))
-    includes = profile.get("include", [])
-    for name in [includes] if isinstance(includes, str) else includes:
-        out.update(_resolved(tree, tree.lookup(vendor, kind, name)))
-    out.update(profile)
-    return out
 
 
 def _widen(value, count):
@@ -156,7 +140,7 @@ def complete_tree(target, tree):
     for path, profile in sorted(tree.files.items()):
         if path.split("/")[2] != "machine" or profile.get("instantiation") != "true":
             continue
-        resolved = _resolved(tree, path)
+        resolved = resolve(tree, path)
         count = len(resolved.get("nozzle_diameter", []))
         if count < 2:
             continue
