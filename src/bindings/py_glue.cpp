@@ -1,5 +1,7 @@
 #include "bindings/py_glue.hpp"
 
+#include "bindings/py_json_values.hpp"
+
 #include "common/builtin_targets.hpp"
 #include "common/json_parse.hpp"
 #include "targets/packaged_targets.hpp"
@@ -40,23 +42,27 @@ std::array<std::string, 6> load_template_import_targets() {
 }
 
 std::string dict_to_json_text(const py::object& obj) {
-    py::module_ json_module = py::module_::import("json");
-    py::object text = json_module.attr("dumps")(obj, py::arg("separators") = py::make_tuple(",", ":"),
-                                                py::arg("sort_keys") = true, py::arg("allow_nan") = false,
-                                                py::arg("ensure_ascii") = false);
-    return text.cast<std::string>();
+    const OwnedReference json_module(PyImport_ImportModule("json"));
+    const OwnedReference dumps(json_module ? PyObject_GetAttrString(json_module.get(), "dumps") : nullptr);
+    const OwnedReference args(dumps ? PyTuple_Pack(1, obj.ptr()) : nullptr);
+    const OwnedReference kwargs(args ? Py_BuildValue("{s:(ss),s:O,s:O,s:O}", "separators", ",", ":", "sort_keys",
+                                                     Py_True, "allow_nan", Py_False, "ensure_ascii", Py_False)
+                                     : nullptr);
+    // Python code runs here: a daemon thread may end inside this call while the host exits.
+    const OwnedReference text(kwargs ? PyObject_Call(dumps.get(), args.get(), kwargs.get()) : nullptr);
+    if (!text) throw py::error_already_set();
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text.get(), &size);
+    if (data == nullptr) throw py::error_already_set();
+    return std::string(data, static_cast<std::size_t>(size));
 }
 
-py::dict json_text_to_dict(const std::string& text) {
-    py::module_ json_module = py::module_::import("json");
-    return py::dict(json_module.attr("loads")(py::str(text)));
-}
+py::dict json_text_to_dict(const std::string& text) { return py::dict(json_text_to_python(text)); }
 
 py::dict json_text_to_dict_with_project_settings(const std::string& text) {
-    py::module_ json_module = py::module_::import("json");
-    py::dict result(json_module.attr("loads")(py::str(text)));
-    py::object settings_text = result.attr("pop")("project_settings_json");
-    result["project_settings"] = json_module.attr("loads")(settings_text);
+    py::dict result(json_text_to_python(text));
+    const py::str settings_text(result.attr("pop")("project_settings_json"));
+    result["project_settings"] = json_text_to_python(settings_text.cast<std::string>());
     return result;
 }
 
@@ -66,7 +72,7 @@ void raise_project_validation_error(const ProjectSettingsError& error) {
     if (error.detail().empty()) throw_value_error(error);
     py::object type = py::module_::import("zorvik_metadata").attr("ProjectValidationError");
     py::object instance = type(py::str(printable_message(error.what())));
-    py::object detail = py::module_::import("json").attr("loads")(py::str(error.detail()));
+    py::object detail = json_text_to_python(error.detail());
     instance.attr("detail") = detail;
     PyErr_SetObject(type.ptr(), instance.ptr());
     throw py::error_already_set();

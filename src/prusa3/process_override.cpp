@@ -62,7 +62,8 @@ void apply_prusa3_process_override(Prusa3OverrideContext& context, const std::st
 void route_prusa3_process_override(json& configuration, const std::string& name, const json& value,
                                    const json& target) {
     const json& contract = target.at("process_settings_contract");
-    const std::string field = native_field_name(contract, name);
+    // A name that is already a native field is not mapped again: aliases never chain.
+    const std::string field = find_field(contract, name) ? name : native_field_name(contract, name);
     const json* spec = find_field(contract, field);
     if (!spec) throw_prusa3_error("unsupported process override '" + field + "' [sdk_not_supported]");
     const json checked = check_native_override_value(value, *spec);

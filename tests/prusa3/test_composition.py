@@ -285,3 +285,32 @@ def test_every_packaged_machine_composes_from_the_catalog(machine_uid, nozzle_ui
         zm.compose_project_settings({**request, "source_materials": [
             {"material_type": "PLA", "native_filament_profile_name": "Nope"}]})
     assert error.value.detail["ready"] is False
+
+
+def packaged_prusa_target():
+    import json
+    from pathlib import Path
+
+    data = Path(zm.__file__).resolve().parent / "zorvik_metadata_data" / "translations" / "targets"
+    for path in data.glob("*.json"):
+        document = json.loads(path.read_text(encoding="utf-8"))
+        if document.get("project_format") == "prusa3":
+            return document
+    raise AssertionError("no packaged PrusaSlicer 3 target")
+
+
+def test_aliases_never_chain(crafted_data):
+    target = packaged_prusa_target()
+    # perimeters is a field and also names another field: the override still lands on perimeters.
+    target["process_settings_contract"]["aliases"].update(wall_loops="perimeters", perimeters="top_solid_layers")
+    [record] = crafted_data({"translations/targets/prusa.json": target},
+                            [("compose_project_settings", mk4s_container(), {**TARGET, "wall_loops": 4})])
+    settings = record["result"]["project_settings"]["config_containers"][0]["configuration"]["print_settings"]
+    assert settings["perimeters"] == 4 and "top_solid_layers" not in settings
+
+
+def test_slot_ids_beyond_the_signed_range_are_kept():
+    big = 2 ** 63 + 5
+    result = compose(two_tool_container(), merge_sources=[{"source_id": "a", "slots": [
+        merge_slot(big, 0, "#FF8000"), merge_slot(big + 1, 1, "#000000", "PETG")]}])
+    assert [slot["slot_id"] for slot in result["merged_slots"]] == [big, big + 1]
