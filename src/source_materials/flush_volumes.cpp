@@ -1,6 +1,7 @@
 #include "source_materials/flush_volumes.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,25 +41,6 @@ bool holds_only_text(const json& project) {
     return true;
 }
 
-class ProjectValueForm {
-public:
-    explicit ProjectValueForm(const json& project) : project_(project) {}
-
-    json operator()(const json& value) {
-        if (!value.is_number()) return value;
-        if (!checked_) {
-            only_text_ = holds_only_text(project_);
-            checked_ = true;
-        }
-        return only_text_ ? json(value.dump()) : value;
-    }
-
-private:
-    const json& project_;
-    bool checked_ = false;
-    bool only_text_ = false;
-};
-
 const json& defaults_member(const json& defaults, const char* key, bool (json::*is_kind)() const noexcept,
                             const char* kind) {
     const json& member = defaults.at(key);
@@ -83,7 +65,12 @@ void apply_flush_volume_defaults(json& project, const json& package_dialect, std
     const bool per_nozzle = defaults.value("matrix_per_nozzle", false);
     const std::uint64_t nozzle_count = per_nozzle ? project.at("nozzle_diameter").size() : 1;
     check_flush_counts(slot_count, nozzle_count);
-    ProjectValueForm project_form(project);
+    std::optional<bool> only_text;  // looked at once, and only when the defaults hold a number
+    const auto project_form = [&](const json& value) {
+        if (!value.is_number()) return value;
+        if (!only_text) only_text = holds_only_text(project);
+        return *only_text ? json(value.dump()) : value;
+    };
 
     if (!project.contains("flush_volumes_vector")) {
         const json& volumes = defaults_member(defaults, "load_unload_volumes", &json::is_array, "an array");

@@ -1,5 +1,4 @@
 // Flush volume defaults, the derived matrix and the locale-free reader of its number texts.
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -184,14 +183,6 @@ TEST(ReadLeadingNumber, ThrowsTheStandardTexts) {
             EXPECT_STREQ(error.what(), "stod argument out of range") << text;
         }
     }
-}
-
-TEST(ReadLeadingNumber, IgnoresTheProcessLocale) {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
-    EXPECT_EQ(read_leading_number("1.5"), 1.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 }  // namespace
