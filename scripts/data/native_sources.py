@@ -4,6 +4,7 @@ from native_profiles import (
     filament_ancestor, filament_start_gcode, machine_ancestor, machine_gcode, machine_root, machine_values,
     preset_keys, process_ancestor, process_root, process_settings, slot_values,
 )
+from filament_facts import FILAMENT_VALUES
 from presets import TARGET_PRESETS
 from process_facts import PROCESS_VALUES
 from profile_tree import ProfileTree, resolve
@@ -110,7 +111,7 @@ class TargetBuilder:
     def add_filament(self, vendor, name):
         spec = self.filaments[name]
         self.add_filament_ancestors(vendor, spec["parent"])
-        values = dict(spec["values"])
+        values = {**spec["values"], **FILAMENT_VALUES.get((self.target["slicer_id"], name), {})}
         if spec["vendor"]:
             values.update({"filament_vendor": spec["vendor"], "filament_type": spec["kind"]})
         values["filament_start_gcode"] = filament_start_gcode(self.target, spec["material"])

@@ -15,7 +15,6 @@ namespace {
 // 2^63: the first double beyond the signed 64-bit range.
 constexpr double int64_limit = 9223372036854775808.0;
 
-bool names_member(const json& table, std::string_view key) { return table.is_object() && table.contains(key); }
 
 std::string scalar_text(const json& value, std::string_view qualified_name) {
     if (value.is_string()) return value.get<std::string>();
@@ -110,7 +109,7 @@ std::string validate_process_value(const json& value, const json& field, const j
                                    const json& target) {
     std::string text = scalar_text(value, qualified_name);
     const json& value_aliases = contract.at("value_aliases");
-    if (const auto aliases = value_aliases.find(native_key); aliases != value_aliases.end() && aliases->is_object()) {
+    if (const auto aliases = value_aliases.find(native_key); aliases != value_aliases.end()) {
         if (const auto replacement = aliases->find(text); replacement != aliases->end()) {
             text = replacement->get<std::string>();
         }
@@ -145,13 +144,13 @@ json apply_process_contract(const json& candidates, const json& target, std::str
         if (!strict && is_fixed_request_field(key)) continue;
         const std::string native_key = aliases.value(key, key);
         const std::string qualified_name = std::string(context) + "." + key;
-        if (const auto reason = unsupported.is_object() ? unsupported.find(key) : unsupported.end();
-            unsupported.is_object() && reason != unsupported.end()) {
+        // find() on a table that is not an object finds nothing, so such a table names no key.
+        if (const auto reason = unsupported.find(key); reason != unsupported.end()) {
             throw_project_settings_error_owned(qualified_name + " is unsupported by Zorvik's process override API for " +
                                                target_label(target) + " [sdk_not_supported]; " +
                                                reason->get<std::string>());
         }
-        if (names_member(fields, native_key)) {
+        if (fields.contains(native_key)) {
             json text = validate_process_value(value, fields.at(native_key), contract, native_key, qualified_name,
                                                target);
             if (const auto earlier = result.find(native_key);
@@ -209,8 +208,8 @@ void write_process_overrides(json& project, const json& request, const json& tar
 
 bool is_process_contract_key(const json& target, std::string_view key) {
     const json& contract = require_process_contract(target);
-    return names_member(contract.at("fields"), key) || names_member(contract.at("aliases"), key) ||
-           names_member(contract.at("unsupported_fields"), key);
+    return contract.at("fields").contains(key) || contract.at("aliases").contains(key) ||
+           contract.at("unsupported_fields").contains(key);
 }
 
 }  // namespace zorvik

@@ -82,12 +82,13 @@ void fill_source_slot_values(json& project, const json& source_snapshot,
             values = repeat_value(values.empty() ? json("") : json(values.front()), matches.size());
         }
         const std::uint64_t width = elements_per_slot(values.size(), slots);
-        for (std::uint64_t slot = 0; slot < matches.size(); ++slot) {
+        // Indexes only grow, so the first one past the end ends the walk.
+        for (std::uint64_t slot = 0; slot < matches.size() && slot * width < values.size(); ++slot) {
             const SourceMaterialMatch& match = matches[slot];
             if (!match.resolved) continue;
             for (std::uint64_t variant = 0; variant < width; ++variant) {
                 const std::uint64_t index = slot * width + variant;
-                if (index >= values.size()) continue;
+                if (index >= values.size()) break;
                 json value;
                 if (match.source_slot) {
                     value = source_slot_element(source_snapshot, member_key, source_slots, *match.source_slot, variant);
