@@ -69,7 +69,8 @@ json carried_source_object(const json& source_object, json id) {
 // The source's process differences as object settings, the object's own settings winning, with
 // every extruder number, its layer ranges' included, moved to the output palette.
 void carry_source_settings(json& object, const json& source, const json& entry, const ModelContext& context) {
-    json settings = merge_prusa3_process_differences(source, context.project, context.target);
+    json settings =
+        merge_prusa3_process_differences(source, context.project, context.target, entry, context.material_count);
     if (const auto own = object.find("object_settings"); own != object.end()) settings.update(*own);
     remap_source_object_extruders(settings, entry, context.material_count);
     object["object_settings"] = std::move(settings);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "prusa3/extruder_remap.hpp"
 #include "prusa3/native_project.hpp"
 
 namespace zorvik {
@@ -25,7 +26,8 @@ const json& single_tool_value(const json& values, const std::string& key) {
 
 }  // namespace
 
-json merge_prusa3_process_differences(const json& source, const json& output, const json& target) {
+json merge_prusa3_process_differences(const json& source, const json& output, const json& target,
+                                      const json& object_entry, std::size_t material_count) {
     json differences = json::object();
     const json& fields = target.at("process_settings_contract").at("fields");
     const json& source_configuration = first_config_container(source).at("configuration");
@@ -35,7 +37,12 @@ json merge_prusa3_process_differences(const json& source, const json& output, co
         for (const auto& [key, value] : source_configuration.at(group).items()) {
             if (key == "wipe_tower_width") continue;
             const auto same = output_group.find(key);
-            if (same != output_group.end() && *same == value) continue;
+            if (same != output_group.end()) {
+                const bool extruder = names_extruder(key) && !value.is_array();
+                if (extruder ? *same == output_extruder_number(value, object_entry, material_count) : *same == value) {
+                    continue;
+                }
+            }
             const auto spec = fields.find(key);
             if (spec == fields.end()) {
                 throw_prusa3_error("merged process difference cannot be represented per object: " + key);

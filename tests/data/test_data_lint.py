@@ -250,6 +250,9 @@ def test_package_dialect(slicer, version, filename):
         assert isinstance(rule["group_size"], int) and rule["group_size"] >= 1
         assert isinstance(rule["material_source_override"], bool)
         assert rule["keys"] and all(isinstance(k, str) and k for k in rule["keys"])
+    # A key under two rules would take the later rule's values but be compared by both.
+    governed = [key for rule in rules for key in rule["keys"]]
+    assert len(governed) == len(set(governed))
     for key in snapshot["native_schema_defaults"]["values"]:
         assert key.startswith("filament_") or key in MATERIAL_KEYS, key
     assert snapshot["cut_retraction_filament_keys"] and snapshot["cut_retraction_machine_keys"]
@@ -416,6 +419,9 @@ def test_prusa3_catalog_resolves_to_its_bound_hardware(canonical):
         assert container["preset"]["hw_config"]["sheet"]["type"] in {
             p["project_value"] for p in document["build_plate_bindings"]}
         assert container["preset"]["hw_config"]["sheet"]["type"] in PRUSA3_SHEETS
+        if hw_config["model"] == "COREONE":
+            # The CORE One's standard nozzle, not the high-flow one of Prusa's default configuration.
+            assert hw_config["tools"]["0"]["features"]["nozzle_high_flow"] is False
     assert len(resolved) == len(bound)
 
 

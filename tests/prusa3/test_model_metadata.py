@@ -197,6 +197,48 @@ def test_extruder_members_move_to_output_slots(settings, remapped):
     assert object_settings == dict(remapped, fill_density={"is_percent": True, "value": 25}, layer_height=0.15)
 
 
+TARGET_PATH = Path(zm.__file__).parent / "zorvik_metadata_data" / "translations" / "targets" / \
+    "prusa-slicer-3.0.0-alpha12.json"
+PER_OBJECT = {"type": "Int", "min": 0, "overrides_in": ["Print", "Object"]}
+
+
+def with_print_extruders(project, **extruders):
+    project["config_containers"][0]["configuration"]["print_settings"].update(extruders)
+    return project
+
+
+def print_extruder_request(mapping):
+    """A source whose print settings name extruder 1 for perimeters and infill, as MK4S presets do."""
+    source = with_print_extruders(source_project(), perimeter_extruder=1, infill_extruder=1)
+    source["objects"][1]["object_settings"] = {"extruder": 0}
+    return objects_request(source_entry(model_index=1, source_model_settings_xml=json.dumps(source),
+                                        source_slot_output_indexes=mapping))
+
+
+# The output project also names extruder 1: equal raw numbers are no difference only while slot 1 stays in place.
+@pytest.mark.parametrize("mapping, object_settings", [
+    ([0, 1], {"extruder": 0}),
+    ([3, 0], {"extruder": 0, "infill_extruder": 4, "perimeter_extruder": 4}),
+])
+def test_source_extruder_settings_are_compared_in_the_output_numbering(crafted_data, mapping, object_settings):
+    target = json.loads(TARGET_PATH.read_text(encoding="utf-8"))
+    target["process_settings_contract"]["fields"].update(perimeter_extruder=PER_OBJECT, infill_extruder=PER_OBJECT)
+    project = with_print_extruders(native_project(5), perimeter_extruder=1, infill_extruder=1)
+    [record] = crafted_data({"translations/targets/prusa.json": target},
+                            [("compose_model_metadata", json.dumps(project), json.dumps(print_extruder_request(mapping)))])
+    settings = json.loads(record["result"])["parts"][0]["content"]
+    assert {key: value for key, value in json.loads(settings)["objects"][0]["object_settings"].items()
+            if key.endswith("extruder")} == object_settings
+
+
+def test_a_moved_extruder_setting_the_target_cannot_carry_per_object_is_refused():
+    project = with_print_extruders(native_project(5), perimeter_extruder=1, infill_extruder=1)
+    assert composed_project(compose(project, print_extruder_request([0, 1])))["objects"][0]["object_settings"][
+        "extruder"] == 0
+    assert refusal(project, print_extruder_request([3, 0])) == prefixed(
+        "merged process difference cannot be represented per object: infill_extruder")
+
+
 def test_source_objects_without_an_output_mapping_keep_their_extruders():
     request = merged_request(objects=[source_entry(model_index=1, source_slot_output_indexes=None)])
     del request["objects"][0]["source_slot_output_indexes"]
