@@ -183,9 +183,11 @@ MergePlan build_merge_plan(const json& base, const json& request, const json& me
         slot.output_slot_index = plan.slot_ids.size();
         plan.slot_ids.push_back(id);
     }
-    for (MergeSource& source : plan.sources) {
-        for (SourceSlotMapping& mapping : source.mappings) {
+    plan.suppliers.resize(plan.slot_ids.size());
+    for (std::size_t position = 0; position < plan.sources.size(); ++position) {
+        for (SourceSlotMapping& mapping : plan.sources[position].mappings) {
             mapping.output_slot_index = plan.slots.at(mapping.output_slot_id).output_slot_index;
+            plan.suppliers[mapping.output_slot_index].emplace_back(position, mapping.source_slot_index);
         }
     }
     return plan;

@@ -91,12 +91,12 @@ json merge_difference_lists(const MergePlan& plan, const std::string& key, std::
 }  // namespace
 
 bool sources_supply_flush_matrix(const MergePlan& plan) {
-    for (const std::uint64_t row : plan.slot_ids) {
+    for (std::size_t row = 0; row < plan.slot_ids.size(); ++row) {
         for (const std::uint64_t column : plan.slot_ids) {
             bool supplied = false;
-            for (const MergeSource& source : plan.sources) {
-                if (source.project.contains("flush_volumes_matrix") && source.slot_indexes.contains(row) &&
-                    source.slot_indexes.contains(column)) {
+            for (const auto& [position, index] : plan.suppliers[row]) {
+                const MergeSource& source = plan.sources[position];
+                if (source.project.contains("flush_volumes_matrix") && source.slot_indexes.contains(column)) {
                     supplied = true;
                     break;
                 }

@@ -48,10 +48,8 @@ json merge_slot_field(const MergePlan& plan, const std::string& key, const json&
     for (std::uint64_t slot = 0; slot < plan.slot_ids.size(); ++slot) {
         const std::uint64_t id = plan.slot_ids[slot];
         const MergedSlot& merged = plan.slots.at(id);
-        for (const MergeSource& source : plan.sources) {
-            const auto index = source.slot_indexes.find(id);
-            if (index == source.slot_indexes.end()) continue;
-            const std::uint64_t k = index->second;
+        for (const auto& [position, k] : plan.suppliers[slot]) {
+            const MergeSource& source = plan.sources[position];
             const auto held = source.project.find(key);
             if (held == source.project.end()) {
                 if (defaults.is_object() && defaults.contains(key)) continue;
@@ -109,12 +107,11 @@ json merge_slot_colours(const MergePlan& plan, const std::string& key, SlotRegis
     for (std::uint64_t slot = 0; slot < plan.slot_ids.size(); ++slot) {
         const MergedSlot& merged_slot = plan.slots.at(plan.slot_ids[slot]);
         merged.push_back(merged_slot.preview_color);
-        for (const MergeSource& source : plan.sources) {
-            const auto index = source.slot_indexes.find(merged_slot.output_slot_id);
-            if (index == source.slot_indexes.end()) continue;
+        for (const auto& [position, k] : plan.suppliers[slot]) {
+            const MergeSource& source = plan.sources[position];
             const auto own = source.project.find(key);
-            if (own == source.project.end() || !own->is_array() || index->second >= own->size() ||
-                own->at(index->second) != merged_slot.preview_color) {
+            if (own == source.project.end() || !own->is_array() || k >= own->size() ||
+                own->at(k) != merged_slot.preview_color) {
                 registrations.at(slot).insert(key);
             }
         }
@@ -124,9 +121,9 @@ json merge_slot_colours(const MergePlan& plan, const std::string& key, SlotRegis
 
 json merge_slot_index_field(const MergePlan& plan, const std::string& key, std::uint64_t group_size) {
     std::optional<std::uint64_t> width;
-    for (const std::uint64_t id : plan.slot_ids) {
-        for (const MergeSource& source : plan.sources) {
-            if (!source.slot_indexes.contains(id)) continue;
+    for (const auto& slot_suppliers : plan.suppliers) {
+        for (const auto& [position, k] : slot_suppliers) {
+            const MergeSource& source = plan.sources[position];
             if (!source.project.contains(key)) {
                 throw_project_settings_error_owned("merged source " + source.source_id +
                                                    " is missing slot index field " + key);
@@ -161,10 +158,12 @@ json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint
             const std::uint64_t column_id = plan.slot_ids[column];
             std::optional<json> cell;
             std::string supplier;
-            for (const MergeSource& source : plan.sources) {
-                const auto a = source.slot_indexes.find(row_id);
+            // Sources that map both slots, in source order: the row's suppliers that also map the column.
+            for (const auto& [position, row_index] : plan.suppliers[row]) {
+                const MergeSource& source = plan.sources[position];
                 const auto b = source.slot_indexes.find(column_id);
-                if (a == source.slot_indexes.end() || b == source.slot_indexes.end()) continue;
+                if (b == source.slot_indexes.end()) continue;
+                const std::uint64_t a_index = row_index;
                 const auto held = source.project.find(key);
                 if (held == source.project.end()) {
                     if (defaults.is_object() && defaults.contains(key)) continue;
@@ -177,7 +176,7 @@ json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint
                 check_width(width, w, "merged source matrix field " + key + " has different variant counts");
                 size_result(w);
                 json values = json::array();
-                for (std::uint64_t t = 0; t < w; ++t) values.push_back(held->at(s * (t * s + a->second) + b->second));
+                for (std::uint64_t t = 0; t < w; ++t) values.push_back(held->at(s * (t * s + a_index) + b->second));
                 if (cell && *cell != values) {
                     throw_project_settings_error_owned("merged source conflict for " + key + " at global slots " +
                                                        std::to_string(row_id) + " and " + std::to_string(column_id) +
