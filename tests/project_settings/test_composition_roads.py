@@ -141,3 +141,25 @@ def test_auto_takes_the_target_binding_when_one_matches(bambu, printer_model, ha
     result = zm.compose_project_settings({**project, "printer_model": printer_model}, request)
     assert result["effective_settings"]["hardware_mode"] == hardware_mode
     assert result["project_settings"]["print_compatible_printers"] == [project["printer_settings_id"]]
+
+
+@pytest.mark.parametrize("hardware_mode", ["target_binding", "preserve_source"])
+def test_merges_two_saved_projects_into_one_palette(bambu, hardware_mode):
+    request, project = bambu
+    ids = project["filament_settings_id"]
+
+    def source(source_id, slots, **members):
+        return {"source_id": source_id, **members, "slots": [
+            {"source_slot_id": output, "source_slot_index": index, "slot_name": "slot", "preview_color": "#FFFFFF",
+             "material_id": ids[index]} for output, index in slots]}
+
+    request = {**request, "material_mode": "preserve_template", "hardware_mode": hardware_mode,
+               "merge_sources": [source("base", [(0, 0), (1, 1)]), source("other", [(2, 3)], project_settings=project)],
+               "source_materials": [*PALETTE, {"name": "ABS", "colour": "#2B2B2B", "material_type": "ABS"}]}
+    result = zm.compose_project_settings(project, request)
+    composed = result["project_settings"]
+    assert composed["filament_settings_id"] == [ids[0], ids[1], ids[3]]
+    assert len(composed["different_settings_to_system"]) == 5
+    assert len(composed["flush_volumes_matrix"]) == 9
+    assert len(result["merged_slots"]) == 3
+    assert result["effective_settings"]["hardware_mode"] == hardware_mode
