@@ -181,3 +181,11 @@ def test_a_slot_that_no_source_holds_takes_the_transition_defaults():
     project = zm.compose_project_settings(base, request)["project_settings"]
     assert project["flush_volumes_vector"][:8] == base["flush_volumes_vector"][:8]
     assert len(project["flush_volumes_vector"]) == 12
+
+
+def test_merged_matrices_hold_at_most_256_variants():
+    base, request = merge_request()
+    base["flush_volumes_matrix"] = ["0"] * (16 * 257)
+    with pytest.raises(ValueError, match="^merged matrix field flush_volumes_matrix must not hold more than 256 "
+                                         "variants$"):
+        zm.compose_project_settings(base, request)
