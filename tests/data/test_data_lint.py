@@ -419,6 +419,9 @@ def test_prusa3_catalog_resolves_to_its_bound_hardware(canonical):
         assert container["preset"]["hw_config"]["sheet"]["type"] in {
             p["project_value"] for p in document["build_plate_bindings"]}
         assert container["preset"]["hw_config"]["sheet"]["type"] in PRUSA3_SHEETS
+        if hw_config["model"] == "COREONE":
+            # The CORE One's standard nozzle, not the high-flow one of Prusa's default configuration.
+            assert hw_config["tools"]["0"]["features"]["nozzle_high_flow"] is False
     assert len(resolved) == len(bound)
 
 
