@@ -27,8 +27,10 @@ DATA = ROOT / "zorvik_metadata_data"
 SOURCES = DATA / "native_project_sources"
 
 def write_json(path, value):
+    # Compact: every call of the module parses every target document whole, and indentation
+    # was a third of their bytes. The tables here are what people read and edit.
     path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(json.dumps(value, indent=2, ensure_ascii=False) + "\n", encoding="utf-8")
+    path.write_text(json.dumps(value, ensure_ascii=False, separators=(",", ":")) + "\n", encoding="utf-8")
 
 
 def compatibility_project(tree, target, source):

@@ -27,10 +27,12 @@ def fil(temp, first, fan, mvs, density, cost, flow, low, high, hot, textured, co
     return values
 
 
-def option(name, material, parent, setting_id, values, filament_id=None, include=None, vendor=None, kind=None):
-    """A selectable filament preset; `vendor` and `kind` are set on presets without a product parent."""
+def option(name, material, parent, setting_id, values, filament_id=None, include=None, vendor=None, kind=None,
+           compatible=None):
+    """A selectable filament preset; `vendor` and `kind` are set on presets without a product parent, and
+    `compatible` replaces the list of the machines that offer it (an empty list offers it to every machine)."""
     return dict(name=name, material=material, parent=parent, setting_id=setting_id, values=values,
-                filament_id=filament_id, include=include, vendor=vendor, kind=kind)
+                filament_id=filament_id, include=include, vendor=vendor, kind=kind, compatible=compatible)
 
 
 def base(filament_id, vendor, kind, parent):
@@ -112,11 +114,11 @@ BBL_PROCESSES = [
     proc("0.12mm Fine @BBL X1C", "0.12", "Fine", "GP002", "fdm_process_single_0.12"),
     proc("0.20mm Standard @BBL X1C", "0.20", "Standard", "GP004", "fdm_process_single_0.20"),
     proc("0.24mm Draft @BBL X1C", "0.24", "Draft", "GP005", "fdm_process_single_0.24"),
-    # The 0.6 nozzle has only Standard presets; the parents of the 0.18 and 0.42 ones follow the
-    # 0.30 preset's pattern (their files are not in the public reference chain).
-    proc("0.18mm Standard @BBL X1C 0.6 nozzle", "0.18", "Standard", "GP009", "fdm_process_single_0.18_nozzle_0.6"),
+    # The 0.6 nozzle has only Standard presets. The files of the 0.18 and 0.42 ones are not public:
+    # their parents follow the 0.30 preset's pattern, and they carry no setting id.
+    proc("0.18mm Standard @BBL X1C 0.6 nozzle", "0.18", "Standard", None, "fdm_process_single_0.18_nozzle_0.6"),
     proc("0.30mm Standard @BBL X1C 0.6 nozzle", "0.30", "Standard", "GP010", "fdm_process_single_0.30_nozzle_0.6"),
-    proc("0.42mm Standard @BBL X1C 0.6 nozzle", "0.42", "Standard", "GP012", "fdm_process_single_0.42_nozzle_0.6"),
+    proc("0.42mm Standard @BBL X1C 0.6 nozzle", "0.42", "Standard", None, "fdm_process_single_0.42_nozzle_0.6"),
     proc("0.12mm Fine @BBL A1", "0.12", "Fine", "GP077", "fdm_process_single_0.12"),
     proc("0.20mm Standard @BBL A1", "0.20", "Standard", "GP079", "fdm_process_single_0.20"),
     proc("0.24mm Draft @BBL A1", "0.24", "Draft", "GP081", "fdm_process_single_0.24"),
@@ -280,7 +282,8 @@ ELEGOO_FILAMENTS = [
                                                                              "pressure_advance": "0.024"}),
     # The Neptune 4 Pro defaults to the printer-neutral "Elegoo PLA" (an empty compatible_printers list).
     option("Elegoo PLA", "pla", "Elegoo PLA @base", "EPLA00",
-           fil("220", "220", ("50", "100"), "15", "1.25", "0", "0.98", "190", "240", "60", "55", "35", "0")),
+           fil("220", "220", ("50", "100"), "15", "1.25", "0", "0.98", "190", "240", "60", "55", "35", "0"),
+           compatible=[]),
     option("Elegoo PLA @EN4 Series", "pla", "Elegoo PLA @base", "EPLAEN4",
            fil("220", "220", ("50", "100"), "16", "1.25", "0", "0.98", "190", "240", "60", "55", "35", "0")),
     option("Elegoo PETG PRO @EN4 Series", "petg", "Elegoo PETG PRO @base", "EPETGPROEN4", _ELEGOO_PETG),

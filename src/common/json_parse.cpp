@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/message_excerpt.hpp"
+
 namespace zorvik {
 namespace {
 
@@ -125,16 +127,40 @@ private:
     std::vector<std::set<std::string>> open_objects_;
 };
 
+// Where the library places an error after it has read `consumed` characters of `text`.
+nlohmann::detail::position_t position_after(std::string_view text, std::size_t consumed) {
+    const std::string_view read = text.substr(0, consumed);
+    const std::size_t last_break = read.rfind('\n');
+    nlohmann::detail::position_t position;
+    position.chars_read_total = consumed;
+    position.chars_read_current_line = consumed - (last_break == std::string_view::npos ? 0 : last_break + 1);
+    position.lines_read = static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n'));
+    return position;
+}
+
 // The refusal of a NUL byte at `nul`, placed as the library places its own errors.
 [[noreturn]] void throw_nul_byte(std::string_view text, std::size_t nul) {
-    nlohmann::detail::position_t position;
-    position.chars_read_total = nul + 1;
-    const std::size_t last_break = text.rfind('\n', nul);
-    const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
-    position.chars_read_current_line = nul - line_start + 1;
-    position.lines_read = static_cast<std::size_t>(std::count(text.begin(), text.begin() + line_start, '\n'));
-    throw json::parse_error::create(101, position, "syntax error while parsing value - invalid literal; last read: '<U+0000>'",
-                                    nullptr);
+    throw json::parse_error::create(101, position_after(text, nul + 1),
+                                    "syntax error while parsing value - invalid literal; last read: '<U+0000>'", nullptr);
+}
+
+// The library quotes the whole token it was reading, which may be a string of any length: the quote
+// keeps its last max_quoted_bytes bytes, where the reader stopped.
+[[noreturn]] void throw_with_short_quote(std::string_view text, const json::parse_error& error) {
+    const std::string_view message = error.what();
+    constexpr std::string_view header_end = ": ";
+    constexpr std::string_view quote_start = "; last read: '";
+    const std::size_t detail = message.find(header_end);
+    const std::size_t token = message.find(quote_start);
+    if (detail == std::string_view::npos || token == std::string_view::npos) throw error;
+    const std::size_t token_begin = token + quote_start.size();
+    std::size_t token_end = message.rfind("'; expected ");
+    if (token_end == std::string_view::npos || token_end < token_begin) token_end = message.size() - 1;
+    if (token_end - token_begin <= max_quoted_bytes) throw error;
+    std::string shortened(message.substr(detail + header_end.size(), token_begin - detail - header_end.size()));
+    shortened += quote_excerpt_end(message.substr(token_begin, token_end - token_begin));
+    shortened += message.substr(token_end);
+    throw json::parse_error::create(error.id, position_after(text, error.byte), shortened, nullptr);
 }
 
 template <typename Sax>
@@ -142,19 +168,18 @@ void sax_parse_strict(std::string_view text, Sax& sax) {
     const auto parse = [&] {
         json::sax_parse(text.data(), text.data() + text.size(), &sax, json::input_format_t::json, true, false);
     };
-    const std::size_t nul = text.find('\0');
-    if (nul == std::string_view::npos) return parse();
     // The library takes a NUL byte outside a string for the end of the text, so a value followed by a
     // NUL would be read as the whole text; the NUL is refused where it stands. A NUL inside a string
     // keeps the library's own refusal.
+    const std::size_t nul = text.find('\0');
     try {
         parse();
     } catch (const json::parse_error& error) {
-        const bool ends_at_nul = error.byte == nul + 1 &&
+        const bool ends_at_nul = nul != std::string_view::npos && error.byte == nul + 1 &&
                                  std::string_view(error.what()).find("unexpected end of input") != std::string_view::npos;
-        if (!ends_at_nul) throw;
+        if (!ends_at_nul) throw_with_short_quote(text, error);
     }
-    throw_nul_byte(text, nul);
+    if (nul != std::string_view::npos) throw_nul_byte(text, nul);
 }
 
 }  // namespace

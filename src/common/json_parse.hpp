@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/message_excerpt.hpp"
+
 namespace zorvik {
 
 using json = nlohmann::json;
@@ -47,7 +49,7 @@ json parse_object_refusing_repeats(std::string_view text, std::string_view label
     } catch (const json::exception& error) {
         fail("invalid " + std::string(label) + " JSON: " + error.what());
     }
-    if (duplicates.repeated) fail("duplicate JSON field in " + std::string(label) + ": " + duplicates.repeated_key);
+    if (duplicates.repeated) fail("duplicate JSON field in " + std::string(label) + ": " + quote_excerpt(duplicates.repeated_key));
     if (!parsed.is_object()) fail(std::string(label) + " must be a JSON object");
     return parsed;
 }

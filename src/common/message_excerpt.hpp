@@ -14,4 +14,8 @@ inline constexpr std::size_t max_quoted_bytes = 200;
 // refuses without echoing a huge value whole.
 std::string quote_excerpt(std::string_view text);
 
+// The same for a text whose end matters most (where a reader stopped): "..." followed by its last
+// bytes, up to max_quoted_bytes, cut before a UTF-8 sequence.
+std::string quote_excerpt_end(std::string_view text);
+
 }  // namespace zorvik

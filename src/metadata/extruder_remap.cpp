@@ -1,6 +1,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "common/message_excerpt.hpp"
 #include "metadata/model_settings.hpp"
 #include "metadata/strict_input.hpp"
 #include "metadata/xml_text.hpp"
@@ -30,7 +31,7 @@ bool remap_extruder_metadata(tinyxml2::XMLElement& element, const MetadataObject
     const std::string_view text(value);
     std::uint64_t number = 0;
     if (!read_extruder_number(text, number) || number < 1 || number > record.source_slot_output_indexes.size()) {
-        raise_metadata_components_error(record.label + " has an unmapped source extruder " + std::string(text));
+        raise_metadata_components_error(record.label + " has an unmapped source extruder " + quote_excerpt(text));
     }
     const std::uint64_t slot = record.source_slot_output_indexes[number - 1];
     if (slot < slot_count) {

@@ -7,6 +7,7 @@
 
 #include <tinyxml2.h>
 
+#include "common/message_excerpt.hpp"
 #include "common/xml_input.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/metadata.hpp"
@@ -150,7 +151,7 @@ std::string mapped_extruder(std::string_view text, const MetadataObjectRecord& r
     const auto parsed = std::from_chars(text.data(), end, source);
     if (!digits || parsed.ec != std::errc() || parsed.ptr != end || source < 1 ||
         source > record.source_slot_output_indexes.size()) {
-        raise_metadata_components_error(record.label + " has an unmapped layer-range extruder " + std::string(text));
+        raise_metadata_components_error(record.label + " has an unmapped layer-range extruder " + quote_excerpt(text));
     }
     const std::uint64_t slot = record.source_slot_output_indexes[source - 1];
     if (slot >= slot_count) raise_metadata_components_error(record.label + " layer range references an excluded source slot");

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/message_excerpt.hpp"
 #include "metadata/bed_type.hpp"
 #include "metadata/component_plan.hpp"
 #include "metadata/component_writers.hpp"
@@ -32,7 +33,8 @@ void check_target_identity(const json& contract, const json& request) {
     const std::string slicer_id = require_metadata_text(contract, "slicer_id", "target contract", false);
     const std::string version = require_metadata_text(contract, "application_version", "target contract", false);
     if (!is_supported_target(slicer_id, version)) {
-        raise_metadata_components_error("unsupported metadata target slicer/version: " + slicer_id + "/" + version);
+        raise_metadata_components_error("unsupported metadata target slicer/version: " + quote_excerpt(slicer_id) + "/" +
+                                        quote_excerpt(version));
     }
     if (require_metadata_text(request, "slicer_id", "metadata request", false) != slicer_id ||
         require_metadata_text(request, "application_version", "metadata request", false) != version) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/message_excerpt.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/resource_roles.hpp"
 #include "metadata/strict_input.hpp"
@@ -25,8 +26,8 @@ void check_source_identity(const std::vector<MetadataObjectRecord>& records, con
         const bool matches = found != record.source_root_metadata.end() &&
                              (*found == value || (own_value != nullptr && *found == *own_value));
         if (!matches) {
-            raise_metadata_components_error(record.label + " source identity does not match target " + name + "=" +
-                                            value);
+            raise_metadata_components_error(record.label + " source identity does not match target " + quote_excerpt(name) +
+                                            "=" + quote_excerpt(value));
         }
     }
 }

@@ -26,8 +26,6 @@
 namespace zorvik {
 namespace {
 
-// Merging several source projects into one palette is not part of this build yet.
-
 std::string hardware_mode(const json& request) { return request.value("hardware_mode", std::string("target_binding")); }
 
 void check_request_identity(const json& request, const json& target) {

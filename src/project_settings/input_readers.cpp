@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
 
 namespace zorvik {
@@ -98,14 +99,14 @@ const json& find_target_binding(const json& target, std::string_view array_key, 
         if (!binding_filter_matches(entry, filter) || !binding_filter_matches(entry, second_filter)) continue;
         if (unique && match != nullptr) {
             throw_project_settings_error_owned("target data has multiple " + std::string(array_key) +
-                                               " bindings for " + std::string(key_field) + "='" + std::string(uid) +
+                                               " bindings for " + std::string(key_field) + "='" + quote_excerpt(uid) +
                                                "'");
         }
         match = &entry;
     }
     if (match == nullptr) {
         throw_project_settings_error_owned("target data has no " + std::string(array_key) + " binding for " +
-                                           std::string(key_field) + "='" + std::string(uid) + "'");
+                                           std::string(key_field) + "='" + quote_excerpt(uid) + "'");
     }
     return *match;
 }

@@ -189,13 +189,7 @@ void classify_snapshot_difference_entries(json& project, const json& package_dia
         const KeySet* managed = i < bindings.size() ? &bindings[i].managed_keys : nullptr;
         std::vector<std::string_view> kept;
         KeySet seen;
-        const std::string_view text = entry;
-        for (std::size_t start = 0; start <= text.size();) {
-            std::size_t end = text.find(';', start);
-            if (end == std::string_view::npos) end = text.size();
-            const std::string_view key = text.substr(start, end - start);
-            start = end + 1;
-            if (key.empty()) continue;
+        for (const std::string_view key : untrimmed_keys(entry)) {
             if ((managed != nullptr && managed->contains(key)) || native_identity_keys().contains(key)) continue;
             if (names_machine_code(key)) {
                 throw_project_settings_error_owned("native material snapshot contains non-portable source override '" +

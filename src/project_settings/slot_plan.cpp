@@ -72,7 +72,7 @@ SlotPlan plan_filament_slots(const json& request, std::uint64_t source_slot_coun
             throw_project_settings_error_owned("request.filament_source_slots must match the nonempty filament_colour slots");
         }
         for (std::size_t i = 0; i < slots.size(); ++i) {
-            const json& slot = slots[i];
+            const json& slot = slots.at(i);
             if (slot.is_null()) continue;
             if (!is_source_slot(slot, source_slot_count)) {
                 throw_project_settings_error_owned("request.filament_source_slots[" + std::to_string(i) + "]" +

@@ -52,13 +52,7 @@ void update_snapshot_difference_list(json& project, const json& package_dialect,
     if (entries.empty()) throw_layout_mismatch();  // no process entry to record the keys in
     // The process entry is read as written: pieces untrimmed, only empty ones dropped.
     KeySet process;
-    const std::string_view text = entries.front();
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find(';', start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) process.emplace(text.substr(start, end - start));
-        start = end + 1;
-    }
+    for (const std::string_view key : untrimmed_keys(entries.front())) process.emplace(key);
     process.insert(applied_keys.begin(), applied_keys.end());
     entries.front() = join_key_set(process);
     project[layout.key] = std::move(entries);

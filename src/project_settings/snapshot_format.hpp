@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json_parse.hpp"
@@ -28,6 +29,9 @@ std::uint64_t difference_list_length(const DifferenceListLayout& layout, std::ui
 
 // The project's list as texts (empty texts allowed); empty when the project lacks the key.
 std::vector<std::string> read_project_difference_list(const json& project, const std::string& key);
+
+// The pieces of an entry between ";" as written, untrimmed, empty pieces dropped; they view `entry`.
+std::vector<std::string_view> untrimmed_keys(std::string_view entry);
 
 // Copies the head and tail entries of one difference list onto another of possibly different
 // slot count; refuses a list shorter than head or tail rather than indexing past it.

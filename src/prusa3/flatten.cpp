@@ -1,5 +1,6 @@
 #include "prusa3/flatten.hpp"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -38,7 +39,10 @@ double initial_layer_height(const json& flat) {
     const json& first_layer = flat.at("first_layer_height");
     const double factor =
         first_layer.value("is_percent", false) ? read_finite_number(flat.at("layer_height")) / 100 : 1.0;
-    return read_finite_number(first_layer) * factor;
+    const double height = read_finite_number(first_layer) * factor;
+    // Finite inputs can still overflow, and the JSON writer would turn the result into null.
+    if (!std::isfinite(height)) throw_prusa3_error("computed first layer height is not a finite number");
+    return height;
 }
 
 json member_or_null(const json& object, const char* key) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "common/message_excerpt.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/override_value.hpp"
@@ -30,7 +31,7 @@ json range_configuration(const json& input, const json& fields) {
         configuration["fill_density"] = check_native_override_value(*density, fields.at("fill_density"));
     }
     for (const auto& member : input.items()) {
-        if (!is_range_field(member.key())) throw_prusa3_error("unsupported layer range business field: " + member.key());
+        if (!is_range_field(member.key())) throw_prusa3_error("unsupported layer range business field: " + quote_excerpt(member.key()));
     }
     return configuration;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/message_excerpt.hpp"
 #include "prusa3/material_slots.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/normalize.hpp"
@@ -120,7 +121,7 @@ json collect_prusa3_slot_values(const json& container, std::uint64_t index) {
     json values = json::object();
     for (const auto& [key, member] : container.at("configuration").at("filament_settings").items()) {
         if (!member.is_array() || member.size() != physical.size()) {
-            throw_prusa3_error("native filament field has an inconsistent slot count: " + key);
+            throw_prusa3_error("native filament field has an inconsistent slot count: " + quote_excerpt(key));
         }
         values[key] = member.at(index);
     }

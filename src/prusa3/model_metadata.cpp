@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/message_excerpt.hpp"
 #include "prusa3/extruder_remap.hpp"
 #include "prusa3/layer_ranges.hpp"
 #include "prusa3/native_number.hpp"
@@ -195,7 +196,7 @@ json compose_prusa3_model_metadata(json project, const json& request, const json
             } else if (key == "wipe_tower_placement") {
                 parts.push_back(component_part("wipe_tower_placement", placement_path, dump_compact(value)));
             } else {
-                throw_prusa3_error("unsupported model component '" + key + "'");
+                throw_prusa3_error("unsupported model component '" + quote_excerpt(key) + "'");
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "common/message_excerpt.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 
@@ -51,7 +52,7 @@ json check_enum(json value, const json& spec) {
     for (const json& accepted : spec.at("enum_values")) {
         if (accepted == value) return value;
     }
-    throw_prusa3_error("unknown native enum value: " + dump_compact(value));
+    throw_prusa3_error("unknown native enum value: " + quote_excerpt(dump_compact(value)));
 }
 
 // A bound that is absent or null does not apply; one that is not a number is the library's 302.

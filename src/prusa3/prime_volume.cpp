@@ -75,7 +75,10 @@ double compute_prusa3_prime_volume(const json& configuration) {
     const json& filament = configuration.at("filament_settings");
     const json& project = configuration.at("project_settings");
     const bool multi_material = printer.at("single_extruder_multi_material").get<bool>();
-    return purge_volume(printer, filament, project, multi_material) + ramming_part(filament, multi_material);
+    const double volume = purge_volume(printer, filament, project, multi_material) + ramming_part(filament, multi_material);
+    // Finite inputs can still overflow, and the JSON writer would turn the result into null.
+    if (!std::isfinite(volume)) throw_prusa3_error("computed prime volume is not a finite number");
+    return volume;
 }
 
 }  // namespace zorvik

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/message_excerpt.hpp"
 #include "prusa3/extruder_remap.hpp"
 #include "prusa3/native_project.hpp"
 
@@ -20,7 +21,7 @@ bool overridable_per_object(const json& spec) {
 const json& single_tool_value(const json& values, const std::string& key) {
     const bool uniform = values.is_array() && !values.empty() &&
                          std::all_of(values.begin(), values.end(), [&](const json& v) { return v == values.front(); });
-    if (!uniform) throw_prusa3_error("different per-tool process values cannot become one object override: " + key);
+    if (!uniform) throw_prusa3_error("different per-tool process values cannot become one object override: " + quote_excerpt(key));
     return values.front();
 }
 
@@ -45,9 +46,9 @@ json merge_prusa3_process_differences(const json& source, const json& output, co
             }
             const auto spec = fields.find(key);
             if (spec == fields.end()) {
-                throw_prusa3_error("merged process difference cannot be represented per object: " + key);
+                throw_prusa3_error("merged process difference cannot be represented per object: " + quote_excerpt(key));
             }
-            if (!overridable_per_object(*spec)) throw_prusa3_error("merged process difference is project-wide: " + key);
+            if (!overridable_per_object(*spec)) throw_prusa3_error("merged process difference is project-wide: " + quote_excerpt(key));
             differences[key] = std::string(group) == "toolprint_settings" ? single_tool_value(value, key) : value;
         }
     }

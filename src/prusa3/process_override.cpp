@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/message_excerpt.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/override_value.hpp"
 
@@ -45,7 +46,7 @@ void apply_prusa3_process_override(Prusa3OverrideContext& context, const std::st
     const json& contract = context.target.at("process_settings_contract");
     const std::string field = native_field_name(contract, key);
     const json* spec = find_field(contract, field);
-    if (!spec) throw_prusa3_error("unsupported process override '" + key + "' [sdk_not_supported]");
+    if (!spec) throw_prusa3_error("unsupported process override '" + quote_excerpt(key) + "' [sdk_not_supported]");
     json checked;
     try {
         checked = check_native_override_value(apply_enum_alias(contract, field, value), *spec);
@@ -65,7 +66,7 @@ void route_prusa3_process_override(json& configuration, const std::string& name,
     // A name that is already a native field is not mapped again: aliases never chain.
     const std::string field = find_field(contract, name) ? name : native_field_name(contract, name);
     const json* spec = find_field(contract, field);
-    if (!spec) throw_prusa3_error("unsupported process override '" + field + "' [sdk_not_supported]");
+    if (!spec) throw_prusa3_error("unsupported process override '" + quote_excerpt(field) + "' [sdk_not_supported]");
     const json checked = check_native_override_value(value, *spec);
     configuration.at("print_settings")[field] = checked;
     const json& levels = spec->at("overrides_in");

@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "common/message_excerpt.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/normalize.hpp"
@@ -56,7 +57,7 @@ json apply_prusa3_wipe_tower(json project, const json& settings) {
     project = normalize_prusa3_project(std::move(project));
     if (!settings.is_object()) throw_prusa3_error("wipe tower settings require an object");
     for (const auto& member : settings.items()) {
-        if (!is_wipe_tower_field(member.key())) throw_prusa3_error("unknown wipe tower field '" + member.key() + "'");
+        if (!is_wipe_tower_field(member.key())) throw_prusa3_error("unknown wipe tower field '" + quote_excerpt(member.key()) + "'");
     }
     json& container = first_config_container(project);
     json& print_settings = container.at("configuration").at("print_settings");

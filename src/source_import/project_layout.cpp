@@ -65,11 +65,17 @@ double purge_volume(const json& project, const std::string& slicer_id) {
     return flush > 0 ? flush : 45;
 }
 
+// A value computed from finite inputs can still overflow, and the JSON writer would turn it into null.
+double computed_finite(double value, const char* name) {
+    if (!std::isfinite(value)) throw_source_material_slots_error(std::string("computed ") + name + " is not a finite number");
+    return value;
+}
+
 double filament_change_volume(const json& project) {
     const double length = max_numeric_value(value_or_null(project, "filament_change_length"), 0);
     double diameter = max_numeric_value(value_or_null(project, "filament_diameter"), 1.75);
     if (diameter <= 0) diameter = 1.75;
-    return std::acos(-1.0) * length * diameter * diameter * 0.25;
+    return computed_finite(std::acos(-1.0) * length * diameter * diameter * 0.25, "filament change volume");
 }
 
 double model_brim(const json& project) {
@@ -148,7 +154,9 @@ json compute_project_layout(json project, const json& target) {
         }
         guard_enabled = true;
         const double base_margin = guard->value("base_margin_mm", 0.0);
-        guard_margin = base_margin + optional_number_or(value_or_null(project, guard->value("brim_key", std::string())), 0);
+        guard_margin = computed_finite(
+            base_margin + optional_number_or(value_or_null(project, guard->value("brim_key", std::string())), 0),
+            "preview guard margin");
     }
 
     json layout = json::object();

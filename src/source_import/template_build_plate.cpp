@@ -1,5 +1,6 @@
 #include <array>
 
+#include "common/message_excerpt.hpp"
 #include "prusa3/native_project.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/template_inputs.hpp"
@@ -65,7 +66,7 @@ std::string resolve_template_build_plate(std::string_view target_json, std::stri
         for (const json& binding : bindings) {
             if (require_target_string(binding, member) == *value) return build_plate_binding_json(binding);
         }
-        throw_template_import_error("Custom 3MF template has unsupported build plate '" + std::string(*value) + "'");
+        throw_template_import_error("Custom 3MF template has unsupported build plate '" + quote_excerpt(*value) + "'");
     }
     return default_build_plate(bindings, default_build_plate_uid);
 }

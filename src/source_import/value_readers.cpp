@@ -15,11 +15,17 @@ std::string json_value_text(const json& value) {
 
 std::optional<double> json_optional_number(const json& value) {
     const json& item = value.is_array() && !value.empty() ? value.front() : value;
-    if (item.is_number()) return item.get<double>();
+    // A non-finite number ("inf", "nan", or a JSON number beyond the double range) is no number, so the
+    // reader's fallback applies rather than a value that is written as null.
+    if (item.is_number()) {
+        const double number = item.get<double>();
+        if (std::isfinite(number)) return number;
+    }
     if (item.is_boolean()) return item.get<bool>() ? 1.0 : 0.0;
     if (item.is_string()) {
         double number = 0;
-        if (read_number_text(trim_spaces(item.get_ref<const std::string&>()), number) == NumberTextStatus::number) {
+        if (read_number_text(trim_spaces(item.get_ref<const std::string&>()), number) == NumberTextStatus::number &&
+            std::isfinite(number)) {
             return number;
         }
     }

@@ -16,8 +16,8 @@ namespace zorvik {
 std::string json_value_text(const json& value);
 
 // The number a value stands for: a non-empty array by its first element (one level), a
-// number, a boolean as 1 or 0, or a text (blanks trimmed) that is wholly one number as the C
-// library reads it ("1e3", "inf" and "nan" are numbers; "12mm", "" and out-of-range
+// finite number, a boolean as 1 or 0, or a text (blanks trimmed) that is wholly one finite number
+// as the C library reads it ("1e3" is a number; "inf", "nan", "12mm", "" and out-of-range
 // magnitudes are not). Anything else gives none.
 std::optional<double> json_optional_number(const json& value);
 

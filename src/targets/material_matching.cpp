@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
 #include "source_materials/material_identity.hpp"
 #include "targets/entry_predicates.hpp"
@@ -206,7 +207,7 @@ std::vector<std::string> resolve_explicit_material_selection(const json& request
         }
         if (selection[i].empty()) {
             throw_project_settings_error("target has no exact native material binding for '" +
-                                         identity.get<std::string>() + "'");
+                                         quote_excerpt(identity.get<std::string>()) + "'");
         }
     }
     return selection;
@@ -253,7 +254,7 @@ std::string profile_filament_type(const json& profile, const std::string& preset
         }
     }
     if (!consistent) {
-        throw_project_settings_error("native filament profile '" + preset_name +
+        throw_project_settings_error("native filament profile '" + quote_excerpt(preset_name) +
                                      "' does not declare one consistent filament_type");
     }
     return *common;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
 #include "source_materials/material_identity.hpp"
 #include "targets/material_matching.hpp"
@@ -140,30 +141,31 @@ json resolve_native_materials(const json& request, const json& native_source, co
         if (!chosen.empty()) {
             if (!valid_choice) {
                 code = "native_material_selection_invalid";
-                message = "Selected native filament profile '" + chosen +
+                message = "Selected native filament profile '" + quote_excerpt(chosen) +
                           "' does not match this machine and material; select a compatible native preset.";
             } else if (profile_supports_build_plate_uid(*selected, plate_uid)) {
                 selected_name = chosen;
             } else {
                 code = "native_material_plate_incompatible";
-                message = "Native filament profile '" + chosen + "' does not support selected build plate '" +
+                message = "Native filament profile '" + quote_excerpt(chosen) + "' does not support selected build plate '" +
                           plate_text(build_plate_binding) + "'.";
             }
         } else if (candidates.empty()) {
             if (profiles.empty()) {
                 code = "native_material_unavailable";
                 message = "no available native filament profile matches source material slot " + index_text +
-                          " type '" + type + "'; select a compatible native_filament_profile_names entry";
+                          " type '" + quote_excerpt(type) + "'; select a compatible native_filament_profile_names entry";
             } else {
                 code = "native_material_plate_incompatible";
-                message = "Source material slot " + index_text + " type '" + type +
+                message = "Source material slot " + index_text + " type '" + quote_excerpt(type) +
                           "' does not support selected build plate '" + plate_text(build_plate_binding) + "'.";
             }
         } else if (auto match = match_native_profile(candidates, slot_name, type, default_name)) {
             selected_name = *match;
         } else {
             code = "native_material_ambiguous";
-            message = "source material slot " + index_text + " type '" + type + "' matches multiple native profiles (" +
+            message = "source material slot " + index_text + " type '" + quote_excerpt(type) +
+                      "' matches multiple native profiles (" +
                       join_names(candidates) + "); select native_filament_profile_names explicitly";
         }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/message_excerpt.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 
 namespace zorvik {
@@ -14,7 +15,7 @@ json parse_json_no_duplicates(std::string_view text, bool reject_duplicates) {
     } catch (const json::exception& error) {
         throw_wipe_tower_error("invalid JSON: " + printable_message(error.what()));
     }
-    if (duplicates.repeated) throw_wipe_tower_error("duplicate JSON field: " + duplicates.repeated_key);
+    if (duplicates.repeated) throw_wipe_tower_error("duplicate JSON field: " + quote_excerpt(duplicates.repeated_key));
     return parsed;
 }
 

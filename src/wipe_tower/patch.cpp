@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/message_excerpt.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/prusa3.hpp"
 #include "wipe_tower/decimal_text.hpp"
@@ -112,7 +113,8 @@ std::string patch_wipe_tower(std::string_view project_json, std::string_view set
     if (settings.wall_type) {
         const auto value = dialect.wall_type_values.find(*settings.wall_type);
         if (value == dialect.wall_type_values.end()) {
-            throw_wipe_tower_error("wipe tower dialect does not support wall_type '" + *settings.wall_type + "'");
+            throw_wipe_tower_error("wipe tower dialect does not support wall_type '" + quote_excerpt(*settings.wall_type) +
+                                   "'");
         }
         project[dialect.wall_type_key] = value->second;
         changed.insert(dialect.wall_type_key);

@@ -3,6 +3,7 @@
 #include <set>
 #include <string_view>
 
+#include "common/message_excerpt.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 #include "wipe_tower/wipe_tower_inputs.hpp"
 
@@ -41,7 +42,7 @@ void read_wall_type(const json& wall_type, WipeTowerDialect& dialect, const std:
         throw_wipe_tower_error("wipe tower wall_type key must differ from the other dialect fields");
     }
     for (const auto& [name, value] : wall_type.at("values").items()) {
-        if (name != "rib" && name != "rectangle") throw_wipe_tower_error("unknown wipe tower wall type: " + name);
+        if (name != "rib" && name != "rectangle") throw_wipe_tower_error("unknown wipe tower wall type: " + quote_excerpt(name));
         dialect.wall_type_values.emplace(name, require_dialect_text(value, "wall_type.values"));
     }
 }
@@ -59,7 +60,7 @@ WipeTowerDialect parse_wipe_tower_dialect(const json& dialect) {
     if (!dialect.is_object()) throw_wipe_tower_error("wipe tower dialect must be an object");
     for (const auto& [name, value] : dialect.items()) {
         if (std::find(dialect_fields.begin(), dialect_fields.end(), name) == dialect_fields.end()) {
-            throw_wipe_tower_error("unknown wipe tower dialect field: " + name);
+            throw_wipe_tower_error("unknown wipe tower dialect field: " + quote_excerpt(name));
         }
     }
     WipeTowerDialect result;

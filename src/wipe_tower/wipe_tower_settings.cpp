@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "common/message_excerpt.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 #include "wipe_tower/wipe_tower_inputs.hpp"
 
@@ -34,7 +35,7 @@ WipeTowerPosition parse_wipe_tower_position(const json& position) {
     if (!position.is_object()) throw_wipe_tower_error("wipe tower position must be an object");
     for (const auto& [name, value] : position.items()) {
         if (name != "plate_index" && name != "x_mm" && name != "y_mm") {
-            throw_wipe_tower_error("unknown wipe tower position field: " + name);
+            throw_wipe_tower_error("unknown wipe tower position field: " + quote_excerpt(name));
         }
     }
     if (position.size() != 3) throw_wipe_tower_error("wipe tower position requires plate_index, x_mm and y_mm");
@@ -50,7 +51,7 @@ WipeTowerSettings parse_wipe_tower_settings(const json& settings, const Negative
     for (const auto& [name, value] : settings.items()) {
         if (name != "enabled" && name != "width_mm" && name != "rotation_deg" && name != "positions" &&
             name != "wall_type") {
-            throw_wipe_tower_error("unknown wipe tower settings field: " + name);
+            throw_wipe_tower_error("unknown wipe tower settings field: " + quote_excerpt(name));
         }
     }
     WipeTowerSettings result;

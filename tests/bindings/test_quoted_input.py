@@ -1,4 +1,6 @@
 """A message that quotes outside input quotes at most a few hundred bytes of it, an ellipsis marking the cut."""
+import json
+
 import pytest
 
 import zorvik_metadata as zm
@@ -13,6 +15,22 @@ QUOTING_CALLS = [
                  "unsupported metadata target version: BambuStudio " + EXCERPT, id="application version"),
     pytest.param(lambda: zm.metadata_target(HUGE), RuntimeError,
                  "unsupported metadata target version: " + EXCERPT + " ", id="metadata target"),
+    pytest.param(lambda: zm.serialize_layer_config_ranges('{"%s":1,"%s":2}' % (HUGE, HUGE), 0.1), RuntimeError,
+                 "duplicate JSON field in layer range data: " + EXCERPT, id="repeated key"),
+    pytest.param(lambda: zm.patch_wipe_tower("{}", "{}", json.dumps({HUGE: 1})), ValueError,
+                 "unknown wipe tower dialect field: " + EXCERPT, id="wipe tower field"),
+    pytest.param(lambda: zm.resolve_template_build_plate(json.dumps({"slicer_id": "BambuStudio"}), "x", HUGE, None,
+                                                         None), ValueError,
+                 "Custom 3MF template has unsupported build plate '" + EXCERPT + "'", id="build plate"),
+    # The reader's own message quotes the end of the token it was reading, where it stopped.
+    pytest.param(lambda: zm.serialize_layer_config_ranges('{"a":"%s\x01"}' % HUGE, 0.1), RuntimeError,
+                 "invalid layer range data JSON: [json.exception.parse_error.101] parse error at line 1, "
+                 "column 1000007: syntax error while parsing value - invalid string: control character U+0001 (SOH) "
+                 "must be escaped to \\u0001; last read: '..." + "x" * 192 + "<U+0001>'", id="string token"),
+    pytest.param(lambda: zm.serialize_layer_config_ranges('{\n"a":"%s' % HUGE, 0.1), RuntimeError,
+                 "invalid layer range data JSON: [json.exception.parse_error.101] parse error at line 2, "
+                 "column 1000006: syntax error while parsing value - invalid string: missing closing quote; "
+                 "last read: '..." + "x" * 200 + "'", id="unclosed string"),
 ]
 
 

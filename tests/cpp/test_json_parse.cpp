@@ -68,6 +68,28 @@ TEST_P(ParseJson, RefusesDeeperNestingWithoutCrash) {
     }
 }
 
+TEST_P(ParseJson, RefusesANulByteWhereTheLibraryWouldEndTheText) {
+    using namespace std::string_literals;
+    const std::string nul_at = "[json.exception.parse_error.101] parse error at line ";
+    const std::string refusal = ": syntax error while parsing value - invalid literal; last read: '<U+0000>'";
+    EXPECT_EQ(parse_failure("{\"a\":1}\0junk"s, GetParam()), nul_at + "1, column 8" + refusal);
+    EXPECT_EQ(parse_failure("[1,\n2]\n \0"s, GetParam()), nul_at + "3, column 2" + refusal);
+    EXPECT_EQ(parse_failure("{\"a\":1\0}"s, GetParam()), nul_at + "1, column 7" + refusal);
+    // Inside a string the library's own refusal stands.
+    const std::string in_string = "{\"a\":\"\0\"}"s;
+    EXPECT_EQ(parse_failure(in_string, GetParam()), library_failure(in_string));
+}
+
+TEST_P(ParseJson, QuotesTheEndOfALongToken) {
+    const std::string text = "{\"a\":\"" + std::string(1000, 'x') + "\x01\"}";
+    EXPECT_EQ(parse_failure(text, GetParam()),
+              "[json.exception.parse_error.101] parse error at line 1, column 1007: syntax error while parsing value - "
+              "invalid string: control character U+0001 (SOH) must be escaped to \\u0001; last read: '..." +
+                  std::string(192, 'x') + "<U+0001>'");
+    const std::string short_token = "{\"a\":\"" + std::string(150, 'x') + "\x01\"}";
+    EXPECT_EQ(parse_failure(short_token, GetParam()), library_failure(short_token));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryReader, ParseJson, ::testing::Values(Reader::plain, Reader::recording, Reader::member));
 
 TEST(ParseJsonMember, BuildsOnlyTheNamedMemberOfATopLevelObject) {

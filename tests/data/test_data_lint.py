@@ -111,7 +111,7 @@ def resolve(index, path, depth=0):
     return out
 
 
-def test_every_file_is_a_pretty_printed_json_object():
+def test_every_file_is_a_compact_json_object():
     files = sorted(DATA.rglob("*"))
     assert files
     for path in (p for p in files if p.is_file()):
@@ -119,7 +119,8 @@ def test_every_file_is_a_pretty_printed_json_object():
         text = path.read_text(encoding="utf-8")
         value = json.loads(text)
         assert isinstance(value, dict), path
-        assert text == json.dumps(value, indent=2, ensure_ascii=False) + "\n", f"{path} is not 2-space JSON"
+        assert text == json.dumps(value, ensure_ascii=False, separators=(",", ":")) + "\n", \
+            f"{path} is not the generator's compact JSON"
 
 
 def test_supported_targets_match_the_target_documents():
@@ -419,6 +420,9 @@ def test_prusa3_catalog_resolves_to_its_bound_hardware(canonical):
         assert container["preset"]["hw_config"]["sheet"]["type"] in {
             p["project_value"] for p in document["build_plate_bindings"]}
         assert container["preset"]["hw_config"]["sheet"]["type"] in PRUSA3_SHEETS
+        if hw_config["model"] == "COREONE":
+            # The CORE One's standard nozzle, not the high-flow one of Prusa's default configuration.
+            assert hw_config["tools"]["0"]["features"]["nozzle_high_flow"] is False
     assert len(resolved) == len(bound)
 
 

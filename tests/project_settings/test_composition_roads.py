@@ -132,12 +132,47 @@ def test_preserve_source_keeps_the_project_hardware(bambu, members, plate_uid, b
                                                                         project["nozzle_diameter"])
 
 
-@pytest.mark.parametrize("printer_model, hardware_mode", [
-    ("Bambu Lab X1 Carbon", "target_binding"),
-    ("Bambu Lab H2D", "preserve_source"),
+@pytest.mark.parametrize("printer_model, bed, hardware_mode", [
+    ("Bambu Lab X1 Carbon", "Textured PEI Plate", "target_binding"),
+    ("Bambu Lab H2D", "Textured PEI Plate", "preserve_source"),
+    # A bed no plate binding carries gives a synthesised binding without a plate uid.
+    ("Bambu Lab X1 Carbon", "Glass Plate", "preserve_source"),
 ])
-def test_auto_takes_the_target_binding_when_one_matches(bambu, printer_model, hardware_mode):
+def test_auto_takes_the_target_binding_when_one_matches(bambu, printer_model, bed, hardware_mode):
     project, request = source_hardware(bambu, hardware_mode="auto")
-    result = zm.compose_project_settings({**project, "printer_model": printer_model}, request)
+    result = zm.compose_project_settings({**project, "printer_model": printer_model, "curr_bed_type": bed}, request)
     assert result["effective_settings"]["hardware_mode"] == hardware_mode
     assert result["project_settings"]["print_compatible_printers"] == [project["printer_settings_id"]]
+
+
+@pytest.mark.parametrize("hardware_mode", ["target_binding", "preserve_source"])
+def test_merges_two_saved_projects_into_one_palette(bambu, hardware_mode):
+    request, project = bambu
+    ids = project["filament_settings_id"]
+
+    def source(source_id, slots, **members):
+        return {"source_id": source_id, **members, "slots": [
+            {"source_slot_id": output, "source_slot_index": index, "slot_name": "slot", "preview_color": "#FFFFFF",
+             "material_id": ids[index]} for output, index in slots]}
+
+    request = {**request, "material_mode": "preserve_template", "hardware_mode": hardware_mode,
+               "merge_sources": [source("base", [(0, 0), (1, 1)]), source("other", [(2, 3)], project_settings=project)],
+               "source_materials": [*PALETTE, {"name": "ABS", "colour": "#2B2B2B", "material_type": "ABS"}]}
+    result = zm.compose_project_settings(project, request)
+    composed = result["project_settings"]
+    assert composed["filament_settings_id"] == [ids[0], ids[1], ids[3]]
+    assert len(composed["different_settings_to_system"]) == 5
+    assert len(composed["flush_volumes_matrix"]) == 9
+    assert len(result["merged_slots"]) == 3
+    assert result["effective_settings"]["hardware_mode"] == hardware_mode
+
+
+def test_preserve_source_refuses_merge_source_of_other_hardware(bambu):
+    request, project = bambu
+    other = {**project, "printable_height": "300"}
+    request = {key: request[key] for key in ("slicer_id", "application_version")}
+    request.update(hardware_mode="preserve_source", source_materials=PALETTE, merge_sources=[
+        {"source_id": "base", "slots": [{"source_slot_id": 0}, {"source_slot_id": 1}]},
+        {"source_id": "tall", "project_settings": other, "slots": []}])
+    with pytest.raises(ValueError, match="^merged source hardware differs at printable_height$"):
+        zm.compose_project_settings(project, request)

@@ -109,6 +109,13 @@ def test_native_presets_fill_a_compact_palette(slicer_id):
 DROP = object()  # a member the request leaves out
 
 
+def assert_refused(bambu, members, project_change, message):
+    request, project = bambu
+    full = {key: value for key, value in compact_request(request, **members).items() if value is not DROP}
+    with pytest.raises(ValueError, match="^" + re.escape(message) + "$"):
+        zm.compose_project_settings({**project, **project_change}, full)
+
+
 @pytest.mark.parametrize("members, project_change, message", [
     ({"filament_slot_mode": "merge"}, {}, "request.filament_slot_mode must be preserve or compact"),
     ({"filament_colour": DROP}, {}, "compact request.filament_colour must contain at least one slot"),
@@ -135,10 +142,7 @@ DROP = object()  # a member the request leaves out
      "request.material_uids must match the final logical slot count 2"),
 ])
 def test_refuses_slot_plans_that_do_not_fit_the_project(bambu, members, project_change, message):
-    request, project = bambu
-    full = {key: value for key, value in compact_request(request, **members).items() if value is not DROP}
-    with pytest.raises(ValueError, match="^" + re.escape(message) + "$"):
-        zm.compose_project_settings({**project, **project_change}, full)
+    assert_refused(bambu, members, project_change, message)
 
 
 def test_refuses_rules_that_select_no_material_identity(crafted_data):
@@ -154,3 +158,23 @@ def test_refuses_rules_that_select_no_material_identity(crafted_data):
     }, [("compose_project_settings", project, compact_request(request))])
     assert records == [{"error": "ValueError", "message":
                         "target data OrcaSlicer 2.4.2 has no filament array rule that selects filament_settings_id"}]
+
+
+@pytest.mark.parametrize("members, project_change, message", [
+    ({"filament_slot_mode": "merge", "default_filament_source_slot": 9},
+     {}, "request.filament_slot_mode must be preserve or compact"),
+    ({"filament_colour": DROP, "disable_cut_retraction": "yes"},
+     {}, "compact request.filament_colour must contain at least one slot"),
+    ({"default_filament_source_slot": 9, "filament_source_slots": [9, 9]},
+     {}, "request.default_filament_source_slot must be an unsigned source slot less than the source filament count"),
+    ({"filament_source_slots": [9], "disable_cut_retraction": "yes"},
+     {}, "request.filament_source_slots must match the nonempty filament_colour slots"),
+    ({"filament_slot_mode": "merge"}, {"filament_type": ["PLA"]},
+     "project.filament_type slots must match filament_settings_id"),
+    ({"filament_slot_mode": "merge", "material_mode": "target_native_preset", "material_uids": ["material:pla"]},
+     {}, "request.filament_slot_mode must be preserve or compact"),
+    ({"material_mode": "target_native_preset", "material_uids": ["material:pla"]},
+     {"nozzle_temperature": ["200"]}, "request.material_uids must match the final logical slot count 2"),
+])
+def test_the_earlier_slot_check_wins(bambu, members, project_change, message):
+    assert_refused(bambu, members, project_change, message)

@@ -61,7 +61,7 @@ def test_reads_a_saved_bambu_project():
     (0.12, 0.12), ([], 0.08), ({"v": 1}, 0.08), ("", 0.08), ("1e999", 0.08),
     # Texts read as the C library reads numbers, whatever the process locale.
     ("0x1.8p1", 3.0), ("+-1", 0.08), ("--1", 0.08), ("1e-320", 0.08), ("\v0.5", 0.5), ("0.5\v", 0.08),
-    ("0,5", 0.08), ("nan", 0.01), ("1.", 1.0), (".5", 0.5), ("1e", 0.08),
+    ("0,5", 0.08), ("nan", 0.08), ("1.", 1.0), (".5", 0.5), ("1e", 0.08),
 ])
 def test_reads_loosely_typed_layer_heights(value, expected):
     assert layout({"layer_height": value})["layer_height"] == expected

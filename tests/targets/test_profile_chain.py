@@ -1,3 +1,4 @@
+import os
 import subprocess
 import sys
 
@@ -146,7 +147,9 @@ def test_a_wide_diamond_holds_its_shared_settings_once(acme):
     )
     done = subprocess.run([sys.executable, "-I", "-c", script, str(acme.harness.directory)],
                           capture_output=True, text=True, check=True, timeout=120)
-    assert int(done.stdout) < 150 * 1024
+    # AddressSanitizer's shadow memory and quarantine add their own share under a sanitized run.
+    limit = 300 if "libasan" in os.environ.get("LD_PRELOAD", "") else 150
+    assert int(done.stdout) < limit * 1024
 
 
 def test_a_chain_resolved_shallow_still_fails_when_reached_too_deep(acme):
