@@ -2,6 +2,7 @@
 
 #include "metadata/component_writers.hpp"
 #include "metadata/field_checks.hpp"
+#include "metadata/text_checks.hpp"
 #include "metadata/xml_elements.hpp"
 #include "metadata/xml_text.hpp"
 
@@ -13,6 +14,9 @@ std::string write_cut_information_xml(const std::vector<MetadataObjectRecord>& r
     const std::string cut_id = require_metadata_text(descriptor, "cut_id", label, false);
     const std::string check_sum = require_metadata_text(descriptor, "check_sum", label, false);
     const std::string connectors_cnt = require_metadata_text(descriptor, "connectors_cnt", label, false);
+    require_xml_text(cut_id, "target cut information.cut_id");
+    require_xml_text(check_sum, "target cut information.check_sum");
+    require_xml_text(connectors_cnt, "target cut information.connectors_cnt");
 
     tinyxml2::XMLDocument document;
     tinyxml2::XMLElement* objects = start_xml_document(document, xml_declaration_lower_utf8, "objects");

@@ -51,12 +51,22 @@ def with_thumbnail_path(path):
         for resource in components_of(document)["resources"]:
             if resource.get("model_field") == "thumbnail_file":
                 resource["path"] = path
-    return edited_target("BambuStudio", edit)
+    return edit
 
 
+def with_component_text(component, key, text):
+    return lambda document: components_of(document)[component].update({key: text})
+
+
+# Target texts written into members are checked on both roads alike.
+@pytest.mark.parametrize("edit, message", [
+    (with_thumbnail_path("Metadata/plate\x01_1.png"), "target metadata resources.thumbnail_file" + NOT_XML + "14"),
+    (with_component_text("cut_information", "cut_id", "0\x02"), "target cut information.cut_id" + NOT_XML + "1"),
+    (with_component_text("custom_gcode_per_layer", "mode", "\ufffeSingle"),
+     "target custom gcode per layer.mode" + NOT_XML + "0"),
+])
 @pytest.mark.parametrize("request_", [plain_request(), merged_request([merged_object()])], ids=["plain", "merged"])
-def test_a_resource_path_with_a_control_character_is_refused_on_both_roads(crafted_data, request_):
-    files = {"translations/targets/target.json": with_thumbnail_path("Metadata/plate\x01_1.png")}
+def test_a_target_text_that_is_not_xml_text_is_refused_on_both_roads(crafted_data, edit, message, request_):
+    files = {"translations/targets/target.json": edited_target("BambuStudio", edit)}
     records = crafted_data(files, [("compose_model_metadata", json.dumps(project()), json.dumps(request_))])
-    assert records == [{"error": "ValueError", "message":
-                        "target metadata resources.thumbnail_file contains an invalid XML 1.0 character at byte 14"}]
+    assert records == [{"error": "ValueError", "message": message}]
