@@ -176,7 +176,7 @@ def canonical(all_targets):
     for target in all_targets:
         for machine in target["machines"]:
             entry = machines.setdefault(machine["uid"], {
-                "machine_uid": machine["uid"], "name": machine["model"],
+                "machine_uid": machine["uid"], "name": machine.get("name", machine["model"]),
                 "supported_nozzle_uids": [], "supported_build_plate_uids": []})
             nozzles = machine.get("presets", {"0.4": machine.get("preset")})
             for nozzle in nozzles:

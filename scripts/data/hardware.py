@@ -438,6 +438,9 @@ PRUSA_TARGET = dict(
              plates=["build_plate:satin_sheet", "build_plate:smooth_pei", "build_plate:textured_pei"]),
         dict(uid="prusa:coreone", model="COREONE", preset="Prusa CORE One 0.4 nozzle",
              plates=["build_plate:satin_sheet", "build_plate:smooth_pei", "build_plate:textured_pei"]),
+        # The MK4S with the MMU3 feeder: the MK4S hardware model, five material slots on its one tool.
+        dict(uid="prusa:mk4s-mmu3", model="MK4S", name="MK4S MMU3", preset="Original Prusa MK4S MMU3 0.4 nozzle",
+             plates=["build_plate:satin_sheet", "build_plate:smooth_pei", "build_plate:textured_pei"]),
     ],
     # PrusaSlicer 3 names its sheet types "satin", "pei_smooth" and "pei_grained".
     plates=[

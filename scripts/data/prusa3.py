@@ -165,6 +165,56 @@ def base_container():
     }
 
 
+MMU3_SLOTS = 5
+# Prusament PLA's MMU3 tool-change settings: the "MMU3 parameters" of PrusaSlicer's *PLAPG* filament, which the
+# MK4S presets inherit, and the MK4S purge multiplier of its 3.0 presets.
+MMU3_PLA = {
+    "filament_purge_multiplier": {"value": 81.25, "is_percent": True},
+    "filament_minimal_purge_on_wipe_tower": 15,
+    "filament_loading_speed": 10, "filament_loading_speed_start": 50,
+    "filament_unloading_speed": 100, "filament_unloading_speed_start": 100,
+    "filament_load_time": 10.5, "filament_unload_time": 8.5, "filament_toolchange_delay": 0,
+    "filament_cooling_moves": 2, "filament_cooling_initial_speed": 10, "filament_cooling_final_speed": 3.5,
+    "filament_stamping_distance": 45, "filament_stamping_loading_speed": 29,
+    "filament_ramming_parameters": "250 100 40.1613 40.3548 40.4516 40.3548 40.2581| 0.05 40.1483 0.45 40.3419 "
+                                   "0.95 40.3419 1.45 40.3419 1.95 40.3419 2.45 40.3419 2.95 40.3419 3.45 40.3419 "
+                                   "3.95 40.3419 4.45 40.3419 4.95 40.3419",
+}
+
+
+def mk4s_mmu3_patch(base):
+    """The MK4S with the MMU3: five feeder slots on its one tool, each holding Prusament PLA."""
+    configuration = base["configuration"]
+    printer = configuration["printer_settings"]
+    # One slot's values, repeated: every filament setting holds one element per feeder slot.
+    slot = {key: values[0] for key, values in configuration["filament_settings"].items()}
+    slot.update(MMU3_PLA)
+    filament = {key: [value] * MMU3_SLOTS for key, value in slot.items()}
+    # Unused while the custom matrix is off (PrusaSlicer then purges multimaterial_purging times the loaded
+    # filament's purge multiplier); it holds the default purge between any two slots.
+    purging = printer["multimaterial_purging"]
+    matrix = [0 if row == column else purging for row in range(MMU3_SLOTS) for column in range(MMU3_SLOTS)]
+    # The MMU3 lines of Prusa's MMU start and end G-code: the firmware feature check, loading the first
+    # filament once the nozzle is hot, and unloading the last one at the end.
+    start = printer["start_gcode"].replace("; nozzle check\n", '; nozzle check\nM862.6 P "MMU3" ; FW feature check\n')
+    start += "T[initial_tool] ; load the first filament\n"
+    end = printer["end_gcode"].replace("M104 S0 ;", "M702 ; unload the current filament\nM104 S0 ;")
+    return [
+        {"op": "replace", "path": "/preset/hw_config/config_id", "value": "mk4s-mmu3-0.4"},
+        {"op": "replace", "path": "/preset/hw_config/config_name", "value": "Original Prusa MK4S MMU3 0.4 nozzle"},
+        {"op": "add", "path": "/preset/hw_config/tools/0/feeder",
+         "value": {"base_model": "MMU", "feeder_type": "mmu", "model": "MMU3", "slot_count": MMU3_SLOTS}},
+        {"op": "replace", "path": "/preset/materials", "value": base["preset"]["materials"] * MMU3_SLOTS},
+        {"op": "replace", "path": "/configuration/printer_settings/single_extruder_multi_material", "value": True},
+        {"op": "replace", "path": "/configuration/printer_settings/start_gcode", "value": start},
+        {"op": "replace", "path": "/configuration/printer_settings/end_gcode", "value": end},
+        {"op": "replace", "path": "/configuration/filament_settings", "value": filament},
+        {"op": "replace", "path": "/configuration/project_settings",
+         "value": {"extruder_colour": filament["filament_colour"], "wiping_volumes_use_custom_matrix": False,
+                   "wiping_volumes_matrix": matrix}},
+    ]
+
+
 def catalog(target):
     # The CORE One with its standard 0.4 mm nozzle (not the high-flow one of Prusa's "c1-default"
     # configuration), on the smooth PEI sheet that Prusa's CORE One configurations default to.
@@ -181,11 +231,12 @@ def catalog(target):
         {"op": "replace", "path": "/configuration/printer_settings/max_print_height", "value": 270},
         {"op": "replace", "path": "/configuration/printer_settings/retract_speed", "value": [45]},
     ]
+    base = base_container()
     return {
         "application_version": target["version"],
         "source": {"kind": "native_configurations", "slicer_id": target["slicer_id"],
                    "application_version": target["version"]},
-        "base": base_container(),
+        "base": base,
         "sources": [
             {"machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm", "display_name": "Original Prusa MK4S 0.4 nozzle",
              "config_parent": None, "config_patch": [],
@@ -195,5 +246,10 @@ def catalog(target):
              "config_parent": 0, "config_patch": core_one,
              "default_print_profile_name": "0.20mm SPEED @COREONE 0.4",
              "default_filament_profile_names": ["Prusament PLA"]},
+            {"machine_uid": "prusa:mk4s-mmu3", "nozzle_uid": "nozzle:0.4mm",
+             "display_name": "Original Prusa MK4S MMU3 0.4 nozzle",
+             "config_parent": 0, "config_patch": mk4s_mmu3_patch(base),
+             "default_print_profile_name": "0.20mm SPEED @MK4S 0.4",
+             "default_filament_profile_names": ["Prusament PLA"] * MMU3_SLOTS},
         ],
     }

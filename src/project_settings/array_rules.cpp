@@ -112,6 +112,24 @@ void select_rule_key(json& project, const json& values, const SlotPlan& plan, co
     project[key] = std::move(rebuilt);
 }
 
+// inherits_group holds one parent preset per slot between the process and machine parents; no
+// array rule names it, so each output slot takes the parent of the slot its identity came from.
+void select_inherits_group(json& project, const json& source, const SlotPlan& plan,
+                           const SlotSelectionMap& selections) {
+    const auto group = source.find("inherits_group");
+    const auto identity = selections.find("filament_settings_id");
+    if (group == source.end() || !group->is_array() || identity == selections.end()) return;
+    if (group->size() != plan.source_slot_count + 2) return;
+    json::array_t selected;
+    selected.reserve(identity->second.size() + 2);
+    selected.push_back(group->front());
+    for (const std::optional<std::uint64_t>& slot : identity->second) {
+        selected.push_back(slot ? group->at(*slot + 1) : json(""));
+    }
+    selected.push_back(group->back());
+    project["inherits_group"] = std::move(selected);
+}
+
 void record_request_colours(const json& project, const json& request, const SlotPlan& plan,
                             SlotSelectionMap& selections, SlotChangeSets& changes) {
     for (const char* member : {"filament_colour", "filament_multi_colour"}) {
@@ -169,6 +187,7 @@ void apply_filament_array_rules(json& project, const json& request, const json& 
             if (project.at(key) != values) applied_keys.push_back(key);
         }
     }
+    select_inherits_group(project, source, plan, selections);
     apply_material_source_override_rule(project, source, rules, plan, selections, changes, target_name);
     record_request_colours(project, request, plan, selections, changes);
     project_difference_list(project, source, snapshot, plan, selections, rule_keys, changes);

@@ -70,13 +70,11 @@ json build_wipe_tower_dialect(const json& target) {
 }
 
 void apply_wipe_tower_patch(json& project, std::string_view settings_json, const json& dialect) {
-    std::string patched;
     try {
-        patched = patch_wipe_tower(dump_compact(project), settings_json, dump_compact(dialect));
+        project = patch_wipe_tower_document(std::move(project), settings_json, dump_compact(dialect));
     } catch (const WipeTowerError& error) {
         throw_project_settings_error_owned(std::string("wipe tower request: ") + error.what());
     }
-    project = parse_strict_json_object(patched, "patched project settings");
 }
 
 std::pair<std::size_t, std::size_t> existing_wipe_tower_plate_counts(const json& project, const json& dialect) {

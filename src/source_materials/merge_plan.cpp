@@ -91,26 +91,9 @@ const json& require_object_field(const json& object, std::string_view key, std::
     return value;
 }
 
-// Keys the target's own snapshot rules lay out per slot (matrix keys per slot pair). The fixed
-// material keys miss some of them (per-slot chamber and retraction settings of some slicers);
-// left out of the merge they would keep the base project's slot count.
-std::map<std::string, bool, std::less<>> target_slot_keys(const json& filament_snapshot) {
-    std::map<std::string, bool, std::less<>> keys;
-    const auto rules = filament_snapshot.find("array_rules");
-    if (rules == filament_snapshot.end() || !rules->is_array()) return keys;
-    for (const json& rule : *rules) {
-        if (!rule.is_object() || !rule.contains("keys") || !rule.at("keys").is_array()) continue;
-        const bool matrix = rule.value("selection", json()) == "matrix";
-        for (const json& key : rule.at("keys")) {
-            if (key.is_string()) keys[key.get<std::string>()] = matrix;
-        }
-    }
-    return keys;
-}
-
 json synthesize_merge_array_rules(const json& package_dialect, const json& project) {
     json dialect = package_dialect;
-    const auto declared = target_slot_keys(dialect.at("filament_snapshot"));
+    const SlotKeyShapes declared = snapshot_slot_keys(dialect.at("filament_snapshot"));
     json& rules = dialect.at("filament_snapshot")["array_rules"];
     rules = json::array();
     const std::uint64_t slots = project_slot_count(project);
@@ -119,7 +102,9 @@ json synthesize_merge_array_rules(const json& package_dialect, const json& proje
         if (!value.is_array() || value.empty()) continue;
         std::uint64_t unit = 0;
         const auto named = declared.find(key);
-        if (key == "flush_volumes_matrix" || (named != declared.end() && named->second)) {
+        const bool matrix =
+            key == "flush_volumes_matrix" || (named != declared.end() && named->second == SlotKeyShape::matrix);
+        if (matrix) {
             unit = slots * slots;
         } else if (key == "flush_volumes_vector" || is_material_setting_key(key) || named != declared.end()) {
             unit = slots;
@@ -129,7 +114,6 @@ json synthesize_merge_array_rules(const json& package_dialect, const json& proje
         const std::uint64_t count = value.size();
         if (count % unit != 0 && count != 1) continue;
         const std::uint64_t quotient = count / unit;
-        const bool matrix = key == "flush_volumes_matrix" || (named != declared.end() && named->second);
         const std::string selection = matrix                         ? "matrix"
                                       : key == "filament_self_index" ? "slot_index"
                                                                      : "default_or_group";

@@ -88,6 +88,30 @@ json merge_difference_lists(const MergePlan& plan, const std::string& key, std::
     return merged;
 }
 
+// inherits_group holds one parent preset per slot between the process and machine parents; no
+// array rule names it, so each merged slot takes the parent from the source that supplies it.
+bool holds_inherits_group(const MergeSource& source) {
+    const auto held = source.project.find("inherits_group");
+    return held != source.project.end() && held->is_array() && held->size() == source.slot_count + 2;
+}
+
+json merge_inherits_group(const MergePlan& plan) {
+    const json& base = plan.sources.front().project.at("inherits_group");
+    json group = json::array({base.front()});
+    for (const auto& suppliers : plan.suppliers) {
+        json parent = "";
+        for (const auto& [position, k] : suppliers) {
+            const MergeSource& source = plan.sources[position];
+            if (!holds_inherits_group(source)) continue;
+            parent = source.project.at("inherits_group").at(k + 1);
+            break;
+        }
+        group.push_back(std::move(parent));
+    }
+    group.push_back(base.back());
+    return group;
+}
+
 }  // namespace
 
 bool sources_supply_flush_matrix(const MergePlan& plan) {
@@ -173,6 +197,7 @@ MergeResult build_merged_project(const MergePlan& plan, const json& merge_dialec
             }
         }
     }
+    if (holds_inherits_group(plan.sources.front())) result.project["inherits_group"] = merge_inherits_group(plan);
     const std::uint64_t offset = read_offset(filament_snapshot, "filament_slot_offset");
     const std::uint64_t trailing = read_offset(filament_snapshot, "trailing_entry_count");
     const std::string list_key = require_text(filament_snapshot, "difference_list_key", "filament snapshot");

@@ -65,6 +65,31 @@ json pick_slot_value(const json& array, const json& source_snapshot) {
     return array[0];
 }
 
+SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot) {
+    SlotKeyShapes keys;
+    const auto rules = filament_snapshot.find("array_rules");
+    if (rules == filament_snapshot.end() || !rules->is_array()) return keys;
+    for (const json& rule : *rules) {
+        if (!rule.is_object() || !rule.contains("keys") || !rule.at("keys").is_array()) continue;
+        const json selection = rule.value("selection", json());
+        const SlotKeyShape shape = selection == "matrix"       ? SlotKeyShape::matrix
+                                   : selection == "slot_index" ? SlotKeyShape::slot_index
+                                                               : SlotKeyShape::per_slot;
+        for (const json& key : rule.at("keys")) {
+            if (key.is_string()) keys[key.get<std::string>()] = shape;
+        }
+    }
+    return keys;
+}
+
+void number_slot_groups(json& array, std::uint64_t slots) {
+    if (slots == 0 || !array.is_array()) return;
+    const std::uint64_t group_size = array.size() / slots;
+    for (std::uint64_t index = 0; index < group_size * slots; ++index) {
+        array[index] = std::to_string(index / group_size + 1);
+    }
+}
+
 std::uint64_t read_snapshot_slot_number(const json& rules, std::string_view member) {
     const json& value = rules.at(member);
     const bool non_negative =

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "common/json_parse.hpp"
@@ -29,6 +31,19 @@ json pick_slot_value(const json& array, const json& source_snapshot);
 
 // A slot offset or count of the filament snapshot rules: a non-negative integer of at most 256.
 std::uint64_t read_snapshot_slot_number(const json& rules, std::string_view member);
+
+// How the target's own filament snapshot rules lay out a key: one group per slot, one square
+// block per slot pair, or each slot's position number.
+enum class SlotKeyShape { per_slot, matrix, slot_index };
+using SlotKeyShapes = std::map<std::string, SlotKeyShape, std::less<>>;
+
+// The keys of every array rule of the snapshot, with their shape. The fixed material keys miss
+// some per-slot settings of some slicers (chamber, retraction and fan settings); projected
+// without these, such arrays would keep the source's slot count.
+SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot);
+
+// Each slot's group of the array becomes its position number ("1", "2", ...).
+void number_slot_groups(json& array, std::uint64_t slots);
 
 // The largest slot count a request or a data file may ask for.
 inline constexpr std::uint64_t max_slot_count = 256;

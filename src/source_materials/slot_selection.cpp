@@ -96,7 +96,7 @@ void project_slot_groups(json& array, const Selection& selection, std::uint64_t 
 
 void select_source_slots(json& project, const json& source_snapshot, const json& request, std::uint64_t n,
                          const std::string& difference_list_key, std::uint64_t slot_offset,
-                         std::uint64_t trailing_count, bool scoped) {
+                         std::uint64_t trailing_count, bool scoped, const SlotKeyShapes& declared_keys) {
     const std::uint64_t e = project_slot_count(source_snapshot);
     const bool compact = request.value("filament_slot_mode", std::string("compact")) == "compact";
     const Selection selection = build_selection(source_snapshot, request, n, e, compact);
@@ -106,6 +106,8 @@ void select_source_slots(json& project, const json& source_snapshot, const json&
         if (!value.is_array() || value.empty()) continue;
         const std::string& key = member.key();
         const std::uint64_t length = value.size();
+        const auto declared = declared_keys.find(key);
+        const bool declared_matrix = declared != declared_keys.end() && declared->second == SlotKeyShape::matrix;
         if (key == difference_list_key) {
             if (length == 1) continue;
             if (length == slot_offset + e + trailing_count) {
@@ -117,14 +119,18 @@ void select_source_slots(json& project, const json& source_snapshot, const json&
             }
         } else if (key == "inherits_group") {
             if (length == e + 2) project_inherits_group(value, source_snapshot.at(key), selection, compact);
-        } else if (key == "flush_volumes_matrix") {
+        } else if (key == "flush_volumes_matrix" || declared_matrix) {
             // With added slots the matrix is rebuilt below; projecting it first would only
             // multiply its blocks.
             if (e >= n && e > 0 && length % (e * e) == 0) {
                 value = project_square_matrix(value, e, matrix_slots(selection, e, compact));
             }
-        } else if (key == "flush_volumes_vector" || is_material_setting_key(key)) {
-            if (e > 0 && length % e == 0) project_slot_groups(value, selection, length / e, compact);
+        } else if (key == "flush_volumes_vector" || is_material_setting_key(key) || declared != declared_keys.end()) {
+            if (e == 0 || length % e != 0) continue;
+            project_slot_groups(value, selection, length / e, compact);
+            if (declared != declared_keys.end() && declared->second == SlotKeyShape::slot_index) {
+                number_slot_groups(value, compact ? n : e);
+            }
         }
     }
     // Slots the source never had get no copied purge volumes: the flush defaults rebuild them.
@@ -140,7 +146,7 @@ json compact_slot_arrays(const json& project, const json& snapshot_rules) {
         const std::uint64_t trailing = read_snapshot_slot_number(snapshot_rules, "trailing_entry_count");
         const bool scoped = snapshot_rules.value("scoped_difference_entries", false);
         select_source_slots(compacted, project, json{{"filament_slot_mode", "compact"}}, kept, key, offset, trailing,
-                            scoped);
+                            scoped, snapshot_slot_keys(snapshot_rules));
     }
     return compacted;
 }

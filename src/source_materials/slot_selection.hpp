@@ -4,16 +4,18 @@
 #include <string>
 
 #include "common/json_parse.hpp"
+#include "source_materials/slot_arrays.hpp"
 
 namespace zorvik {
 
 // Chooses a source slot for each of the n output slots (request filament_source_slots, else
 // the default) and moves every per-slot structure of the project onto that selection: in the
 // compact layout the project keeps exactly the selected slots, in the preserving layout the
-// first n slots are overwritten and the rest stay.
+// first n slots are overwritten and the rest stay. The keys the target's snapshot rules declare
+// move like the material keys (matrix keys like the flush matrix; slot-index keys are numbered).
 void select_source_slots(json& project, const json& source_snapshot, const json& request, std::uint64_t n,
                          const std::string& difference_list_key, std::uint64_t slot_offset,
-                         std::uint64_t trailing_count, bool scoped);
+                         std::uint64_t trailing_count, bool scoped, const SlotKeyShapes& declared_keys = {});
 
 // A copy of the project cut down to the slots of its filament_settings_id.
 json compact_slot_arrays(const json& project, const json& snapshot_rules);

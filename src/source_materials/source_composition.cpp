@@ -149,6 +149,7 @@ json compose_source_materials(const json& project, const json& request, const js
         scoped = target.at("package_dialect").at("filament_snapshot").value("scoped_difference_entries", false);
     }
 
+    const SlotKeyShapes declared_keys = snapshot_slot_keys(target.at("package_dialect").at("filament_snapshot"));
     const bool preserve_settings = request.value("preserve_source_material_settings", false);
     const bool merging = request.contains("merge_sources");
     if (!merging) {
@@ -164,13 +165,13 @@ json compose_source_materials(const json& project, const json& request, const js
         const json selection_request = slot_selection_request(request, matches, compact);
         if (preserve_settings || scoped) {
             select_source_slots(composed, source_snapshot, selection_request, n, protocol.key, protocol.offset,
-                                protocol.trailing, scoped);
+                                protocol.trailing, scoped, declared_keys);
             if (scoped && !preserve_settings) {
                 copy_source_slot_differences(composed, source_snapshot, matches, protocol.key, protocol.offset,
                                              protocol.trailing);
             }
         } else if (compact) {
-            compact_project_arrays(composed, source_snapshot, n);
+            compact_project_arrays(composed, source_snapshot, n, declared_keys);
         }
         write_palette_colours(composed, request, palette_colours(palette), compact);
         if (!preserve_settings) {
@@ -178,7 +179,10 @@ json compose_source_materials(const json& project, const json& request, const js
                                     protocol.offset, protocol.trailing);
             // In a preserving layout the source's slots stay, so their per-extruder groups stay whole.
             if (slicer == "OrcaSlicer" && compact) fill_per_extruder_arrays(composed, source_snapshot, n);
-            if (slicer == "FlashStudio") fill_flashstudio_native_fields(composed, n);
+            // A preserving layout keeps the source's further slots, which need their fields too.
+            if (slicer == "FlashStudio") {
+                fill_flashstudio_native_fields(composed, compact ? n : std::max(n, project_slot_count(composed)));
+            }
             if (slicer == "QIDIStudio") apply_default_profile_to_untyped_slots(composed, palette);
             if (compact) disable_cut_retraction(composed, n);
         }

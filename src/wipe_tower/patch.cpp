@@ -25,9 +25,9 @@ using ChangedKeys = std::set<std::string>;
 
 // The whole patch belongs to the PrusaSlicer 3 code; whatever it throws reaches the caller
 // as a WipeTowerError with the same message.
-std::string patch_prusa3(json project, const json& settings) {
+json patch_prusa3(json project, const json& settings) {
     try {
-        return dump_compact(apply_prusa3_wipe_tower(std::move(project), settings));
+        return apply_prusa3_wipe_tower(std::move(project), settings);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
@@ -93,7 +93,11 @@ void record_differences(json& project, const std::string& key, const ChangedKeys
 
 std::string patch_wipe_tower(std::string_view project_json, std::string_view settings_json,
                              std::string_view dialect_json) {
-    json project = parse_json_no_duplicates(project_json, false);
+    return dump_compact(
+        patch_wipe_tower_document(parse_json_no_duplicates(project_json, false), settings_json, dialect_json));
+}
+
+json patch_wipe_tower_document(json project, std::string_view settings_json, std::string_view dialect_json) {
     const json settings_document = parse_json_no_duplicates(settings_json, true);
     const json dialect_document = parse_json_no_duplicates(dialect_json, true);
     if (dialect_document.is_object() && is_prusa3_target(dialect_document)) {
@@ -136,7 +140,7 @@ std::string patch_wipe_tower(std::string_view project_json, std::string_view set
     if (dialect.record_process_differences && !changed.empty()) {
         record_differences(project, dialect.process_difference_key, changed);
     }
-    return dump_compact(project);
+    return project;
 }
 
 }  // namespace zorvik

@@ -162,6 +162,19 @@ TEST(CompactProjectArrays, ProjectsOntoFewerSlots) {
     EXPECT_EQ(project.at("wall_loops"), json({"2", "3", "4"}));
 }
 
+TEST(CompactProjectArrays, KeysOfTheTargetRulesAreSlotKeys) {
+    json project = json::parse(R"({"filament_type": ["PETG", "PLA", "ABS"], "long_retractions_when_ec": ["a", "b", "c"],
+        "filament_self_index": ["1", "2", "3"], "wall_loops": ["2", "3", "4"]})");
+    const json source = project;
+    const SlotKeyShapes declared = snapshot_slot_keys(json::parse(R"({"array_rules": [
+        {"selection": "default_or_group", "keys": ["long_retractions_when_ec"]},
+        {"selection": "slot_index", "keys": ["filament_self_index"]}]})"));
+    compact_project_arrays(project, source, 2, declared);
+    EXPECT_EQ(project.at("long_retractions_when_ec"), json({"b", "b"}));
+    EXPECT_EQ(project.at("filament_self_index"), json({"1", "2"}));
+    EXPECT_EQ(project.at("wall_loops"), json({"2", "3", "4"}));
+}
+
 TEST(CompactProjectArrays, MoreSlotsThanTheSourceRebuildFlushVolumes) {
     json project = json::parse(R"({"filament_type": ["PLA"], "nozzle_temperature": ["210"],
         "filament_retraction_length": ["a0", "a1"], "flush_volumes_matrix": ["0"], "flush_volumes_vector": ["70", "70"]})");

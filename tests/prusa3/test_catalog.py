@@ -30,6 +30,9 @@ PACKAGED_SOURCES = [
      "display_name": "Original Prusa MK4S 0.4 nozzle", "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm"},
     {"default_filament_profile_names": ["Prusament PLA"], "default_print_profile_name": "0.20mm SPEED @COREONE 0.4",
      "display_name": "Prusa CORE One 0.4 nozzle", "machine_uid": "prusa:coreone", "nozzle_uid": "nozzle:0.4mm"},
+    {"default_filament_profile_names": ["Prusament PLA"] * 5, "default_print_profile_name": "0.20mm SPEED @MK4S 0.4",
+     "display_name": "Original Prusa MK4S MMU3 0.4 nozzle", "machine_uid": "prusa:mk4s-mmu3",
+     "nozzle_uid": "nozzle:0.4mm"},
 ]
 
 
@@ -47,6 +50,9 @@ def test_packaged_catalog_lists_every_machine_without_its_patches():
                            "project_value": "satin"}),
     (PACKAGED_SOURCES[1], {"build_plate_uid": "prusa-sheet:pei_smooth", "display_name": "PEI Smooth",
                            "project_value": "pei_smooth"}),
+    # Five slots of one preset offer that preset once.
+    (PACKAGED_SOURCES[2], {"build_plate_uid": "prusa-sheet:satin", "display_name": "Satin",
+                           "project_value": "satin"}),
 ])
 def test_packaged_options_of_each_machine(source, sheet):
     options = zm.list_project_options(options_request(source["machine_uid"], source["nozzle_uid"]))
