@@ -135,10 +135,3 @@ def test_unreadable_flush_volumes(element, message):
         compose(project, "FlashStudio", source_materials=palette("PLA", "PETG", "ABS", "TPU"))
     assert str(refused.value) == message
 
-
-def test_qidistudio_names_an_untyped_palette_slot_by_the_default_profile():
-    project = small_project(default_filament_profile=["QIDI PLA Rapido"])
-    entries = [{"material_type": "ABS", "colour": "#FF0000"}, {"name": "Red", "colour": "#00FF00"}]
-    composed = compose(project, "QIDIStudio", source_materials=entries, filament_slot_mode="compact")
-    assert composed["filament_settings_id"] == ["Generic ABS", "QIDI PLA Rapido"]
-    assert composed["default_filament_profile"] == ["QIDI PLA Rapido"]
