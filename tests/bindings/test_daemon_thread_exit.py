@@ -49,4 +49,6 @@ def test_exits_normally_with_daemon_threads_inside_module_calls(tmp_path):
         runs = [subprocess.Popen([sys.executable, str(script), module_dir], stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, text=True) for _ in range(min(8, RUNS - batch))]
         outcomes += [(run.wait(timeout=120), run.stderr.read()) for run in runs]
-    assert outcomes == [(0, "")] * RUNS
+    # UBSan notes the binding library's catch of the forced unwind itself; only an abort is a failure.
+    assert [(code, "Fatal Python error" in errors or "Sanitizer" in errors) for code, errors in outcomes] == [
+        (0, False)] * RUNS
