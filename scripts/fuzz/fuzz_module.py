@@ -3,7 +3,7 @@
     python scripts/fuzz/fuzz_module.py TARGET [libFuzzer options] [crash files to replay]
 
 TARGET is one of: wipe_tower, project_template, machine_registry, data_readers, metadata,
-source_readers, template_import. See
+source_readers, template_import, composition. See
 scripts/fuzz/README.md for the sanitizer environment and a bounded run.
 
 Every call must either return valid JSON (or a dict) or raise exactly ValueError,
@@ -59,6 +59,10 @@ class Finding(Exception):
 def check_error(error):
     # A point coordinate out of the double range passes as the standard library's own error.
     if type(error) is IndexError and str(error) == "stod argument out of range":
+        return
+    # A dictionary holding a lone surrogate cannot be passed as UTF-8; Python says so with its own
+    # ValueError subclass before the module runs.
+    if type(error) is UnicodeEncodeError and "surrogates not allowed" in str(error):
         return
     if type(error) not in ALLOWED:
         raise Finding(f"unexpected exception class {type(error).__name__}: {error!r}") from error
@@ -581,6 +585,126 @@ def run_template_import(args):
     ])
 
 
+# -- project settings composition ---------------------------------------------------------
+
+from hostile_composition import PALETTE, PRUSA as PRUSA_TARGET, two_tool  # noqa: E402
+
+
+def _merge_slot(slot_id, index, colour, name=None):
+    mapping = {"source_slot_id": slot_id, "slot_name": name or "slot %d" % slot_id,
+               "material_id": (name or "m%d" % slot_id).lower(), "preview_color": colour}
+    if index is not None:
+        mapping["source_slot_index"] = index
+    return mapping
+
+
+def composition_seeds():
+    """Saved projects of every packaged target on every road, the built-in road and PrusaSlicer 3."""
+    (saved,) = _test_helpers("project_settings", "saved_projects")
+    (prusa,) = _test_helpers("prusa3", "native_projects")
+    seeds = []
+    for index, slicer in enumerate(sorted(saved.TARGET_FILES)):
+        target, request, project = saved.saved_project(slicer, slots=1 + index % 4)
+        text = _dump(project)
+        hardware = {key: request[key] for key in ("slicer_id", "application_version")}
+        seeds.append([text, _dump({**request, "material_mode": "preserve_template",
+                                   "filament_colour": ["#000000", "#FFFFFF"], "filament_source_slots": [None, 0],
+                                   "wipe_tower_positions": [{"plate_index": 0, "x_mm": -0, "y_mm": 5}]})])
+        seeds.append([text, _dump({**request, "material_mode": "target_native_preset", "material_uid": "material:pla",
+                                   "filament_slot_mode": "compact", "disable_cut_retraction": True,
+                                   "process_settings": {"layer_height": "0.16"}})])
+        seeds.append([text, _dump({**hardware, "hardware_mode": ["preserve_source", "auto"][index % 2],
+                                   "source_materials": PALETTE})])
+        _, _, other = saved.saved_project(slicer, slots=1 + index % 4)
+        other["filament_colour"] = ["#AA0000", "#00AA00", "#0000AA", "#AAAAAA"][:len(other["filament_colour"])]
+        sources = [{"source_id": "base", "slots": [_merge_slot(k, None, project["filament_colour"][k])
+                                                   for k in range(len(project["filament_colour"]))]},
+                   {"source_id": "other", "project_settings": other, "slots": [_merge_slot(40, 0, "#AA0000")]}]
+        seeds.append([text, _dump({**request, "material_mode": "preserve_template", "merge_sources": sources})])
+    orca = {"project_source": "zorvik_native", "slicer_id": "OrcaSlicer", "application_version": "2.4.2",
+            "nozzle_uid": "nozzle:0.4mm", "source_materials": [{"material_type": "PLA", "colour": "#FF0000"},
+                                                               {"material_type": "PETG", "colour": "#00FF00"}]}
+    seeds.append([None, _dump({**orca, "machine_uid": "bambu:x1c", "process_settings": {"precise_outer_wall": "1"}})])
+    seeds.append([None, _dump({**orca, "machine_uid": "voron:v2_4_350"})])
+    seeds.append([None, _dump({**orca, "machine_uid": "bambu:x1c", "native_filament_profile_names": ["Nope", ""]})])
+    for source in zm.list_machines("PrusaSlicer")["sources"][:3]:
+        seeds.append([None, _dump({**PRUSA_TARGET, "project_source": "zorvik_native",
+                                   "machine_uid": source["machine_uid"], "nozzle_uid": source["nozzle_uid"],
+                                   "source_materials": [{"material_type": "PLA", "colour": "#00AA00"}]})])
+    two = two_tool()
+    other = json.loads(json.dumps(two))
+    other["configuration"]["project_settings"].update(extruder_colour=["#111111", "#222222"],
+                                                      wiping_volumes_matrix=[0, 90, 80, 0])
+    single = two_tool()
+    single["preset"]["hw_config"].update(model="MK4S", tool_count=1)
+    del single["preset"]["hw_config"]["tools"]["1"], single["preset"]["materials"][1]
+    single["configuration"]["filament_settings"] = {key: value[:1] for key, value in
+                                                    single["configuration"]["filament_settings"].items()}
+    single["configuration"]["project_settings"] = {"extruder_colour": ["#FF8000"]}
+    seeds.append([_dump(single), _dump({**PRUSA_TARGET, "layer_height": 0.15,
+                                                         "process_settings": {"wall_loops": 3},
+                                                         "enable_prime_tower": "1", "wipe_tower_x": 120})])
+    seeds.append([_dump(prusa.mk4s_project()), _dump({**PRUSA_TARGET, "hardware_mode": "auto"})])
+    seeds.append([_dump(two), _dump({**PRUSA_TARGET, "filament_source_slots": [1, 0], "source_materials": [
+        {"material_type": "PETG"}, {"material_type": "PLA+", "native_settings": {"temperature": "220"}}],
+        "source_slot_colours": {" 1": "#abcdef"}})])
+    seeds.append([_dump(two), _dump({**PRUSA_TARGET, "merge_sources": [
+        {"source_id": "a", "slots": [_merge_slot(4, 1, "#000000", "PETG"), _merge_slot(2 ** 64 - 1, 0, "#FF8000", "PLA")]},
+        {"source_id": "b", "project_settings": other, "slots": [_merge_slot(2 ** 64 - 1, 0, "#FF8000", "PLA")]}]})])
+    return seeds
+
+
+BIG_NUMBERS = [256, 257, 2 ** 31, 2 ** 32 + 1, 2 ** 63, 2 ** 64 - 1, -1, 1e308, -0.0]
+
+
+def hostile_request(data, rng):
+    """A request one of whose counts or ids is near a limit: slots, sources, palettes, tower plates."""
+    value = _loads_dict(data)
+    if value is None:
+        return None
+    roll = rng.randrange(7)
+    big = rng.choice(BIG_NUMBERS)
+    count = rng.choice([256, 257, 1000])
+    if roll == 0:
+        value["filament_source_slots"] = [rng.choice([big, None, 0]) for _ in range(count)]
+    elif roll == 1:
+        value["source_materials"] = [dict(rng.choice(PALETTE)) for _ in range(count)]
+    elif roll == 2:
+        value["filament_colour"] = ["#%06X" % k for k in range(count)]
+    elif roll == 3:
+        value["wipe_tower_positions"] = [{"plate_index": rng.choice([big, k]), "x_mm": 1, "y_mm": 2}
+                                         for k in range(rng.choice([1, 300]))]
+    elif roll == 4 and isinstance(value.get("merge_sources"), list) and value["merge_sources"]:
+        first = value["merge_sources"][-1]
+        value["merge_sources"] += [dict(first, source_id="s%d" % k) for k in range(rng.choice([10, 300, 3000]))]
+    elif roll == 5 and isinstance(value.get("merge_sources"), list) and value["merge_sources"]:
+        source = value["merge_sources"][0]
+        source["slots"] = [_merge_slot(rng.choice([k, big]), rng.choice([k, big, None]), "#%06X" % k)
+                           for k in range(count)] if isinstance(source, dict) else source
+    else:
+        value["default_filament_source_slot"] = big
+        value["source_slot_colours"] = {str(big): "#000000"}
+    return _dump(value)
+
+
+def run_composition(args):
+    project, request = (args + [None, None])[:2]
+    request = request or b"{}"
+    signatures = []
+    if project is None:
+        signatures.append(guarded(zm.compose_project_settings, request))
+    else:
+        signatures.append(guarded(zm.compose_project_settings, project, request))
+    project_dict, request_dict = _loads_dict(project or b""), _loads_dict(request)
+    if request_dict is not None:
+        if project is None:
+            signatures.append(guarded(zm.compose_project_settings, request_dict, check=check_dict))
+            signatures.append(guarded(zm.resolve_project_materials, request_dict, check=check_dict))
+        elif project_dict is not None:
+            signatures.append(guarded(zm.compose_project_settings, project_dict, request_dict, check=check_dict))
+    return "|".join(signatures)
+
+
 # -- targets -----------------------------------------------------------------------------
 
 EXTRA_KEYS = ["plate_index", "x_mm", "y_mm", "positions", "enabled", "width_mm", "rotation_deg", "wall_type",
@@ -593,9 +717,18 @@ EXTRA_KEYS = ["plate_index", "x_mm", "y_mm", "positions", "enabled", "width_mm",
               "target_contract", "process_settings_contract", "fields", "aliases", "source", "filename",
               "exact_application_definitions", "definitions", "conditions", "native_export_shape",
               "profile_groups", "items", "name", "print", "printer", "filament", "material_settings_contract",
-              "availability", "compatibility_project", "nozzle_diameter", "targets"]
+              "availability", "compatibility_project", "nozzle_diameter", "targets", "merge_sources", "source_id",
+              "slots", "source_slot_id", "source_slot_index", "material_id", "preview_color", "slot_name",
+              "filament_source_slots", "source_materials", "material_type", "colour", "native_settings",
+              "filament_colour", "material_mode", "hardware_mode", "filament_slot_mode", "project_source",
+              "machine_uid", "nozzle_uid", "build_plate_uid", "material_uid", "wipe_tower_positions",
+              "native_filament_profile_names", "native_filament_profile_name", "source_slot_colours",
+              "default_filament_source_slot", "flush_volumes_matrix", "flush_volumes_vector",
+              "wiping_volumes_matrix", "process_settings", "filament_multi_colour"]
 EXTRA_STRINGS = ["none", "minimal", "compatibility", "printer", "FlashStudio", "QIDIStudio", "OrcaSlicer",
-                 "ElegooSlicer", "BambuStudio-", "prusa3", "process", "2.4.2", "3.0.0-alpha12", "PrusaSlicer"]
+                 "ElegooSlicer", "BambuStudio-", "prusa3", "process", "2.4.2", "3.0.0-alpha12", "PrusaSlicer",
+                 "preserve_template", "target_native_preset", "preserve_source", "auto", "target_binding",
+                 "compact", "preserve", "zorvik_native", "material:pla", "material:petg", "bambu:x1c"]
 
 
 def argument_target(seeds, run, kinds=None):
@@ -640,6 +773,8 @@ def argument_target(seeds, run, kinds=None):
             return _request_text(rng)
         if kind == "embedded" and rng.random() < 0.4:
             return mutate_embedded_xml(data, rng) or data
+        if kind == "composition" and rng.random() < 0.1:
+            return hostile_request(data, rng) or data
         if kind == "project" and rng.random() < 0.03:
             return with_point_lists(data, rng) or data
         return mutator.mutate_text(data, rng)
@@ -699,6 +834,7 @@ TARGETS = {
     "metadata": lambda: argument_target(metadata_seeds(), run_metadata, ["project", "embedded", "json", "text"]),
     "source_readers": lambda: argument_target(source_seeds(), run_source_readers,
                                               ["project", "xml", "request", "xml", "xml", "json"]),
+    "composition": lambda: argument_target(composition_seeds(), run_composition, ["project", "composition"]),
     "template_import": lambda: argument_target(template_seeds(), run_template_import,
                                                ["project", "xml", "xml", "xml", "json", "request", "project", "text",
                                                 "text", "text"]),

@@ -187,9 +187,10 @@ json merge_prusa3_source_projects(json& project, const json& request, const json
                 {{"output_slot_id", slot_id}, {"source_slot_id", slot_id}, {"source_slot_index", index}});
         }
         mappings.push_back(std::move(mapping));
+        // Refused at the first source past the capacity, so thousands of sources are not normalized first.
+        if (supplied.size() > material_count) throw_prusa3_error("merged materials exceed native hardware capacity");
     }
 
-    if (supplied.size() > material_count) throw_prusa3_error("merged materials exceed native hardware capacity");
     json& container = first_config_container(project);
     json& hw_config = container.at("preset").at("hw_config");
     const std::vector<std::string> physical = list_prusa3_physical_slots(hw_config);

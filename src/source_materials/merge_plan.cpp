@@ -125,6 +125,23 @@ json synthesize_merge_array_rules(const json& package_dialect, const json& proje
     return dialect;
 }
 
+void check_merged_slot_count(const json& merge_sources) {
+    if (!merge_sources.is_array()) return;
+    std::set<std::uint64_t> ids;
+    for (const json& entry : merge_sources) {
+        const auto slots = entry.is_object() ? entry.find("slots") : entry.end();
+        if (!entry.is_object() || slots == entry.end() || !slots->is_array()) continue;
+        for (const json& mapping : *slots) {
+            const auto id = mapping.is_object() ? mapping.find("source_slot_id") : mapping.end();
+            if (!mapping.is_object() || id == mapping.end() || !is_unsigned_integer(*id)) continue;
+            // Every merged slot sizes each slot-pair matrix by the square of their number.
+            if (ids.insert(id->get<std::uint64_t>()).second && ids.size() > max_slot_count) {
+                throw_project_settings_error_owned("request.merge_sources must not map more than 256 output slots");
+            }
+        }
+    }
+}
+
 MergePlan build_merge_plan(const json& base, const json& request, const json& merge_dialect, const json& machine,
                            const json& plate) {
     const json& entries = require_nonempty_array(request, "merge_sources", "request");

@@ -50,6 +50,10 @@ struct MergeResult {
     std::uint64_t merged_slot_count = 0;
 };
 
+// Refuses more than 256 distinct output slot ids before any source project is copied, so a
+// request of thousands of sources costs no more than reading it.
+void check_merged_slot_count(const json& merge_sources);
+
 MergePlan build_merge_plan(const json& base, const json& request, const json& merge_dialect, const json& machine,
                            const json& plate);
 

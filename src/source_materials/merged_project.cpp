@@ -223,6 +223,7 @@ MergeResult build_merged_project(const MergePlan& plan, const json& merge_dialec
 MergeResult merge_source_projects(json project, const json& request, const json& package_dialect,
                                   const json& machine, const json& plate) {
     const json& filament_snapshot = require_member(package_dialect, "filament_snapshot", "package dialect");
+    if (const auto sources = request.find("merge_sources"); sources != request.end()) check_merged_slot_count(*sources);
     project = compact_slot_arrays(project, filament_snapshot);
     json request_copy = request;
     for (json& entry : request_copy.at("merge_sources")) {

@@ -240,6 +240,10 @@ def test_merges_two_native_sources_into_one_palette():
     ([{"source_id": "a", "slots": [merge_slot(1.0, 0, "#FF8000")]}], "slot index must be a nonnegative integer"),
     ([{"source_id": "a", "slots": [merge_slot(0, 0, "#FF8000"), merge_slot(1, 1, "#000000"),
                                    merge_slot(2, 0, "#FF0000")]}], "duplicate source slot mapping"),
+    # Capacity holds at the first source past it, before later sources are read.
+    ([{"source_id": "a", "slots": [merge_slot(0, 0, "#FF8000"), merge_slot(1, 1, "#000000", "PETG")]},
+      {"source_id": "b", "project_settings": two_tool_container(), "slots": [merge_slot(2, 0, "#FF8000")]},
+      {"source_id": "c", "slots": []}], "merged materials exceed native hardware capacity"),
 ])
 def test_refused_merges(sources, message):
     refused(two_tool_container(), {"merge_sources": sources}, "PrusaSlicer 3: " + message)

@@ -134,3 +134,4 @@ def test_unreadable_flush_volumes(element, message):
     with pytest.raises(ValueError) as refused:
         compose(project, "FlashStudio", source_materials=palette("PLA", "PETG", "ABS", "TPU"))
     assert str(refused.value) == message
+
