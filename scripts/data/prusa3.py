@@ -27,6 +27,12 @@ PRINT_ITEMS = [
     ("perimeter_speed", "Float", {"min": 0, "overrides_in": ["Print", "Tool"]}),
     ("infill_speed", "Float", {"min": 0, "overrides_in": ["Print", "Tool"]}),
     ("travel_speed", "Float", {"min": 0, "overrides_in": ["Print"]}),
+    # Extruder assignments: PrusaSlicer sets them per object too (0 keeps the object's extruder).
+    ("perimeter_extruder", "Int", {"min": 0, "max": 256, "overrides_in": ["Print", "Object"]}),
+    ("infill_extruder", "Int", {"min": 0, "max": 256, "overrides_in": ["Print", "Object"]}),
+    ("solid_infill_extruder", "Int", {"min": 0, "max": 256, "overrides_in": ["Print", "Object"]}),
+    ("support_material_extruder", "Int", {"min": 0, "max": 256, "overrides_in": ["Print", "Object"]}),
+    ("support_material_interface_extruder", "Int", {"min": 0, "max": 256, "overrides_in": ["Print", "Object"]}),
 ]
 PRINTER_ITEMS = [
     ("printer_model", "String", {}), ("nozzle_diameter", "Float", {"min": 0.1, "max": 2}),
@@ -46,7 +52,8 @@ FILAMENT_ITEMS = [
 PROCESS_FIELDS = ["layer_height", "first_layer_height", "perimeters", "top_solid_layers", "bottom_solid_layers",
                   "fill_density", "fill_pattern", "support_material", "brim_width", "seam_position",
                   "perimeter_generator", "ironing", "spiral_vase", "external_perimeter_speed", "perimeter_speed",
-                  "infill_speed", "travel_speed"]
+                  "infill_speed", "travel_speed", "perimeter_extruder", "infill_extruder", "solid_infill_extruder",
+                  "support_material_extruder", "support_material_interface_extruder"]
 MATERIAL_FIELDS = ["temperature", "first_layer_temperature", "bed_temperature", "first_layer_bed_temperature",
                    "extrusion_multiplier", "filament_max_volumetric_speed"]
 

@@ -231,12 +231,23 @@ def test_source_extruder_settings_are_compared_in_the_output_numbering(crafted_d
             if key.endswith("extruder")} == object_settings
 
 
-def test_a_moved_extruder_setting_the_target_cannot_carry_per_object_is_refused():
+def test_a_moved_extruder_setting_the_target_cannot_carry_per_object_is_refused(crafted_data):
+    target = json.loads(TARGET_PATH.read_text(encoding="utf-8"))
+    for key in ("perimeter_extruder", "infill_extruder"):
+        target["process_settings_contract"]["fields"].pop(key, None)
     project = with_print_extruders(native_project(5), perimeter_extruder=1, infill_extruder=1)
-    assert composed_project(compose(project, print_extruder_request([0, 1])))["objects"][0]["object_settings"][
-        "extruder"] == 0
-    assert refusal(project, print_extruder_request([3, 0])) == prefixed(
-        "merged process difference cannot be represented per object: infill_extruder")
+    kept, moved = crafted_data({"translations/targets/prusa.json": target}, [
+        ("compose_model_metadata", json.dumps(project), json.dumps(print_extruder_request(mapping)))
+        for mapping in ([0, 1], [3, 0])])
+    assert "result" in kept
+    assert moved == {"error": "ValueError", "message": prefixed(
+        "merged process difference cannot be represented per object: infill_extruder")}
+
+
+def test_the_packaged_target_carries_moved_extruder_settings_per_object():
+    project = with_print_extruders(native_project(5), perimeter_extruder=1, infill_extruder=1)
+    settings = composed_project(compose(project, print_extruder_request([3, 0])))["objects"][0]["object_settings"]
+    assert (settings["perimeter_extruder"], settings["infill_extruder"]) == (4, 4)
 
 
 def test_source_objects_without_an_output_mapping_keep_their_extruders():
