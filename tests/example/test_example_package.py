@@ -33,7 +33,7 @@ def test_reference_reader_loads_the_model_and_its_build_item(package):
     reader = model.QueryReader("3mf")
     reader.SetStrictModeActive(False)
     reader.ReadFromFile(str(package))
-    # The slicer's own metadata names are unknown to the core specification; nothing else is flagged.
+    # The slicer's own metadata names are not 3MF core names; nothing else is flagged.
     warnings = {reader.GetWarning(i)[1] for i in range(reader.GetWarningCount())}
     assert warnings <= {"Unknown Model Metadata."}
     items = model.GetBuildItems()
