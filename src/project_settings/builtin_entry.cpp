@@ -17,7 +17,7 @@ namespace zorvik {
 
 std::string compose_builtin_source_json(std::string_view request_json, std::string_view canonical_json,
                                         std::string_view target_json, const fs::path& native_sources_root) {
-    try {
+    return translate_data_failures("built-in project source", "native project source", [&] {
         json request = parse_json(request_json);
         // The hand-over serialises the request again, where a parsed "-0" would lose its sign.
         keep_request_negative_zeros(request);
@@ -38,13 +38,7 @@ std::string compose_builtin_source_json(std::string_view request_json, std::stri
             throw_project_settings_error("built-in project source inputs must be JSON objects");
         }
         return dump_compact(compose_builtin_native_source(request, canonical, target, native_sources_root, false));
-    } catch (const ProjectSettingsError&) {
-        throw;
-    } catch (const json::exception& error) {
-        throw_project_settings_error(std::string("invalid built-in project source JSON: ") + error.what());
-    } catch (const fs::filesystem_error& error) {
-        throw_project_settings_error(std::string("native project source file access failed: ") + error.what());
-    }
+    });
 }
 
 std::string compose_builtin_project_settings(std::string_view request_json, const fs::path& data_root) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -41,5 +42,19 @@ const json& find_target_binding(const json& target, std::string_view array_key, 
 
 // "<slicer_id> <application_version>" of a target document.
 std::string target_label(const json& target);
+
+// Runs `work` and words the JSON library's and the file system's failures below it for the
+// operation: "invalid <json_label> JSON: ..." and "<file_label> file access failed: ...".
+// Every other failure, a ProjectSettingsError included, passes unchanged.
+template <typename Work>
+auto translate_data_failures(std::string_view json_label, std::string_view file_label, Work&& work) {
+    try {
+        return work();
+    } catch (const json::exception& error) {
+        throw_project_settings_error("invalid " + std::string(json_label) + " JSON: " + error.what());
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw_project_settings_error(std::string(file_label) + " file access failed: " + error.what());
+    }
+}
 
 }  // namespace zorvik

@@ -64,13 +64,8 @@ std::string list_catalog(std::string_view slicer_id, std::string_view applicatio
 
 std::string native_project_source_catalog(std::string_view slicer_id, std::string_view application_version,
                                           const fs::path& native_sources_root) {
-    try {
-        return list_catalog(slicer_id, application_version, native_sources_root);
-    } catch (const json::exception& error) {
-        throw_project_settings_error(std::string("invalid native source catalog JSON: ") + error.what());
-    } catch (const fs::filesystem_error& error) {
-        throw_project_settings_error(std::string("native source catalog file access failed: ") + error.what());
-    }
+    return translate_data_failures("native source catalog", "native source catalog",
+                                   [&] { return list_catalog(slicer_id, application_version, native_sources_root); });
 }
 
 }  // namespace zorvik

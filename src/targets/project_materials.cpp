@@ -48,7 +48,7 @@ json resolve_prusa3_materials(const json& request, const json& target, const fs:
 }
 
 std::string resolve_project_materials(std::string_view request_json, const fs::path& data_root) {
-    try {
+    return translate_data_failures("material selection", "native material selection", [&] {
         const json request = parse_json(request_json);
         const std::string version = require_text_field(request, "application_version", "material selection");
         const std::string slicer_id = require_text_field(request, "slicer_id", "material selection");
@@ -58,13 +58,7 @@ std::string resolve_project_materials(std::string_view request_json, const fs::p
         const json canonical = read_json_object_file(
             resolve_native_source_path(data_root, "translations/canonical.json"), "canonical data");
         return dump_compact(compose_builtin_native_source(request, canonical, target, native_root, true));
-    } catch (const ProjectSettingsError&) {
-        throw;
-    } catch (const json::exception& error) {
-        throw_project_settings_error(std::string("invalid material selection JSON: ") + error.what());
-    } catch (const fs::filesystem_error& error) {
-        throw_project_settings_error(std::string("native material selection file access failed: ") + error.what());
-    }
+    });
 }
 
 }  // namespace zorvik

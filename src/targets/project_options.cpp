@@ -103,13 +103,8 @@ json list_print_profile_options(const json& native_source, NativeSourceCatalog& 
 }
 
 std::string list_project_options(std::string_view request_json, const fs::path& data_root) {
-    try {
-        return list_options(request_json, data_root);
-    } catch (const json::exception& error) {
-        throw_project_settings_error(std::string("invalid native options JSON: ") + error.what());
-    } catch (const fs::filesystem_error& error) {
-        throw_project_settings_error(std::string("native options file access failed: ") + error.what());
-    }
+    return translate_data_failures("native options", "native options",
+                                   [&] { return list_options(request_json, data_root); });
 }
 
 }  // namespace zorvik
