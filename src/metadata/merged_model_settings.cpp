@@ -55,10 +55,19 @@ std::string default_extruder_text(const MetadataObjectRecord& record, std::size_
     return text_of(record.default_slot_output_index + 1);
 }
 
+// A part's own extruder, or none when it follows its object's: no extruder metadata, or "0", which
+// slicers write on a part (a negative volume, for example) to say "the object's extruder".
+const tinyxml2::XMLElement* own_part_extruder(const tinyxml2::XMLElement& part) {
+    const tinyxml2::XMLElement* extruder = find_metadata_by_key(part, "extruder");
+    const char* value = extruder != nullptr ? extruder->Attribute("value") : nullptr;
+    return value != nullptr && std::string_view(value) == "0" ? nullptr : extruder;
+}
+
 void copy_parts(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& source_object,
                 tinyxml2::XMLElement& object, const MetadataObjectRecord& record, std::size_t slot_count,
                 bool default_excluded) {
     const auto source_parts = parts_by_id(source_object);
+    const tinyxml2::XMLElement* last_own_extruder = nullptr;
     for (const MetadataPartRecord& part : record.parts) {
         const auto source_part = source_parts.find(text_of(part.source_part_id));
         if (source_part == source_parts.end()) {
@@ -66,21 +75,17 @@ void copy_parts(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& sou
         }
         tinyxml2::XMLElement* copy = copy_element(*source_part->second, document);
         copy->SetAttribute("id", text_of(part.part_id).c_str());
-        const bool own_extruder = find_metadata_by_key(*copy, "extruder") != nullptr;
-        remap_extruder_metadata(*copy, record, slot_count, false);
-        if (default_excluded && !own_extruder) {
+        last_own_extruder = own_part_extruder(*copy);
+        if (last_own_extruder != nullptr) {
+            remap_extruder_metadata(*copy, record, slot_count, false);
+        } else if (default_excluded) {
             raise_metadata_components_error(part.label + " relies on an excluded source object default extruder");
         }
         object.InsertEndChild(copy);
     }
-    if (record.parts.size() == 1) {
-        const tinyxml2::XMLElement* only_part = object.LastChildElement("part");
-        const tinyxml2::XMLElement* part_extruder =
-            only_part != nullptr ? find_metadata_by_key(*only_part, "extruder") : nullptr;
-        if (part_extruder != nullptr) {
-            const char* value = part_extruder->Attribute("value");
-            set_metadata_value(document, object, "extruder", value != nullptr ? value : "", "extruder");
-        }
+    if (record.parts.size() == 1 && last_own_extruder != nullptr) {
+        const char* value = last_own_extruder->Attribute("value");
+        set_metadata_value(document, object, "extruder", value != nullptr ? value : "", "extruder");
     }
 }
 
