@@ -176,3 +176,15 @@ def test_preserve_source_refuses_merge_source_of_other_hardware(bambu):
         {"source_id": "tall", "project_settings": other, "slots": []}])
     with pytest.raises(ValueError, match="^merged source hardware differs at printable_height$"):
         zm.compose_project_settings(project, request)
+
+
+@pytest.mark.parametrize("members", [
+    {"material_mode": "preserve_template"},
+    {"hardware_mode": "preserve_source", "source_materials": PALETTE},
+    {"hardware_mode": "auto", "source_materials": PALETTE},
+])
+def test_text_purge_multiplier_is_the_first_nozzle_value(bambu, members):
+    # Older BambuStudio saves hold the multiplier of a one-nozzle machine as a plain text.
+    request, project = bambu
+    result = zm.compose_project_settings({**project, "flush_multiplier": "0.8"}, {**request, **members})
+    assert result["project_settings"]["flush_multiplier"] == ["0.8"]
