@@ -8,6 +8,7 @@
 
 #include "prusa3/catalog.hpp"
 #include "prusa3/flatten.hpp"
+#include "prusa3/material_source.hpp"
 #include "prusa3/material_slots.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/normalize.hpp"
@@ -39,14 +40,6 @@ std::uint64_t read_source_slot(const json& value) {
         throw_prusa3_error("source material slot must be a nonnegative integer");
     }
     return value.get<std::uint64_t>();
-}
-
-std::string mapped_material_type(const json& type, const json& target) {
-    const json& contract = target.at("material_settings_contract");
-    const json aliases = contract.value("type_aliases", json::object());
-    const std::string text = type.get<std::string>();
-    const auto alias = aliases.find(text);
-    return alias == aliases.end() ? text : alias->get<std::string>();
 }
 
 void apply_native_settings(const json& settings, bool colour_requested, json& colour,
@@ -86,6 +79,14 @@ void apply_slot_colours(const json& slot_colours, std::size_t requested, json& c
 }
 
 }  // namespace
+
+std::string prusa3_material_type(const json& type, const json& target) {
+    const json& contract = target.at("material_settings_contract");
+    const json aliases = contract.value("type_aliases", json::object());
+    const std::string text = type.get<std::string>();
+    const auto alias = aliases.find(text);
+    return alias == aliases.end() ? text : alias->get<std::string>();
+}
 
 void apply_prusa3_source_materials(json& project, const json& request, const json& target) {
     json& container = first_config_container(project);
@@ -152,7 +153,7 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
             if (!entry.is_object()) throw_prusa3_error("each source material must be an object");
             if (entry.contains("colour")) colour = entry.at("colour");
             if (const auto type = entry.find("material_type"); type != entry.end() && !type->is_null()) {
-                if (mapped_material_type(*type, target) != filament.at("filament_type").at(slot)) {
+                if (prusa3_material_type(*type, target) != filament.at("filament_type").at(slot)) {
                     throw_prusa3_error("material type differs from native preset; provide a config exported with that "
                                        "material");
                 }
@@ -198,7 +199,7 @@ void validate_prusa3_material_selection(const json& request, const json& target,
     check_request_matches_target_contract(request, target);
     const json catalog = load_prusa3_catalog(native_sources_root);
     json project = normalize_prusa3_project(
-        resolve_prusa3_catalog_config(catalog, select_prusa3_catalog_source(catalog, request)));
+        resolve_prusa3_catalog_config(catalog, select_prusa3_material_source(catalog, request, target)));
     check_prusa3_native_preset_names(first_config_container(project), request);
     apply_prusa3_source_materials(project, request, target);
 }

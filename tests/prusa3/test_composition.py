@@ -278,7 +278,7 @@ def test_merge_refuses_sources_that_disagree():
 
 
 def packaged_machines():
-    return [(s["machine_uid"], s["nozzle_uid"]) for s in zm.list_machines("PrusaSlicer")["sources"]]
+    return list(dict.fromkeys((s["machine_uid"], s["nozzle_uid"]) for s in zm.list_machines("PrusaSlicer")["sources"]))
 
 
 @pytest.mark.parametrize("machine_uid, nozzle_uid", packaged_machines())
@@ -301,6 +301,43 @@ def test_every_packaged_machine_composes_from_the_catalog(machine_uid, nozzle_ui
         zm.compose_project_settings({**request, "source_materials": [
             {"material_type": "PLA", "native_filament_profile_name": "Nope"}]})
     assert error.value.detail["ready"] is False
+
+
+CF = "Prusament PETG Carbon Fiber"
+
+
+@pytest.mark.parametrize("machine_uid, slot, preset, temperatures", [
+    ("prusa:mk4s", {"material_type": "PETG"}, "Prusament PETG", [250, 90]),
+    ("prusa:mk4s", {"material_type": "ABS"}, "Prusa ABS", [255, 110]),
+    ("prusa:mk4s", {"material_type": "ABS", "native_filament_profile_name": "Generic ABS"}, "Generic ABS", [260, 110]),
+    # PrusaSlicer types flexible filaments FLEX; a TPU palette slot takes them.
+    ("prusa:mk4s", {"material_type": "TPU"}, "Prusament TPU 95A", [230, 65]),
+    ("prusa:mk4s", {"material_type": "PETG", "native_filament_profile_name": CF}, CF, [265, 90]),
+    ("prusa:coreone", {"material_type": "ASA"}, "Prusament ASA", [260, 110]),
+    ("prusa:coreone", {"material_type": "PETG", "native_filament_profile_name": CF}, CF, [265, 85]),
+    ("prusa:coreone", {"material_type": "PLA"}, "Prusament PLA", [225, 60]),
+])
+def test_single_tool_printers_load_the_preset_a_palette_asks_for(machine_uid, slot, preset, temperatures):
+    request = {**TARGET, "project_source": "zorvik_native", "machine_uid": machine_uid, "nozzle_uid": "nozzle:0.4mm",
+               "source_materials": [{**slot, "colour": "#123456"}]}
+    resolution = zm.resolve_project_materials(request)
+    assert (resolution["ready"], resolution["materials"][0]["selected_profile_name"]) == (True, preset)
+    result = zm.compose_project_settings(request)
+    effective = result["effective_settings"]
+    assert (effective["filament_settings_id"], effective["filament_colour"]) == ([preset], ["#123456"])
+    filament = result["project_settings"]["config_containers"][0]["configuration"]["filament_settings"]
+    assert [filament["temperature"], filament["bed_temperature"]] == [[temperatures[0]], [temperatures[1]]]
+    assert result["material_source"]["source_profile_names"] == [preset]
+
+
+def test_the_mmu3_loads_no_flexible_preset():
+    request = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s-mmu3",
+               "nozzle_uid": "nozzle:0.4mm", "source_materials": [{"material_type": "TPU"}]}
+    message = "^PrusaSlicer 3: material type differs from native preset; provide a config exported with that material$"
+    with pytest.raises(ValueError, match=message):
+        zm.resolve_project_materials(request)
+    with pytest.raises(ValueError, match=message):
+        zm.compose_project_settings(request)
 
 
 def packaged_prusa_target():
