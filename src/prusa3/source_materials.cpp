@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/message_excerpt.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_source.hpp"
@@ -42,6 +43,12 @@ std::uint64_t read_source_slot(const json& value) {
     return value.get<std::uint64_t>();
 }
 
+// Names the output slot, the requested type and the native preset's type of a refused slot.
+std::string type_difference(std::size_t slot, const std::string& requested, const json& native) {
+    return " in slot " + std::to_string(slot) + ": requested '" + quote_excerpt(requested) + "', native '" +
+           quote_excerpt(native.is_string() ? native.get_ref<const std::string&>() : dump_compact(native)) + "'";
+}
+
 void apply_native_settings(const json& settings, bool colour_requested, json& colour,
                            json& filament, std::size_t slot, const json& target) {
     if (!settings.is_object()) throw_prusa3_error("per-slot native_settings must be an object");
@@ -51,10 +58,13 @@ void apply_native_settings(const json& settings, bool colour_requested, json& co
             if (colour_requested && value != colour) throw_prusa3_error("conflicting native filament_colour and palette colour");
             colour = value;
         } else if (key == "filament_type" && value != filament.at("filament_type").at(slot)) {
-            throw_prusa3_error("material type override differs from native preset; use an exported native config");
+            throw_prusa3_error("material type override differs from native preset" +
+                               type_difference(slot, value.is_string() ? value.get<std::string>() : dump_compact(value),
+                                               filament.at("filament_type").at(slot)) +
+                               "; use an exported native config");
         }
         if (!fields.contains(key) || !filament.contains(key)) {
-            throw_prusa3_error("unsupported material override '" + key + "'");
+            throw_prusa3_error("unsupported material override '" + quote_excerpt(key) + "'");
         }
         filament.at(key).at(slot) = check_native_override_value(value, fields.at(key));
     }
@@ -154,8 +164,9 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
             if (entry.contains("colour")) colour = entry.at("colour");
             if (const auto type = entry.find("material_type"); type != entry.end() && !type->is_null()) {
                 if (prusa3_material_type(*type, target) != filament.at("filament_type").at(slot)) {
-                    throw_prusa3_error("material type differs from native preset; provide a config exported with that "
-                                       "material");
+                    throw_prusa3_error("material type differs from native preset" +
+                                       type_difference(slot, type->get<std::string>(), filament.at("filament_type").at(slot)) +
+                                       "; provide a config exported with that material");
                 }
             }
             if (const auto settings = entry.find("native_settings"); settings != entry.end()) {

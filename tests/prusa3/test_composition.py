@@ -151,13 +151,21 @@ def test_a_slot_swap_moves_every_per_slot_member():
      "source material slot must be a nonnegative integer"),
     ({"filament_colour": ["#000000"], "filament_source_slots": [2]}, "source material slot is out of range"),
     ({"source_materials": ["PLA"]}, "each source material must be an object"),
-    ({"source_materials": [{"material_type": "PETG"}]},
-     "material type differs from native preset; provide a config exported with that material"),
+    ({"source_materials": [{"material_type": "PETG"}]}, "material type differs from native preset in slot 0: "
+     "requested 'PETG', native 'PLA'; provide a config exported with that material"),
+    ({"source_materials": [{}, {"material_type": "PLA+"}]}, "material type differs from native preset in slot 1: "
+     "requested 'PLA+', native 'PETG'; provide a config exported with that material"),
+    ({"source_materials": [{"material_type": "PLA"}, {}], "filament_source_slots": [1, 0]},
+     "material type differs from native preset in slot 0: requested 'PLA', native 'PETG'; provide a config exported "
+     "with that material"),
     ({"source_materials": [{"native_settings": []}]}, "per-slot native_settings must be an object"),
     ({"source_materials": [{"colour": "#000000", "native_settings": {"filament_colour": "#111111"}}]},
      "conflicting native filament_colour and palette colour"),
-    ({"source_materials": [{"native_settings": {"filament_type": "PETG"}}]},
-     "material type override differs from native preset; use an exported native config"),
+    ({"source_materials": [{"native_settings": {"filament_type": "PETG"}}]}, "material type override differs from "
+     "native preset in slot 0: requested 'PETG', native 'PLA'; use an exported native config"),
+    ({"source_materials": [{"native_settings": {"filament_type": ["P" * 300]}}]}, "material type override differs "
+     "from native preset in slot 0: requested '[\"" + "P" * 198 + "...', native 'PLA'; use an exported native config"),
+    ({"source_materials": [{"native_settings": {"x" * 300: 1}}]}, "unsupported material override '" + "x" * 200 + "...'"),
     ({"source_materials": [{"native_settings": {"retract_length": 1}}]}, "unsupported material override 'retract_length'"),
     ({"filament_colour": ["#FF800"]}, "material colour must be #RRGGBB"),
     ({"filament_colour": ["#GG8000"]}, "material colour contains non-hex digits"),
