@@ -1,12 +1,12 @@
 #include <filesystem>
 
-#include "prusa3/composition.hpp"
-#include "prusa3/native_project.hpp"
-#include "project_settings/builtin_source.hpp"
+#include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
-#include "project_settings/input_readers.hpp"
+#include "project_settings/builtin_source.hpp"
 #include "project_settings/project_settings.hpp"
 #include "project_settings/wipe_tower_request.hpp"
+#include "prusa3/composition.hpp"
+#include "prusa3/native_project.hpp"
 #include "targets/data_files.hpp"
 #include "targets/project_materials.hpp"
 #include "targets/targets.hpp"

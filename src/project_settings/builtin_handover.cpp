@@ -1,8 +1,8 @@
 #include <optional>
 
+#include "common/input_readers.hpp"
 #include "project_settings/builtin_source.hpp"
 #include "project_settings/composition_core.hpp"
-#include "project_settings/input_readers.hpp"
 #include "templates/templates.hpp"
 
 namespace zorvik {

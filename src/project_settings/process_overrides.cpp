@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
 #include "project_settings/request_checks.hpp"
 #include "wipe_tower/decimal_text.hpp"
 

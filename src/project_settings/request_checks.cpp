@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
 
 namespace zorvik {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "slots/slot_limits.hpp"
 
 namespace zorvik {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
-#include "project_settings/input_readers.hpp"
 #include "project_settings/request_checks.hpp"
 #include "project_settings/snapshot_differences.hpp"
 #include "wipe_tower/decimal_text.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "project_settings/request_checks.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/flush_volumes.hpp"

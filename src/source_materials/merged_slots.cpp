@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/slot_arrays.hpp"
 

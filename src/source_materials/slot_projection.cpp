@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "project_settings/material_keys.hpp"
+#include "common/setting_keys.hpp"
 #include "project_settings/slot_plan.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/slot_arrays.hpp"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "project_settings/input_readers.hpp"
-#include "project_settings/material_keys.hpp"
+#include "common/input_readers.hpp"
+#include "common/setting_keys.hpp"
 #include "project_settings/slot_plan.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/slot_arrays.hpp"
