@@ -171,6 +171,24 @@ def test_auto_keeps_the_source_hardware_where_the_target_binding_refuses(bambu, 
         assert str(error.value) == refusal
 
 
+@pytest.mark.parametrize("members, entry, message", [
+    ({"filament_" + "x" * 1_000_000 + "_gcode": ["G1"] * 4}, "",
+     "native material source override is non-portable: filament_" + "x" * 191 + "..."),
+    ({}, "x" * 1_000_000 + "_gcode", "native material snapshot contains non-portable source override '"
+     + "x" * 200 + "...'"),
+    ({}, "x" * 1_000_000, "native material snapshot contains unclassified source override '" + "x" * 200 + "...'"),
+])
+def test_quotes_an_excerpt_of_a_huge_project_key(bambu, members, entry, message):
+    request, project = bambu
+    differences = list(project["different_settings_to_system"])
+    differences[1] = entry
+    project = {**project, **members, "different_settings_to_system": differences}
+    request = {**request, "material_mode": "target_native_preset", "material_uid": "material:pla"}
+    with pytest.raises(ValueError) as error:
+        zm.compose_project_settings(project, request)
+    assert str(error.value) == message
+
+
 @pytest.mark.parametrize("hardware_mode", ["target_binding", "preserve_source"])
 def test_merges_two_saved_projects_into_one_palette(bambu, hardware_mode):
     request, project = bambu
