@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <tinyxml2.h>
 
@@ -29,13 +30,19 @@ const tinyxml2::XMLElement* child_with_id(const tinyxml2::XMLElement& parent, co
     return nullptr;
 }
 
-// The source object's parts by id, the first of a repeated id winning, so that finding every
-// requested part stays linear in the number of parts.
-std::unordered_map<std::string_view, const tinyxml2::XMLElement*> parts_by_id(const tinyxml2::XMLElement& object) {
-    std::unordered_map<std::string_view, const tinyxml2::XMLElement*> parts;
+// The source object's parts of each id in document order, and how many of them are taken. Slicers
+// repeat a part id for a mesh instanced as several volumes: the n-th requested part of an id takes
+// the n-th source part of it, so each source part is copied at most once and lookups stay linear.
+struct SourcePartsOfId {
+    std::vector<const tinyxml2::XMLElement*> parts;
+    std::size_t taken = 0;
+};
+
+std::unordered_map<std::string_view, SourcePartsOfId> parts_by_id(const tinyxml2::XMLElement& object) {
+    std::unordered_map<std::string_view, SourcePartsOfId> parts;
     for (const tinyxml2::XMLElement* part = object.FirstChildElement("part"); part != nullptr;
          part = part->NextSiblingElement("part")) {
-        if (const char* id = part->Attribute("id")) parts.emplace(id, part);
+        if (const char* id = part->Attribute("id")) parts[id].parts.push_back(part);
     }
     return parts;
 }
@@ -55,32 +62,37 @@ std::string default_extruder_text(const MetadataObjectRecord& record, std::size_
     return text_of(record.default_slot_output_index + 1);
 }
 
+// A part's own extruder, or none when it follows its object's: no extruder metadata, or "0", which
+// slicers write on a part (a negative volume, for example) to say "the object's extruder".
+const tinyxml2::XMLElement* own_part_extruder(const tinyxml2::XMLElement& part) {
+    const tinyxml2::XMLElement* extruder = find_metadata_by_key(part, "extruder");
+    const char* value = extruder != nullptr ? extruder->Attribute("value") : nullptr;
+    return value != nullptr && std::string_view(value) == "0" ? nullptr : extruder;
+}
+
 void copy_parts(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& source_object,
                 tinyxml2::XMLElement& object, const MetadataObjectRecord& record, std::size_t slot_count,
                 bool default_excluded) {
-    const auto source_parts = parts_by_id(source_object);
+    auto source_parts = parts_by_id(source_object);
+    const tinyxml2::XMLElement* last_own_extruder = nullptr;
     for (const MetadataPartRecord& part : record.parts) {
-        const auto source_part = source_parts.find(text_of(part.source_part_id));
-        if (source_part == source_parts.end()) {
+        const auto of_id = source_parts.find(text_of(part.source_part_id));
+        if (of_id == source_parts.end() || of_id->second.taken == of_id->second.parts.size()) {
             raise_metadata_components_error(part.label + " was not found in source model_settings.config");
         }
-        tinyxml2::XMLElement* copy = copy_element(*source_part->second, document);
+        tinyxml2::XMLElement* copy = copy_element(*of_id->second.parts[of_id->second.taken++], document);
         copy->SetAttribute("id", text_of(part.part_id).c_str());
-        const bool own_extruder = find_metadata_by_key(*copy, "extruder") != nullptr;
-        remap_extruder_metadata(*copy, record, slot_count, false);
-        if (default_excluded && !own_extruder) {
+        last_own_extruder = own_part_extruder(*copy);
+        if (last_own_extruder != nullptr) {
+            remap_extruder_metadata(*copy, record, slot_count, false);
+        } else if (default_excluded) {
             raise_metadata_components_error(part.label + " relies on an excluded source object default extruder");
         }
         object.InsertEndChild(copy);
     }
-    if (record.parts.size() == 1) {
-        const tinyxml2::XMLElement* only_part = object.LastChildElement("part");
-        const tinyxml2::XMLElement* part_extruder =
-            only_part != nullptr ? find_metadata_by_key(*only_part, "extruder") : nullptr;
-        if (part_extruder != nullptr) {
-            const char* value = part_extruder->Attribute("value");
-            set_metadata_value(document, object, "extruder", value != nullptr ? value : "", "extruder");
-        }
+    if (record.parts.size() == 1 && last_own_extruder != nullptr) {
+        const char* value = last_own_extruder->Attribute("value");
+        set_metadata_value(document, object, "extruder", value != nullptr ? value : "", "extruder");
     }
 }
 
