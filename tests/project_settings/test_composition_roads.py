@@ -189,6 +189,32 @@ def test_quotes_an_excerpt_of_a_huge_project_key(bambu, members, entry, message)
     assert str(error.value) == message
 
 
+SHAPE = " does not match its declared filament array shape"
+
+
+@pytest.mark.parametrize("members, message", [
+    *(({"filament_settings_id": value}, "project.filament_settings_id must be an array")
+      for value in (None, 1.5, "x", {}, True)),
+    ({"filament_settings_id": []}, "project filament_settings_id must contain at least one slot"),
+    ({"filament_type": ["PLA"] * 5}, "project.filament_type slots must match filament_settings_id"),
+    ({"filament_ids": ["GFA00"] * 3}, "project.filament_ids slots must match filament_settings_id"),
+    ({"flush_volumes_vector": ["140"] * 7}, "project.flush_volumes_vector" + SHAPE),
+    ({"flush_volumes_matrix": ["0"] * 15}, "project.flush_volumes_matrix does not match its declared filament matrix "
+                                           "shape"),
+])
+@pytest.mark.parametrize("road", [
+    {"material_mode": "preserve_template", "filament_slot_mode": "compact", "default_filament_source_slot": 0,
+     "filament_colour": ["#F2F2F2"] * 2},
+    {"hardware_mode": "preserve_source", "source_materials": PALETTE},
+    {"hardware_mode": "auto", "source_materials": PALETTE},
+])
+def test_every_road_refuses_broken_slot_arrays_alike(bambu, members, message, road):
+    request, project = bambu
+    with pytest.raises(ValueError) as error:
+        zm.compose_project_settings({**project, **members}, {**request, **road})
+    assert str(error.value) == message
+
+
 @pytest.mark.parametrize("hardware_mode", ["target_binding", "preserve_source"])
 def test_merges_two_saved_projects_into_one_palette(bambu, hardware_mode):
     request, project = bambu
