@@ -341,7 +341,8 @@ def test_single_tool_printers_load_the_preset_a_palette_asks_for(machine_uid, sl
 def test_the_mmu3_loads_no_flexible_preset():
     request = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s-mmu3",
                "nozzle_uid": "nozzle:0.4mm", "source_materials": [{"material_type": "TPU"}]}
-    message = "^PrusaSlicer 3: material type differs from native preset; provide a config exported with that material$"
+    message = ("^PrusaSlicer 3: material type differs from native preset in slot 0: requested 'TPU', native 'PLA'; "
+               "provide a config exported with that material$")
     with pytest.raises(ValueError, match=message):
         zm.resolve_project_materials(request)
     with pytest.raises(ValueError, match=message):
