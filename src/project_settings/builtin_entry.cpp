@@ -4,6 +4,8 @@
 #include "common/project_settings_error.hpp"
 #include "project_settings/builtin_source.hpp"
 #include "project_settings/project_settings.hpp"
+#include "prusa3/composition.hpp"
+#include "prusa3/native_project.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"
 #include "targets/project_materials.hpp"
