@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/input_readers.hpp"
-#include "project_settings/request_checks.hpp"
+#include "common/source_project_checks.hpp"
 #include "project_settings/snapshot_format.hpp"
 
 namespace zorvik {

@@ -7,6 +7,7 @@
 #include "common/applied_keys.hpp"
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
+#include "common/source_project_checks.hpp"
 #include "project_settings/array_rules.hpp"
 #include "project_settings/composition_result.hpp"
 #include "project_settings/hardware_bindings.hpp"
