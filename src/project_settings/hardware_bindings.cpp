@@ -42,10 +42,6 @@ json resolve_build_plate_binding(const json& project, const json& request, const
                 {"sidecar_value", textured != nullptr ? textured->at("sidecar_value") : json("textured_plate")}};
 }
 
-json resolve_build_plate_binding_thunk(const json& project, const json& request, const json& target) {
-    return resolve_build_plate_binding(project, request, target);
-}
-
 const json& select_machine_binding(const json& target, std::string_view machine_uid, std::string_view nozzle_uid) {
     const BindingFilter nozzle{true, "nozzle_uid", std::string(nozzle_uid)};
     return find_target_binding(target, "machine_bindings", "machine_uid", machine_uid, nozzle, {}, true);
