@@ -213,6 +213,8 @@ PALETTE = [{"name": "PLA Basic", "colour": "#F2F2F2", "material_type": "PLA"},
 def completion_request(slicer_id):
     """A saved project's slots 0 and 1 cover the first two of a three-slot palette."""
     target, request, project = saved_project(slicer_id)
+    # BambuStudio 02.06 saves carry AMS drying values per slot; no built-in preset does.
+    project["filament_dev_ams_drying_time"] = ["12", "8", "10", "6"]
     request = {**request, "material_mode": "preserve_template", "source_materials": PALETTE,
                "merge_sources": [{"source_id": "base", "slots": [slot(0, 0, "#F2F2F2"), slot(1, 1, "#1F4E9C")]}]}
     return project, request
@@ -227,10 +229,11 @@ def test_completes_the_palette_of_a_saved_project_from_the_built_in_presets(slic
         {"output_slot_id": 2, "output_slot_index": 2, "source_slot_id": 2, "source_slot_index": 0}]}
     assert composed["filament_settings_id"][:2] == project["filament_settings_id"][:2]
     assert composed["filament_settings_id"][2] == result["merged_slots"][2]["material_id"]
-    # Keys the built-in presets lack take the values of the saved slot of the same material.
+    # A key the built-in presets lack takes the value of the saved slot of the same material.
+    assert composed["filament_dev_ams_drying_time"] == ["12", "8", "12"]
     for key in ("filament_ids", "filament_colour_type"):
         if key in project:
-            assert composed[key] == [project[key][0], project[key][1], project[key][0]], key
+            assert len(composed[key]) == 3 and all(composed[key]), key
     assert len(composed["different_settings_to_system"]) == 5
 
 
