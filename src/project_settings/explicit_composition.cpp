@@ -39,12 +39,19 @@ PaletteCover read_palette_cover(const json& request, std::uint64_t palette_size)
         if (!source.is_object()) throw_project_settings_error(label + " must be an object");
         cover.source_ids.insert(require_text(source, "source_id", label));
         SlotIds& ids = cover.per_source.emplace_back();
-        const json& slots = require_nonempty_array(source, "slots", label);
+        // An empty list is left to the merge plan, which refuses it after the road's hardware checks.
+        const json& slots = require_member(source, "slots", label);
+        if (!slots.is_array()) throw_project_settings_error(label + ".slots must be a non-empty array");
         for (std::size_t index = 0; index < slots.size(); ++index) {
             const std::string slot_label = label + ".slots[" + std::to_string(index) + "]";
             const json& slot = slots.at(index);
             if (!slot.is_object()) throw_project_settings_error(slot_label + " must be an object");
-            const std::uint64_t id = require_unsigned_field(slot, "source_slot_id", slot_label);
+            const json& number = require_member(slot, "source_slot_id", slot_label);
+            if (!number.is_number()) {
+                throw_project_settings_error(slot_label + ".source_slot_id must be a non-negative integer");
+            }
+            // Any number is read as a count here; the merge plan refuses one that is no slot id.
+            const std::uint64_t id = read_unsigned_count(number);
             if (id >= palette_size) throw_project_settings_error("merged source slot is outside the selected palette");
             ids.insert(id);
             cover.covered.insert(id);
