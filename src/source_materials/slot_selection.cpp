@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "project_settings/input_readers.hpp"
-#include "project_settings/material_keys.hpp"
 #include "project_settings/slot_plan.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/slot_arrays.hpp"
+#include "slots/variant_reduction.hpp"
 
 namespace zorvik {
 namespace {
@@ -67,6 +67,19 @@ Selection matrix_slots(const Selection& selection, std::uint64_t e, bool compact
     return slots;
 }
 
+// Cells between two different rows that take one source slot get the given value.
+void fill_repeated_pairs(json& matrix, const Selection& slots, const json& cell) {
+    const std::uint64_t s = slots.size();
+    if (cell.is_null() || s == 0) return;
+    for (std::uint64_t block = 0; block + s * s <= matrix.size(); block += s * s) {
+        for (std::uint64_t row = 0; row < s; ++row) {
+            for (std::uint64_t column = 0; column < s; ++column) {
+                if (row != column && slots[row] == slots[column]) matrix[block + row * s + column] = cell;
+            }
+        }
+    }
+}
+
 void project_inherits_group(json& group, const json& source_group, const Selection& selection, bool compact) {
     if (!compact) {
         for (std::uint64_t i = 0; i < selection.size(); ++i) group.at(i + 1) = source_group.at(selection[i] + 1);
@@ -96,7 +109,8 @@ void project_slot_groups(json& array, const Selection& selection, std::uint64_t 
 
 void select_source_slots(json& project, const json& source_snapshot, const json& request, std::uint64_t n,
                          const std::string& difference_list_key, std::uint64_t slot_offset,
-                         std::uint64_t trailing_count, bool scoped, const SlotKeyShapes& declared_keys) {
+                         std::uint64_t trailing_count, bool scoped, const SlotKeyShapes& declared_keys,
+                         const json& repeated_pair_cell) {
     const std::uint64_t e = project_slot_count(source_snapshot);
     const bool compact = request.value("filament_slot_mode", std::string("compact")) == "compact";
     const Selection selection = build_selection(source_snapshot, request, n, e, compact);
@@ -123,12 +137,16 @@ void select_source_slots(json& project, const json& source_snapshot, const json&
             // With added slots the matrix is rebuilt below; projecting it first would only
             // multiply its blocks.
             if (e >= n && e > 0 && length % (e * e) == 0) {
-                value = project_square_matrix(value, e, matrix_slots(selection, e, compact));
+                const Selection slots = matrix_slots(selection, e, compact);
+                value = project_square_matrix(value, e, slots);
+                fill_repeated_pairs(value, slots, repeated_pair_cell);
             }
-        } else if (key == "flush_volumes_vector" || is_material_setting_key(key) || declared != declared_keys.end()) {
+        } else if (key == "flush_volumes_vector" || is_slot_array_key(key) || declared != declared_keys.end()) {
             if (e == 0 || length % e != 0) continue;
             project_slot_groups(value, selection, length / e, compact);
-            if (declared != declared_keys.end() && declared->second == SlotKeyShape::slot_index) {
+            // A slot's position number names its own slot, whatever the target's rules declare.
+            if (key == "filament_self_index" ||
+                (declared != declared_keys.end() && declared->second == SlotKeyShape::slot_index)) {
                 number_slot_groups(value, compact ? n : e);
             }
         }
