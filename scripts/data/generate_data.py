@@ -146,22 +146,29 @@ def build_prusa_document(target):
             "machine_uid": machine["uid"], "nozzle_uid": "nozzle:0.4mm", "source_profile_name": machine["preset"],
             "printer_model": machine["model"], "nozzle_diameter": [0.4],
             "supported_build_plate_uids": machine["plates"], "source_version": target["version"]})
-        for name, material, material_type in target["filaments"]:
+        bound = set()
+        for name in prusa3.MACHINE_PRESETS[machine["uid"]]:
+            # One canonical material names one preset per machine: the first the machine loads; ASA has none.
+            entry = prusa3.PRESETS[name]
+            if entry["material"] is None or entry["material"] in bound:
+                continue
+            bound.add(entry["material"])
+            values = prusa3.slot_values(name)
             key = f"{target['slicer_id']}:{name}"
             material_bindings.append({
-                "machine_uid": machine["uid"], "nozzle_uid": "nozzle:0.4mm", "material_uid": f"material:{material}",
-                "write_policy": "target_native_preset", "material_profile_key": key, "native_profile_id": name,
-                "native_filament_id": name, "native_material_type": material_type,
-                "native_vendor": "Prusa Polymers" if name.startswith("Prusament") else "Generic"})
-            profiles[key] = {"material_profile_key": key, "material_uid": f"material:{material}",
+                "machine_uid": machine["uid"], "nozzle_uid": "nozzle:0.4mm",
+                "material_uid": f"material:{entry['material']}", "write_policy": "target_native_preset",
+                "material_profile_key": key, "native_profile_id": name, "native_filament_id": name,
+                "native_material_type": values["filament_type"],
+                "native_vendor": entry["vendor"]})
+            profiles[key] = {"material_profile_key": key, "material_uid": f"material:{entry['material']}",
                              "native_profile_id": name, "target_parameter_set_key": key + " parameters"}
             parameter_sets[key] = {
                 "target_parameter_set_key": key + " parameters",
                 "managed_parameter_keys": ["filament_end_gcode", "filament_start_gcode"],
                 "target_parameters": {
-                    "filament_end_gcode": {"cardinality": "per_slot", "values": ["; Filament-specific end gcode"]},
-                    "filament_start_gcode": {"cardinality": "per_slot",
-                                             "values": ["M900 K{if nozzle_diameter[0]==0.4}0.05{else}0.03{endif}"]}}}
+                    "filament_end_gcode": {"cardinality": "per_slot", "values": [values["end_filament_gcode"]]},
+                    "filament_start_gcode": {"cardinality": "per_slot", "values": [values["start_filament_gcode"]]}}}
     plates = [{"build_plate_uid": uid, "name": BUILD_PLATE_NAMES[uid], "project_value": value, "plate_value": value,
                "sidecar_value": sidecar} for uid, value, sidecar in target["plates"]]
     document = prusa3.target_document(target, machine_bindings, plates, material_bindings,

@@ -448,9 +448,4 @@ PRUSA_TARGET = dict(
         ("build_plate:smooth_pei", "pei_smooth", "pei_smooth"),
         ("build_plate:textured_pei", "pei_grained", "pei_grained"),
     ],
-    filaments=[
-        ("Prusament PLA", "pla", "PLA"), ("Prusament PETG", "petg", "PETG"),
-        ("Generic ABS", "abs", "ABS"), ("Generic FLEX", "tpu", "FLEX"),
-        ("Prusament PETG Carbon Fiber", "petg_cf", "PETG"),
-    ],
 )

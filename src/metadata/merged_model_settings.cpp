@@ -1,11 +1,12 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <tinyxml2.h>
 
 #include "common/xml_input.hpp"
-#include "metadata/field_checks.hpp"
+#include "metadata/merged_plates.hpp"
 #include "metadata/model_settings.hpp"
 #include "metadata/strict_input.hpp"
 #include "metadata/text_checks.hpp"
@@ -15,10 +16,7 @@
 namespace zorvik {
 namespace {
 
-// The model fields a slicer keeps on its plate; others are not written into a merged document.
 constexpr std::string_view model_settings_member = "Metadata/model_settings.config";
-
-constexpr const char* plate_model_fields[] = {"thumbnail_file", "thumbnail_no_light_file", "top_file", "pick_file"};
 
 std::string text_of(std::uint64_t number) { return std::to_string(number); }
 
@@ -32,41 +30,21 @@ const tinyxml2::XMLElement* child_with_id(const tinyxml2::XMLElement& parent, co
     return nullptr;
 }
 
-// A copy owned by `document`; the source parser caps nesting, which bounds the library's
-// recursive copy.
-tinyxml2::XMLElement* copy_element(const tinyxml2::XMLElement& source, tinyxml2::XMLDocument& document) {
-    return source.DeepClone(&document)->ToElement();
-}
+// The source object's parts of each id in document order, and how many of them are taken. Slicers
+// repeat a part id for a mesh instanced as several volumes: the n-th requested part of an id takes
+// the n-th source part of it, so each source part is copied at most once and lookups stay linear.
+struct SourcePartsOfId {
+    std::vector<const tinyxml2::XMLElement*> parts;
+    std::size_t taken = 0;
+};
 
-void remove_children(tinyxml2::XMLElement& element, const char* name) {
-    tinyxml2::XMLElement* child = element.FirstChildElement(name);
-    while (child != nullptr) {
-        tinyxml2::XMLElement* next = child->NextSiblingElement(name);
-        element.DeleteChild(child);
-        child = next;
-    }
-}
-
-// The source object's parts by id, the first of a repeated id winning, so that finding every
-// requested part stays linear in the number of parts.
-std::unordered_map<std::string_view, const tinyxml2::XMLElement*> parts_by_id(const tinyxml2::XMLElement& object) {
-    std::unordered_map<std::string_view, const tinyxml2::XMLElement*> parts;
+std::unordered_map<std::string_view, SourcePartsOfId> parts_by_id(const tinyxml2::XMLElement& object) {
+    std::unordered_map<std::string_view, SourcePartsOfId> parts;
     for (const tinyxml2::XMLElement* part = object.FirstChildElement("part"); part != nullptr;
          part = part->NextSiblingElement("part")) {
-        if (const char* id = part->Attribute("id")) parts.emplace(id, part);
+        if (const char* id = part->Attribute("id")) parts[id].parts.push_back(part);
     }
     return parts;
-}
-
-// Replaces the value of the first metadata with `key`, or appends a new one; either value is checked.
-void set_metadata(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent, const char* key,
-                  const std::string& value, std::string_view label) {
-    if (tinyxml2::XMLElement* existing = find_metadata_by_key(parent, key)) {
-        require_xml_text(value, label);
-        existing->SetAttribute("value", value.c_str());
-    } else {
-        append_metadata_element(document, parent, key, value, label);
-    }
 }
 
 bool has_face_count(const tinyxml2::XMLElement& object) {
@@ -84,32 +62,37 @@ std::string default_extruder_text(const MetadataObjectRecord& record, std::size_
     return text_of(record.default_slot_output_index + 1);
 }
 
+// A part's own extruder, or none when it follows its object's: no extruder metadata, or "0", which
+// slicers write on a part (a negative volume, for example) to say "the object's extruder".
+const tinyxml2::XMLElement* own_part_extruder(const tinyxml2::XMLElement& part) {
+    const tinyxml2::XMLElement* extruder = find_metadata_by_key(part, "extruder");
+    const char* value = extruder != nullptr ? extruder->Attribute("value") : nullptr;
+    return value != nullptr && std::string_view(value) == "0" ? nullptr : extruder;
+}
+
 void copy_parts(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& source_object,
                 tinyxml2::XMLElement& object, const MetadataObjectRecord& record, std::size_t slot_count,
                 bool default_excluded) {
-    const auto source_parts = parts_by_id(source_object);
+    auto source_parts = parts_by_id(source_object);
+    const tinyxml2::XMLElement* last_own_extruder = nullptr;
     for (const MetadataPartRecord& part : record.parts) {
-        const auto source_part = source_parts.find(text_of(part.source_part_id));
-        if (source_part == source_parts.end()) {
+        const auto of_id = source_parts.find(text_of(part.source_part_id));
+        if (of_id == source_parts.end() || of_id->second.taken == of_id->second.parts.size()) {
             raise_metadata_components_error(part.label + " was not found in source model_settings.config");
         }
-        tinyxml2::XMLElement* copy = copy_element(*source_part->second, document);
+        tinyxml2::XMLElement* copy = copy_element(*of_id->second.parts[of_id->second.taken++], document);
         copy->SetAttribute("id", text_of(part.part_id).c_str());
-        const bool own_extruder = find_metadata_by_key(*copy, "extruder") != nullptr;
-        remap_extruder_metadata(*copy, record, slot_count, false);
-        if (default_excluded && !own_extruder) {
+        last_own_extruder = own_part_extruder(*copy);
+        if (last_own_extruder != nullptr) {
+            remap_extruder_metadata(*copy, record, slot_count, false);
+        } else if (default_excluded) {
             raise_metadata_components_error(part.label + " relies on an excluded source object default extruder");
         }
         object.InsertEndChild(copy);
     }
-    if (record.parts.size() == 1) {
-        const tinyxml2::XMLElement* only_part = object.LastChildElement("part");
-        const tinyxml2::XMLElement* part_extruder =
-            only_part != nullptr ? find_metadata_by_key(*only_part, "extruder") : nullptr;
-        if (part_extruder != nullptr) {
-            const char* value = part_extruder->Attribute("value");
-            set_metadata(document, object, "extruder", value != nullptr ? value : "", "extruder");
-        }
+    if (record.parts.size() == 1 && last_own_extruder != nullptr) {
+        const char* value = last_own_extruder->Attribute("value");
+        set_metadata_value(document, object, "extruder", value != nullptr ? value : "", "extruder");
     }
 }
 
@@ -136,34 +119,12 @@ tinyxml2::XMLElement* copy_object(tinyxml2::XMLDocument& document, const tinyxml
     }
     if (emit_merged_slots_json) {
         const std::string slots = dump_compact(record.source_slots);
-        set_metadata(document, *object, "ziprel_merged_slots_json", slots, "ziprel_merged_slots_json");
+        set_metadata_value(document, *object, "ziprel_merged_slots_json", slots, "ziprel_merged_slots_json");
     } else if (tinyxml2::XMLElement* slots = find_metadata_by_key(*object, "ziprel_merged_slots_json")) {
         object->DeleteChild(slots);
     }
     require_xml_tree_text(*object, record.label + " source " + std::string(model_settings_member));
     return object;
-}
-
-tinyxml2::XMLElement* copy_plate(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& source_config,
-                                 const MetadataObjectRecord& record, std::string_view bed_type,
-                                 const json& model_field_paths) {
-    const tinyxml2::XMLElement* source_plate = source_config.FirstChildElement("plate");
-    if (source_plate == nullptr) {
-        raise_metadata_components_error(record.label + " source model_settings.config has no plate");
-    }
-    tinyxml2::XMLElement* plate = copy_element(*source_plate, document);
-    remove_children(*plate, "model_instance");
-    set_metadata(document, *plate, "bed_type", std::string(bed_type), "bed_type");
-    for (const char* field : plate_model_fields) {
-        if (model_field_paths.contains(field)) {
-            const std::string path = require_metadata_text(model_field_paths, field, "target metadata resources", false);
-            set_metadata(document, *plate, field, path, "target metadata resources." + std::string(field));
-        } else if (tinyxml2::XMLElement* stale = find_metadata_by_key(*plate, field)) {
-            plate->DeleteChild(stale);
-        }
-    }
-    require_xml_tree_text(*plate, record.label + " source " + std::string(model_settings_member));
-    return plate;
 }
 
 }  // namespace
@@ -174,7 +135,7 @@ std::string write_merged_model_settings_xml(const std::vector<MetadataObjectReco
     tinyxml2::XMLDocument document;
     tinyxml2::XMLElement* config = start_xml_document(document, xml_declaration_utf8, "config");
 
-    tinyxml2::XMLElement* plate = nullptr;
+    MergedPlates plates;
     for (const MetadataObjectRecord& record : records) {
         tinyxml2::XMLDocument source;
         const std::string& source_xml = record.source_model_settings_xml;
@@ -189,17 +150,11 @@ std::string write_merged_model_settings_xml(const std::vector<MetadataObjectReco
             raise_metadata_components_error(record.label + " source object was not found in model_settings.config");
         }
         config->InsertEndChild(copy_object(document, *source_object, record, slot_count, emit_merged_slots_json));
-        if (plate == nullptr) plate = copy_plate(document, *source_config, record, bed_type, model_field_paths);
+        carry_source_plates(document, *source_config, record, bed_type, plates);
     }
-    if (plate == nullptr) return xml_document_to_text(document);  // no records: nothing to place
-    config->InsertEndChild(plate);
+    if (plates.plates.empty()) return xml_document_to_text(document);  // no records: nothing to place
+    append_merged_plates(document, *config, plates, model_field_paths);
 
-    for (const MetadataObjectRecord& record : records) {
-        tinyxml2::XMLElement* instance = append_element(document, *plate, "model_instance");
-        append_metadata_element(document, *instance, "object_id", text_of(record.assembly_id), "object_id");
-        append_metadata_element(document, *instance, "instance_id", record.instance_id, "instance_id");
-        append_metadata_element(document, *instance, "identify_id", record.identify_id, "identify_id");
-    }
     tinyxml2::XMLElement* assemble = append_element(document, *config, "assemble");
     for (const MetadataObjectRecord& record : records) {
         tinyxml2::XMLElement* item = append_element(document, *assemble, "assemble_item");

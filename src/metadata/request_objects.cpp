@@ -141,16 +141,11 @@ std::vector<MetadataPartRecord> parse_object_parts(const json& object, const std
     const json& entries = require_array(object, "parts", object_label, false);
     std::vector<MetadataPartRecord> parts;
     parts.reserve(entries.size());
-    // Each source part is copied once: repeats would let a small request multiply a large part.
-    std::set<std::uint64_t> source_part_ids;
     for (std::size_t j = 0; j < entries.size(); ++j) {
         MetadataPartRecord part;
         part.label = indexed(object_label, ".parts", j);
         part.part_id = require_integer_id(entries.at(j), "part_id", part.label);
         part.source_part_id = require_integer_id(entries.at(j), "source_part_id", part.label);
-        if (!source_part_ids.insert(part.source_part_id).second) {
-            raise_metadata_components_error(object_label + ".parts contains a duplicate source_part_id");
-        }
         parts.push_back(std::move(part));
     }
     return parts;

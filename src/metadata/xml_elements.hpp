@@ -18,4 +18,19 @@ inline tinyxml2::XMLElement* append_element(tinyxml2::XMLDocument& document, tin
     return element;
 }
 
+// A copy owned by `document`; the source parser caps nesting, which bounds the library's
+// recursive copy.
+inline tinyxml2::XMLElement* copy_element(const tinyxml2::XMLElement& source, tinyxml2::XMLDocument& document) {
+    return source.DeepClone(&document)->ToElement();
+}
+
+inline void remove_children(tinyxml2::XMLElement& element, const char* name) {
+    tinyxml2::XMLElement* child = element.FirstChildElement(name);
+    while (child != nullptr) {
+        tinyxml2::XMLElement* next = child->NextSiblingElement(name);
+        element.DeleteChild(child);
+        child = next;
+    }
+}
+
 }  // namespace zorvik

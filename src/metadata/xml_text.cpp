@@ -117,6 +117,16 @@ tinyxml2::XMLElement* append_metadata_element(tinyxml2::XMLDocument& document, t
     return element;
 }
 
+void set_metadata_value(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent, std::string_view key,
+                        std::string_view value, std::string_view label) {
+    if (tinyxml2::XMLElement* existing = first_metadata_with_key(parent, key)) {
+        require_xml_text(value, label);
+        existing->SetAttribute("value", std::string(value).c_str());
+    } else {
+        append_metadata_element(document, parent, key, value, label);
+    }
+}
+
 void require_xml_tree_text(const tinyxml2::XMLElement& element, std::string_view member) {
     // Depth first without recursion: source documents may be deep.
     const tinyxml2::XMLNode* node = &element;

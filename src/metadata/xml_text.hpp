@@ -25,6 +25,10 @@ tinyxml2::XMLElement* append_metadata_element(tinyxml2::XMLDocument& document, t
                                               std::string_view key, std::string_view value,
                                               std::string_view label);
 
+// Replaces the value of the first metadata with `key`, or appends a new one; either value is checked.
+void set_metadata_value(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent, std::string_view key,
+                        std::string_view value, std::string_view label);
+
 // Refuses, under `member` (the package member it was read from, e.g. "request.objects[0] source
 // Metadata/model_settings.config"), the first attribute value, text or comment in `element` and its
 // descendants that is not XML text: a value copied from a source document is written as it was read,

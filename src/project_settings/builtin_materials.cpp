@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
 #include "project_settings/input_readers.hpp"
 #include "project_settings/native_filament_snapshot.hpp"
@@ -184,13 +185,13 @@ const json& find_native_profile_option(const json& options, const std::string& n
     const json* match = nullptr;
     for (const json& option : options) {
         if (!option.is_object() || option.value("name", std::string()) != name) continue;
-        if (match) throw_project_settings_error(context + " has duplicate native profile name '" + name + "'");
+        if (match) throw_project_settings_error(context + " has duplicate native profile name '" + quote_excerpt(name) + "'");
         match = &option;
     }
-    if (!match) throw_project_settings_error(context + " has no exact native profile named '" + name + "'");
+    if (!match) throw_project_settings_error(context + " has no exact native profile named '" + quote_excerpt(name) + "'");
     const auto path = match->find("path");
     if (path == match->end() || !path->is_string()) {
-        throw_project_settings_error(context + " native profile '" + name + "' is unavailable: " +
+        throw_project_settings_error(context + " native profile '" + quote_excerpt(name) + "' is unavailable: " +
                                      match->value("unavailable_reason", std::string("source preset is unavailable")));
     }
     return *match;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/message_excerpt.hpp"
 #include "project_settings/hardware_bindings.hpp"
 #include "common/project_settings_error.hpp"
 #include "project_settings/input_readers.hpp"
@@ -21,8 +22,9 @@ const json& single_native_source(const NativeSourceCatalog& catalog, const std::
                                  const std::string& nozzle_uid) {
     const auto sources = find_native_sources(catalog.index, slicer_id, version, machine_uid, nozzle_uid);
     if (sources.size() != 1) {
-        throw_project_settings_error("no unique built-in native source for " + slicer_id + " " + version + " " +
-                                     machine_uid + " " + nozzle_uid);
+        throw_project_settings_error("no unique built-in native source for " + quote_excerpt(slicer_id) + " " +
+                                     quote_excerpt(version) + " " + quote_excerpt(machine_uid) + " " +
+                                     quote_excerpt(nozzle_uid));
     }
     return sources.front().get();
 }

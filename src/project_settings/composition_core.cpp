@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/project_settings_error.hpp"
 #include "project_settings/applied_keys.hpp"
 #include "project_settings/array_rules.hpp"
 #include "project_settings/composition_result.hpp"
@@ -175,12 +176,14 @@ json compose_documents(json project, json request, const json& canonical, const 
         const std::string plate_uid = binding.value("build_plate_uid", std::string());
         if (!derived.is_null() && !plate_uid.empty()) {
             derived["build_plate_uid"] = plate_uid;
-            request = std::move(derived);
-            mode = "target_binding";
-        } else {
-            request["hardware_mode"] = "preserve_source";
-            mode = "preserve_source";
+            // The target_binding road's own checks decide: a project it refuses keeps its own hardware.
+            try {
+                return compose_target_binding(project, derived, canonical, target);
+            } catch (const ProjectSettingsError&) {
+            }
         }
+        request["hardware_mode"] = "preserve_source";
+        mode = "preserve_source";
     }
     if (mode == "preserve_source") return compose_preserve_source_hardware(std::move(project), request, target);
     if (mode == "target_binding") return compose_target_binding(std::move(project), request, canonical, target);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
 
 namespace zorvik {
@@ -57,7 +58,7 @@ const json& select_build_plate_binding(const json& target, const json& machine_b
     if (machine_binding.is_object() && machine_binding.contains("supported_build_plate_uids") &&
         !json_array_contains_text(machine_binding.at("supported_build_plate_uids"), build_plate_uid)) {
         throw_project_settings_error_owned("target machine/nozzle does not support the requested build plate '" +
-                                           std::string(build_plate_uid) + "'");
+                                           quote_excerpt(build_plate_uid) + "'");
     }
     return binding;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
 #include "project_settings/request_checks.hpp"
 #include "wipe_tower/decimal_text.hpp"
@@ -43,7 +44,7 @@ std::string checked_enum(const std::string& text, const json& field, const json&
             ? " is unsupported by " + label + " as a canonical native enum token [target_not_supported]"
             : " is outside Zorvik's recorded field-specific enum subset for " + label +
                   " [sdk_not_supported]; native applicability is unverified";
-    throw_project_settings_error_owned(std::string(qualified_name) + "='" + text + "'" + reason +
+    throw_project_settings_error_owned(std::string(qualified_name) + "='" + quote_excerpt(text) + "'" + reason +
                                        "; supported values: " + dump_compact(values));
 }
 
@@ -161,7 +162,7 @@ json apply_process_contract(const json& candidates, const json& target, std::str
             result[native_key] = std::move(text);
         } else if (strict) {
             throw_project_settings_error_owned(
-                std::string(context) + " contains unsupported field '" + key +
+                std::string(context) + " contains unsupported field '" + quote_excerpt(key) +
                 "' in Zorvik's process override API [sdk_not_supported] for " + target_label(target) +
                 "; this does not establish native incompatibility. Query list_native_fields or zorvik fields for "
                 "native evidence");

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
 
 namespace zorvik {
@@ -70,7 +71,7 @@ bool project_member_equals(const json& project, std::string_view key, const json
 void check_canonical_list(const json& machine, std::string_view key, std::string_view uid, std::string_view what) {
     if (!json_array_contains_text(require_member(machine, key, "canonical machine"), uid)) {
         throw_project_settings_error_owned("canonical machine does not support the requested " + std::string(what) +
-                                           " '" + std::string(uid) + "'");
+                                           " '" + quote_excerpt(uid) + "'");
     }
 }
 
@@ -82,7 +83,7 @@ void check_request_fields(const json& request, const json& target) {
         if (is_fixed_request_field(key)) continue;
         if (contract == nullptr) contract = &require_member(target, "process_settings_contract", "target data");
         if (is_contract_field(*contract, key)) continue;
-        throw_project_settings_error_owned("request contains unsupported field '" + key +
+        throw_project_settings_error_owned("request contains unsupported field '" + quote_excerpt(key) +
                                            "' in Zorvik's request API [sdk_not_supported]; native compatibility "
                                            "has not been checked");
     }

@@ -6,6 +6,7 @@
 
 #include "prusa3/catalog.hpp"
 #include "prusa3/flatten.hpp"
+#include "prusa3/material_source.hpp"
 #include "prusa3/merge.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
@@ -227,7 +228,7 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
 json compose_prusa3_builtin_source(const json& request, const json& target,
                                    const std::filesystem::path& native_sources_root) {
     const json catalog = load_prusa3_catalog(native_sources_root);
-    const json& source = select_prusa3_catalog_source(catalog, request);
+    const json& source = select_prusa3_material_source(catalog, request, target);
     json result = compose_prusa3_project_settings(resolve_prusa3_catalog_config(catalog, source), request, target);
     result["process_source"] = {{"source_application_version", "3.0.0-alpha12"},
                                 {"source_profile_name", source.at("default_print_profile_name")},

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -82,12 +83,58 @@ void carry_source_settings(json& object, const json& source, const json& entry, 
     }
 }
 
+// The native volume type of a part: its `subtype` as model settings write it, or the native
+// type itself (what a PrusaSlicer source holds); a part without one is a model part.
+std::string volume_type(const json& part) {
+    static constexpr std::pair<std::string_view, std::string_view> types[] = {
+        {"normal_part", "ModelPart"},          {"modifier_part", "ParameterModifier"},
+        {"negative_part", "NegativeVolume"},   {"support_blocker", "SupportBlocker"},
+        {"support_enforcer", "SupportEnforcer"},
+    };
+    const auto subtype = part.find("subtype");
+    if (subtype == part.end()) return "ModelPart";
+    const std::string_view text = subtype->is_string() ? std::string_view(subtype->get_ref<const std::string&>()) : "";
+    for (const auto& [model_settings, native] : types) {
+        if (text == model_settings || text == native) return std::string(native);
+    }
+    throw_prusa3_error("part subtype is not a native volume type: " +
+                       quote_excerpt(subtype->is_string() ? std::string(text) : dump_compact(*subtype)));
+}
+
+// Copies an optional `name` text of a request entry into a native object or volume.
+void carry_name(json& native, const json& entry, const char* refusal) {
+    const auto name = entry.find("name");
+    if (name == entry.end()) return;
+    if (!name->is_string()) throw_prusa3_error(refusal);
+    native["name"] = *name;
+}
+
+// A new object is named like PrusaSlicer names a loaded one: by the file name of its source
+// file, unless the entry names it.
+void name_new_object(json& object, const json& entry) {
+    carry_name(object, entry, "object name must be text");
+    const auto file = entry.find("source_file");
+    if (object.contains("name") || file == entry.end()) return;
+    if (!file->is_string()) throw_prusa3_error("object source_file must be text");
+    const std::string& path = file->get_ref<const std::string&>();
+    object["name"] = path.substr(path.find_last_of('/') + 1);
+}
+
+// Modifiers, negative volumes and support blockers or enforcers print with the object's
+// extruder (0) unless the part names a material.
 json new_volume(json id, const json& part, const ModelContext& context) {
-    const std::uint64_t material = read_slot_index(part.at("material_index"));
-    if (material >= context.material_count) throw_prusa3_error("part material index is outside native slots");
-    return json{{"id", std::move(id)},
-                {"type", "ModelPart"},
-                {"volume_settings", {{"extruder", material + 1}, {"wipe_into_infill", false}}}};
+    std::string type = volume_type(part);
+    std::uint64_t extruder = 0;
+    if (type == "ModelPart" || part.contains("material_index")) {
+        const std::uint64_t material = read_slot_index(part.at("material_index"));
+        if (material >= context.material_count) throw_prusa3_error("part material index is outside native slots");
+        extruder = material + 1;
+    }
+    json volume = json{{"id", std::move(id)},
+                       {"type", std::move(type)},
+                       {"volume_settings", {{"extruder", extruder}, {"wipe_into_infill", false}}}};
+    carry_name(volume, part, "part name must be text");
+    return volume;
 }
 
 json source_volume(json id, const json& part, const json& source_object, const json& entry,
@@ -112,6 +159,8 @@ json compose_object(const json& entry, ModelContext& context) {
         if (source_object == nullptr || source_object->empty()) throw_prusa3_error("source assembly metadata is missing");
         object = carried_source_object(*source_object, std::move(id));
         carry_source_settings(object, source, entry, context);
+    } else {
+        name_new_object(object, entry);
     }
     json volumes = json::array();
     for (const json& part : entry.at("parts").get_ref<const json::array_t&>()) {
@@ -205,8 +254,12 @@ json compose_prusa3_model_metadata(json project, const json& request, const json
 
     json description = json::object();
     description["build_items"] = std::move(build_items);
-    description["content_types"] =
-        json::array({json{{"extension", "json"}, {"media_type", "application/json"}}});
+    // Every member the package holds: its relationships, the host's 3D model and the JSON members.
+    description["content_types"] = json::array({
+        json{{"extension", "rels"}, {"media_type", "application/vnd.openxmlformats-package.relationships+xml"}},
+        json{{"extension", "model"}, {"media_type", "application/vnd.ms-package.3dmanufacturing-3dmodel+xml"}},
+        json{{"extension", "json"}, {"media_type", "application/json"}},
+    });
     description["parts"] = std::move(parts);
     description["relationships"] = json::array();
     description["root_model"] = root_model();

@@ -1,10 +1,10 @@
 #include "prusa3/project_options.hpp"
 
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "prusa3/catalog.hpp"
+#include "prusa3/material_source.hpp"
 #include "prusa3/request_contract.hpp"
 
 namespace zorvik {
@@ -20,24 +20,13 @@ json build_plates(const json& container) {
     return plates;
 }
 
-json filament_profiles(const json& source) {
-    json profiles = json::array();
-    std::unordered_set<std::string> listed;
-    for (const json& name : source.at("default_filament_profile_names")) {
-        std::string text = name.get<std::string>();
-        if (!listed.insert(text).second) continue;
-        profiles.push_back({{"available", true}, {"material_type", "PLA"}, {"name", std::move(text)}});
-    }
-    return profiles;
-}
-
 }  // namespace
 
 json list_prusa3_project_options(const json& request, const json& target,
                                  const std::filesystem::path& native_sources_root) {
     check_request_matches_target_contract(request, target);
     const json catalog = load_prusa3_catalog(native_sources_root);
-    const json& source = select_prusa3_catalog_source(catalog, request);
+    const json& source = select_prusa3_material_source(catalog, request, target);
     json options = list_prusa3_catalog_source(source);
     options["slicer_id"] = "PrusaSlicer";
     options["application_version"] = "3.0.0-alpha12";
@@ -45,7 +34,7 @@ json list_prusa3_project_options(const json& request, const json& target,
     json print_profile = {{"available", true}, {"name", source.at("default_print_profile_name")}};
     options["print_profiles"] = json::array();
     options["print_profiles"].push_back(std::move(print_profile));
-    options["filament_profiles"] = filament_profiles(source);
+    options["filament_profiles"] = list_prusa3_filament_profiles(catalog, request);
     options["process_settings_contract"] = target.at("process_settings_contract");
     options["material_settings_contract"] = target.at("material_settings_contract");
     return options;

@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/message_excerpt.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/flatten.hpp"
+#include "prusa3/material_source.hpp"
 #include "prusa3/material_slots.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/normalize.hpp"
@@ -41,12 +43,10 @@ std::uint64_t read_source_slot(const json& value) {
     return value.get<std::uint64_t>();
 }
 
-std::string mapped_material_type(const json& type, const json& target) {
-    const json& contract = target.at("material_settings_contract");
-    const json aliases = contract.value("type_aliases", json::object());
-    const std::string text = type.get<std::string>();
-    const auto alias = aliases.find(text);
-    return alias == aliases.end() ? text : alias->get<std::string>();
+// Names the output slot, the requested type and the native preset's type of a refused slot.
+std::string type_difference(std::size_t slot, const std::string& requested, const json& native) {
+    return " in slot " + std::to_string(slot) + ": requested '" + quote_excerpt(requested) + "', native '" +
+           quote_excerpt(native.is_string() ? native.get_ref<const std::string&>() : dump_compact(native)) + "'";
 }
 
 void apply_native_settings(const json& settings, bool colour_requested, json& colour,
@@ -58,10 +58,13 @@ void apply_native_settings(const json& settings, bool colour_requested, json& co
             if (colour_requested && value != colour) throw_prusa3_error("conflicting native filament_colour and palette colour");
             colour = value;
         } else if (key == "filament_type" && value != filament.at("filament_type").at(slot)) {
-            throw_prusa3_error("material type override differs from native preset; use an exported native config");
+            throw_prusa3_error("material type override differs from native preset" +
+                               type_difference(slot, value.is_string() ? value.get<std::string>() : dump_compact(value),
+                                               filament.at("filament_type").at(slot)) +
+                               "; use an exported native config");
         }
         if (!fields.contains(key) || !filament.contains(key)) {
-            throw_prusa3_error("unsupported material override '" + key + "'");
+            throw_prusa3_error("unsupported material override '" + quote_excerpt(key) + "'");
         }
         filament.at(key).at(slot) = check_native_override_value(value, fields.at(key));
     }
@@ -86,6 +89,14 @@ void apply_slot_colours(const json& slot_colours, std::size_t requested, json& c
 }
 
 }  // namespace
+
+std::string prusa3_material_type(const json& type, const json& target) {
+    const json& contract = target.at("material_settings_contract");
+    const json aliases = contract.value("type_aliases", json::object());
+    const std::string text = type.get<std::string>();
+    const auto alias = aliases.find(text);
+    return alias == aliases.end() ? text : alias->get<std::string>();
+}
 
 void apply_prusa3_source_materials(json& project, const json& request, const json& target) {
     json& container = first_config_container(project);
@@ -152,9 +163,10 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
             if (!entry.is_object()) throw_prusa3_error("each source material must be an object");
             if (entry.contains("colour")) colour = entry.at("colour");
             if (const auto type = entry.find("material_type"); type != entry.end() && !type->is_null()) {
-                if (mapped_material_type(*type, target) != filament.at("filament_type").at(slot)) {
-                    throw_prusa3_error("material type differs from native preset; provide a config exported with that "
-                                       "material");
+                if (prusa3_material_type(*type, target) != filament.at("filament_type").at(slot)) {
+                    throw_prusa3_error("material type differs from native preset" +
+                                       type_difference(slot, type->get<std::string>(), filament.at("filament_type").at(slot)) +
+                                       "; provide a config exported with that material");
                 }
             }
             if (const auto settings = entry.find("native_settings"); settings != entry.end()) {
@@ -198,7 +210,7 @@ void validate_prusa3_material_selection(const json& request, const json& target,
     check_request_matches_target_contract(request, target);
     const json catalog = load_prusa3_catalog(native_sources_root);
     json project = normalize_prusa3_project(
-        resolve_prusa3_catalog_config(catalog, select_prusa3_catalog_source(catalog, request)));
+        resolve_prusa3_catalog_config(catalog, select_prusa3_material_source(catalog, request, target)));
     check_prusa3_native_preset_names(first_config_container(project), request);
     apply_prusa3_source_materials(project, request, target);
 }

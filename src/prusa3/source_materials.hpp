@@ -1,10 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "common/json_parse.hpp"
 
 namespace zorvik {
+
+// A palette material type as the native presets type it: through the target's type_aliases.
+std::string prusa3_material_type(const json& type, const json& target);
 
 // Fills the first requested slots of a normalised project from the native slots the request
 // picks, recolours them and applies per-slot material overrides; the native slot capacity stays.

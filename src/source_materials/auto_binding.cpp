@@ -4,7 +4,6 @@
 
 #include "project_settings/material_keys.hpp"
 #include "project_settings/process_overrides.hpp"
-#include "source_import/value_readers.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/slot_arrays.hpp"
 #include "source_materials/source_composition.hpp"
@@ -87,18 +86,6 @@ bool slot_arrays_rewritable(const json& project, const json& target, KeySet allo
     return true;
 }
 
-// The target_binding road refuses filament G-code and plugin settings that no native parameter
-// set manages; such a project keeps its own hardware instead.
-bool source_overrides_portable(const json& project, const KeySet& managed_keys) {
-    for (auto member = project.begin(); member != project.end(); ++member) {
-        const std::string& key = member.key();
-        if (!key.starts_with("filament_") || managed_keys.contains(key)) continue;
-        const std::string lower = to_lower_moved(key);
-        if (lower.find("gcode") != std::string::npos || lower.find("plugin_config") != std::string::npos) return false;
-    }
-    return true;
-}
-
 json palette_colours(const json& palette, const json& project, const json& request, std::uint64_t width,
                      bool compact) {
     json colours = json::array();
@@ -131,7 +118,6 @@ json derive_target_binding_request(const json& project, const json& request, con
         if (binding == nullptr || !collect_native_managed_keys(*binding, target, managed_keys)) return nullptr;
         material_uids.push_back(binding->at("material_uid"));
     }
-    if (!source_overrides_portable(project, managed_keys)) return nullptr;
     if (compact && project_slot_count(project) != palette.size() &&
         !slot_arrays_rewritable(project, target, std::move(managed_keys))) {
         return nullptr;

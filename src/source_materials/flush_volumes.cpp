@@ -94,6 +94,8 @@ void apply_flush_volume_defaults(json& project, const json& package_dialect, std
             project[key] = repeat_value(per_nozzle_value, nozzle_count);
             continue;
         }
+        // Older saves hold a one-nozzle machine's multiplier as a plain text: that text is the first nozzle's value.
+        if (existing->is_string()) *existing = json::array({std::move(*existing)});
         if (!existing->is_array()) throw_project_settings_error("project." + key + " must be an array");
         while (existing->size() < nozzle_count) existing->push_back(per_nozzle_value);
     }

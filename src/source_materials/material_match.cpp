@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/material_identity.hpp"
@@ -66,7 +67,7 @@ SourceMaterialMatch match_source_material(const json& entry, const json& source_
     if (!explicit_type && !contains_text(upper_ascii(name), "PETG")) return SourceMaterialMatch{};
 
     const std::string type = source_material_type(entry);
-    if (type.empty()) throw_project_settings_error("source material has no explicit material_type: " + name);
+    if (type.empty()) throw_project_settings_error("source material has no explicit material_type: " + quote_excerpt(name));
 
     SourceMaterialMatch match;
     const std::string upper = upper_ascii(type);
@@ -97,7 +98,7 @@ SourceMaterialMatch match_source_material(const json& entry, const json& source_
     const SlotSearch search{specific, match.petg, upper == "PLA" || upper == "PLA BASIC", display_upper, upper};
     match.source_slot = find_source_slot(source_snapshot, search, name, own_slot);
     if (!match.source_slot && (!match.petg || specific)) {
-        throw_project_settings_error("source project has no material settings for " + type);
+        throw_project_settings_error("source project has no material settings for " + quote_excerpt(type));
     }
     return match;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
 #include "project_settings/material_keys.hpp"
 #include "project_settings/request_checks.hpp"
@@ -60,7 +61,7 @@ void read_mappings(MergeSource& source, const json& entry, const std::string& la
         const auto [slot, added] = plan.slots.try_emplace(id, MergedSlot{id, 0, name, material, colour});
         if (!added && (slot->second.material_id != material || slot->second.preview_color != colour)) {
             throw_project_settings_error_owned("merged output slot " + std::to_string(id) +
-                                               " has conflicting material_id or color in source " + source.source_id);
+                                               " has conflicting material_id or color in source " + source.label);
         }
         source.slot_indexes[id] = index;
         source.mappings.push_back({id, index, id, 0});
@@ -160,9 +161,10 @@ MergePlan build_merge_plan(const json& base, const json& request, const json& me
         }
         MergeSource source;
         source.source_id = require_text(entry, "source_id", label);
+        source.label = quote_excerpt(source.source_id);
         if (!source_ids.insert(source.source_id).second) {
             throw_project_settings_error_owned("request.merge_sources contains duplicate source_id '" +
-                                               source.source_id + "'");
+                                               source.label + "'");
         }
         source.project = position == 0 ? base : entry.at("project_settings");
         const std::uint64_t identities = get_string_array_field(source.project, "filament_settings_id", label).size();

@@ -19,6 +19,7 @@ struct SourceSlotMapping {
 
 struct MergeSource {
     std::string source_id;
+    std::string label;  // the source id as messages quote it
     json project;
     std::uint64_t slot_count = 0;
     std::vector<SourceSlotMapping> mappings;

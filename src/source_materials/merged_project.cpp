@@ -51,12 +51,12 @@ json merge_difference_lists(const MergePlan& plan, const std::string& key, std::
         const MergeSource& source = plan.sources[position];
         const auto held = source.project.find(key);
         if (held == source.project.end()) {
-            throw_project_settings_error_owned("merged source " + source.source_id +
+            throw_project_settings_error_owned("merged source " + source.label +
                                                " is missing slot difference registrations");
         }
         const std::vector<std::string> entries = read_string_array(*held, "merge source " + key, true);
         if (entries.size() != offset + source.slot_count + trailing) {
-            throw_project_settings_error_owned("merge source " + source.source_id + " has a mismatched " + key +
+            throw_project_settings_error_owned("merge source " + source.label + " has a mismatched " + key +
                                                " slot count");
         }
         std::vector<std::string> own_head(entries.begin(), entries.begin() + offset);

@@ -53,7 +53,7 @@ json merge_slot_field(const MergePlan& plan, const std::string& key, const json&
             const auto held = source.project.find(key);
             if (held == source.project.end()) {
                 if (defaults.is_object() && defaults.contains(key)) continue;
-                throw_project_settings_error_owned("merged source " + source.source_id + " is missing slot field " +
+                throw_project_settings_error_owned("merged source " + source.label + " is missing slot field " +
                                                    key + " for global slot " + std::to_string(id));
             }
             json slot_values;
@@ -62,7 +62,7 @@ json merge_slot_field(const MergePlan& plan, const std::string& key, const json&
                 slot_values = *held;
             } else {
                 const std::uint64_t w =
-                    slot_variant_count(source.project, key, source.slot_count, group_size, false, true, source.source_id);
+                    slot_variant_count(source.project, key, source.slot_count, group_size, false, true, source.label);
                 check_width(width, w, variant_message);
                 slot_values = array_slice(*held, k * w, w);
             }
@@ -80,11 +80,11 @@ json merge_slot_field(const MergePlan& plan, const std::string& key, const json&
                 if (*values[slot] != slot_values) {
                     throw_project_settings_error_owned("merged source conflict for " + key + " at global slot " +
                                                        std::to_string(id) + " between " + suppliers[slot] + " and " +
-                                                       source.source_id);
+                                                       source.label);
                 }
             } else {
                 values[slot] = std::move(slot_values);
-                suppliers[slot] = source.source_id;
+                suppliers[slot] = source.label;
             }
         }
     }
@@ -125,12 +125,12 @@ json merge_slot_index_field(const MergePlan& plan, const std::string& key, std::
         for (const auto& [position, k] : slot_suppliers) {
             const MergeSource& source = plan.sources[position];
             if (!source.project.contains(key)) {
-                throw_project_settings_error_owned("merged source " + source.source_id +
+                throw_project_settings_error_owned("merged source " + source.label +
                                                    " is missing slot index field " + key);
             }
             check_width(width,
                         slot_variant_count(source.project, key, source.slot_count, group_size, false, false,
-                                           source.source_id),
+                                           source.label),
                         "merged source slot field " + key + " has different variant counts");
         }
     }
@@ -167,12 +167,12 @@ json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint
                 const auto held = source.project.find(key);
                 if (held == source.project.end()) {
                     if (defaults.is_object() && defaults.contains(key)) continue;
-                    throw_project_settings_error_owned("merged source " + source.source_id + " is missing matrix field " +
+                    throw_project_settings_error_owned("merged source " + source.label + " is missing matrix field " +
                                                        key);
                 }
                 const std::uint64_t s = source.slot_count;
                 const std::uint64_t w = slot_variant_count(source.project, key, s, group_size, true, false,
-                                                           source.source_id);
+                                                           source.label);
                 check_width(width, w, "merged source matrix field " + key + " has different variant counts");
                 size_result(w);
                 json values = json::array();
@@ -180,10 +180,10 @@ json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint
                 if (cell && *cell != values) {
                     throw_project_settings_error_owned("merged source conflict for " + key + " at global slots " +
                                                        std::to_string(row_id) + " and " + std::to_string(column_id) +
-                                                       " between " + supplier + " and " + source.source_id);
+                                                       " between " + supplier + " and " + source.label);
                 }
                 cell = std::move(values);
-                supplier = source.source_id;
+                supplier = source.label;
             }
             if (!cell) {
                 if (!defaults.is_object() || !defaults.contains(key)) {

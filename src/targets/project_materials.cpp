@@ -22,7 +22,14 @@ json resolve_prusa3_materials(const json& request, const json& target, const fs:
     json req = request;
     validate_prusa3_material_selection(req, target, native_sources_root);
     const json options = list_prusa3_project_options(req, target, native_sources_root);
-    const json& source_materials = require_array_field(req, "source_materials", "material selection");
+    // Palette types meet the presets as the native presets type them: a TPU slot takes a FLEX preset.
+    json source_materials = require_array_field(req, "source_materials", "material selection");
+    for (json& slot : source_materials) {
+        if (!slot.is_object()) continue;
+        if (const auto type = slot.find("material_type"); type != slot.end() && type->is_string()) {
+            *type = prusa3_material_type(*type, target);
+        }
+    }
     const json& plates = options.at("build_plates");
     const json default_uid = plates.at(0).at("build_plate_uid").get<std::string>();
     const json selected = req.contains("build_plate_uid") ? json(req.at("build_plate_uid").get<std::string>()) : default_uid;

@@ -92,8 +92,6 @@ TEST(DeriveTargetBindingRequest, KeepsTheSourceHardwareWhereBindingsFail) {
     const json four = palette({"PLA", "PLA", "PLA", "PLA"});
     json other_nozzle = project;
     other_nozzle["nozzle_diameter"] = {"0.8"};
-    json non_portable = project;
-    non_portable["filament_start_gcode"] = {"G1", "G1", "G1", "G1"};
     json unrewritable = project;
     unrewritable["filament_max_volumetric_speed"] = {"1", "2", "3", "4"};
     json rewritable = project;
@@ -114,8 +112,6 @@ TEST(DeriveTargetBindingRequest, KeepsTheSourceHardwareWhereBindingsFail) {
         {"other nozzle", other_nozzle, {{"source_materials", four}}, false},
         {"unbound material", project, {{"source_materials", palette({"TPU", "PLA", "PLA", "PLA"})}}, false},
         {"not a native preset", project, {{"source_materials", palette({"ABS", "PLA", "PLA", "PLA"})}}, false},
-        {"unmanaged filament G-code", non_portable, {{"source_materials", four}}, false},
-        {"managed filament G-code", non_portable, {{"source_materials", palette({"PETG", "PETG", "PETG", "PETG"})}}, true},
         {"unrewritable slot array", unrewritable, {{"source_materials", palette({"PLA", "PLA"})}}, false},
         {"same slot count", unrewritable, {{"source_materials", four}}, true},
         {"rule slot array", rewritable, {{"source_materials", palette({"PLA", "PLA"})}}, true},

@@ -423,7 +423,10 @@ def test_prusa3_catalog_resolves_to_its_bound_hardware(canonical):
         if hw_config["model"] == "COREONE":
             # The CORE One's standard nozzle, not the high-flow one of Prusa's default configuration.
             assert hw_config["tools"]["0"]["features"]["nozzle_high_flow"] is False
-    assert len(resolved) == len(bound)
+    # Several sources of one machine and nozzle are that hardware with other presets loaded.
+    assert {(s["machine_uid"], s["nozzle_uid"]) for s in catalog["sources"]} == set(bound)
+    for source, container in zip(catalog["sources"], resolved):
+        assert [m["name"] for m in container["preset"]["materials"]] == source["default_filament_profile_names"]
 
 
 def test_sources_agree_with_their_slicer(index):

@@ -123,6 +123,8 @@ MATERIAL_GAPS = {
     # Anycubic publishes no fibre-filled preset.
     ("AnycubicSlicerNext", "anycubic:kobra_s1"): {"fibre"},
     ("AnycubicSlicerNext", "anycubic:kobra_3"): {"fibre"},
+    # Prusa's carbon-fibre and flexible presets exclude single-extruder multi-material printers.
+    ("PrusaSlicer", "prusa:mk4s-mmu3"): {"material:tpu", "fibre"},
 }
 
 # Machine facts: printer_model, printable_area, printable_height, number of extruders,

@@ -207,8 +207,6 @@ def test_plate_model_fields_follow_the_emitted_resources():
     ({"model_index": 2}, "request.objects[0].model_index must match final build order"),
     ({"transform": [1] * 11}, "request.objects[0].transform must contain exactly 12 numeric values"),
     ({"source_slot_output_indexes": [1.0]}, "request.objects[0].source_slot_output_indexes must contain indexes"),
-    # A repeated source part would copy one (possibly huge) part once per entry.
-    ({"parts": [(20, 1), (21, 2), (22, 1)]}, "request.objects[0].parts contains a duplicate source_part_id"),
 ])
 def test_object_records_are_checked_before_writing(members, message):
     assert refusal(merged_request([merged_object(**members)])) == message

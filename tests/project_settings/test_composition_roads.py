@@ -145,6 +145,32 @@ def test_auto_takes_the_target_binding_when_one_matches(bambu, printer_model, be
     assert result["project_settings"]["print_compatible_printers"] == [project["printer_settings_id"]]
 
 
+FOUR = PALETTE * 2
+
+
+@pytest.mark.parametrize("members, hardware_mode, refusal", [
+    ({}, "target_binding", None),
+    # BambuStudio 02.04 saves give a slot of two extruder variants two entries in some slot arrays.
+    ({"filament_deretraction_speed": ["nil"] * 5}, "preserve_source",
+     "project.filament_deretraction_speed does not match its declared filament array shape"),
+    ({"filament_change_gcode": ["G1"] * 4}, "preserve_source",
+     "native material source override is non-portable: filament_change_gcode"),
+])
+def test_auto_keeps_the_source_hardware_where_the_target_binding_refuses(bambu, members, hardware_mode, refusal):
+    request, project = bambu
+    project = {**project, **members}
+    result = zm.compose_project_settings(project, {**request, "hardware_mode": "auto", "source_materials": FOUR})
+    assert result["effective_settings"]["hardware_mode"] == hardware_mode
+    assert {key: result["project_settings"][key] for key in members} == members
+    bound = {**request, "material_mode": "target_native_preset", "filament_slot_mode": "compact",
+             "material_uids": ["material:pla", "material:petg"] * 2,
+             "default_filament_source_slot": 0, "filament_colour": [entry["colour"] for entry in FOUR]}
+    if refusal:
+        with pytest.raises(ValueError) as error:
+            zm.compose_project_settings(project, bound)
+        assert str(error.value) == refusal
+
+
 @pytest.mark.parametrize("hardware_mode", ["target_binding", "preserve_source"])
 def test_merges_two_saved_projects_into_one_palette(bambu, hardware_mode):
     request, project = bambu
@@ -176,3 +202,15 @@ def test_preserve_source_refuses_merge_source_of_other_hardware(bambu):
         {"source_id": "tall", "project_settings": other, "slots": []}])
     with pytest.raises(ValueError, match="^merged source hardware differs at printable_height$"):
         zm.compose_project_settings(project, request)
+
+
+@pytest.mark.parametrize("members", [
+    {"material_mode": "preserve_template"},
+    {"hardware_mode": "preserve_source", "source_materials": PALETTE},
+    {"hardware_mode": "auto", "source_materials": PALETTE},
+])
+def test_text_purge_multiplier_is_the_first_nozzle_value(bambu, members):
+    # Older BambuStudio saves hold the multiplier of a one-nozzle machine as a plain text.
+    request, project = bambu
+    result = zm.compose_project_settings({**project, "flush_multiplier": "0.8"}, {**request, **members})
+    assert result["project_settings"]["flush_multiplier"] == ["0.8"]

@@ -8,6 +8,7 @@ import zorvik_metadata as zm
 from saved_projects import TARGET_FILES, array_rules, saved_project
 
 OTHER_COLOURS = ["#AA0000", "#00AA00", "#0000AA", "#AAAAAA"]
+LONG_ID = "x" * 1_000_000
 
 
 def slot(slot_id, index, colour, name=None):
@@ -126,6 +127,13 @@ BAD_MERGES = [
     (lambda b, o: [{"source_id": "a", "slots": [slot(0, 0, "#F2F2F2")]},
                    {"source_id": "a", "project_settings": o, "slots": [slot(1, 0, "#AA0000")]}],
      "request.merge_sources contains duplicate source_id 'a'"),
+    # A source id is quoted as an excerpt, however long the caller made it.
+    (lambda b, o: [{"source_id": LONG_ID, "slots": [slot(0, 0, "#F2F2F2")]},
+                   {"source_id": LONG_ID, "project_settings": o, "slots": [slot(1, 0, "#AA0000")]}],
+     "request.merge_sources contains duplicate source_id '" + "x" * 200 + "...'"),
+    (lambda b, o: [{"source_id": LONG_ID, "slots": [slot(0, 0, "#F2F2F2")]},
+                   {"source_id": "b", "project_settings": o, "slots": [slot(0, 1, "#F2F2F2")]}],
+     "merged source conflict for activate_air_filtration at global slot 0 between " + "x" * 200 + "... and b"),
     (lambda b, o: [{"source_id": "a", "slots": []}], "request.merge_sources[0].slots must be a non-empty array"),
     (lambda b, o: [{"source_id": "a", "slots": ["x"]}], "request.merge_sources[0].slots[0] must be an object"),
     (lambda b, o: [{"source_id": "a", "slots": [{**slot(0, 0, "#F2F2F2"), "source_slot_id": -1}]}],

@@ -25,14 +25,22 @@ def packaged_contracts():
     return {key: target[key] for key in ("process_settings_contract", "material_settings_contract")}
 
 
+MK4S = {"default_print_profile_name": "0.20mm SPEED @MK4S 0.4", "display_name": "Original Prusa MK4S 0.4 nozzle",
+        "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm"}
+CORE_ONE = {"default_print_profile_name": "0.20mm SPEED @COREONE 0.4", "display_name": "Prusa CORE One 0.4 nozzle",
+            "machine_uid": "prusa:coreone", "nozzle_uid": "nozzle:0.4mm"}
+MMU3 = {"default_print_profile_name": "0.20mm SPEED @MK4S 0.4", "display_name": "Original Prusa MK4S MMU3 0.4 nozzle",
+        "machine_uid": "prusa:mk4s-mmu3", "nozzle_uid": "nozzle:0.4mm"}
+# Prusa's presets each single-tool printer loads, with their native types; the MMU3 loads the first four.
+PRESETS = [("Prusament PLA", "PLA"), ("Prusament PETG", "PETG"), ("Prusament ASA", "ASA"), ("Prusa ABS", "ABS"),
+           ("Generic ABS", "ABS"), ("Prusament TPU 95A", "FLEX"), ("Generic FLEX", "FLEX"),
+           ("Prusament PETG Carbon Fiber", "PETG")]
+MMU3_SLOTS = ["Prusament PLA", "Prusament PETG", "Prusament ASA", "Prusa ABS", "Prusament PLA"]
 PACKAGED_SOURCES = [
-    {"default_filament_profile_names": ["Prusament PLA"], "default_print_profile_name": "0.20mm SPEED @MK4S 0.4",
-     "display_name": "Original Prusa MK4S 0.4 nozzle", "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm"},
-    {"default_filament_profile_names": ["Prusament PLA"], "default_print_profile_name": "0.20mm SPEED @COREONE 0.4",
-     "display_name": "Prusa CORE One 0.4 nozzle", "machine_uid": "prusa:coreone", "nozzle_uid": "nozzle:0.4mm"},
-    {"default_filament_profile_names": ["Prusament PLA"] * 5, "default_print_profile_name": "0.20mm SPEED @MK4S 0.4",
-     "display_name": "Original Prusa MK4S MMU3 0.4 nozzle", "machine_uid": "prusa:mk4s-mmu3",
-     "nozzle_uid": "nozzle:0.4mm"},
+    {**MK4S, "default_filament_profile_names": ["Prusament PLA"]},
+    {**CORE_ONE, "default_filament_profile_names": ["Prusament PLA"]},
+    {**MMU3, "default_filament_profile_names": MMU3_SLOTS},
+    *[{**machine, "default_filament_profile_names": [name]} for machine in (MK4S, CORE_ONE) for name, _ in PRESETS[1:]],
 ]
 
 
@@ -45,22 +53,22 @@ def test_packaged_catalog_lists_every_machine_without_its_patches():
     assert json.loads(zm.native_project_source_catalog("PrusaSlicer")) == listing
 
 
-@pytest.mark.parametrize("source, sheet", [
+@pytest.mark.parametrize("source, sheet, presets", [
     (PACKAGED_SOURCES[0], {"build_plate_uid": "prusa-sheet:satin", "display_name": "Satin",
-                           "project_value": "satin"}),
+                           "project_value": "satin"}, PRESETS),
     (PACKAGED_SOURCES[1], {"build_plate_uid": "prusa-sheet:pei_smooth", "display_name": "PEI Smooth",
-                           "project_value": "pei_smooth"}),
-    # Five slots of one preset offer that preset once.
+                           "project_value": "pei_smooth"}, PRESETS),
+    # Two slots of one preset offer that preset once.
     (PACKAGED_SOURCES[2], {"build_plate_uid": "prusa-sheet:satin", "display_name": "Satin",
-                           "project_value": "satin"}),
+                           "project_value": "satin"}, PRESETS[:4]),
 ])
-def test_packaged_options_of_each_machine(source, sheet):
+def test_packaged_options_of_each_machine(source, sheet, presets):
     options = zm.list_project_options(options_request(source["machine_uid"], source["nozzle_uid"]))
     assert options == {
         **source, **packaged_contracts(), "application_version": VERSION, "slicer_id": "PrusaSlicer",
         "build_plates": [sheet],
         "print_profiles": [{"available": True, "name": source["default_print_profile_name"]}],
-        "filament_profiles": [{"available": True, "material_type": "PLA", "name": "Prusament PLA"}],
+        "filament_profiles": [{"available": True, "material_type": kind, "name": name} for name, kind in presets],
     }
 
 
@@ -173,23 +181,59 @@ def test_catalog_file_is_read_where_it_lies(crafted_data, tmp_path):
     assert options(crafted_data, None) == MISSING
 
 
+def load_petg(name="Prusament PETG"):
+    return [{"op": "replace", "path": "/preset/materials/0/name", "value": name},
+            {"op": "replace", "path": "/configuration/filament_settings/filament_type/0", "value": "PETG"}]
+
+
 def test_options_of_a_crafted_source(crafted_data):
-    crafted = catalog(source(nozzle_uid="nozzle:0.6mm"),
-                      source(display_name="first", default_filament_profile_names=["B", "A", "B", "B"],
+    # Sources of one machine and nozzle are that hardware with other presets loaded: the options offer
+    # every preset they load, once, typed as the slot that loads it ("" when none does).
+    crafted = catalog(source(nozzle_uid="nozzle:0.6mm", default_filament_profile_names=["Other"]),
+                      source(display_name="first",
+                             default_filament_profile_names=["Prusament PLA", "B", "Prusament PLA"],
                              default_print_profile_name=["any", "value"], build_plates="replaced"),
-                      source(display_name="second"))
+                      source(display_name="second", config_patch=load_petg(),
+                             default_filament_profile_names=["Prusament PETG", "B"]))
     assert options(crafted_data, crafted) == {
         "process_settings_contract": TARGET["process_settings_contract"],
         "material_settings_contract": TARGET["material_settings_contract"],
         "application_version": VERSION, "slicer_id": "PrusaSlicer",
         "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm", "display_name": "first",
-        "default_filament_profile_names": ["B", "A", "B", "B"], "default_print_profile_name": ["any", "value"],
+        "default_filament_profile_names": ["Prusament PLA", "B", "Prusament PLA"],
+        "default_print_profile_name": ["any", "value"],
         "build_plates": [{"build_plate_uid": "prusa-sheet:satin", "display_name": "Satin Sheet",
                           "project_value": "satin"}],
         "print_profiles": [{"available": True, "name": ["any", "value"]}],
-        "filament_profiles": [{"available": True, "material_type": "PLA", "name": "B"},
-                              {"available": True, "material_type": "PLA", "name": "A"}],
+        "filament_profiles": [{"available": True, "material_type": "PLA", "name": "Prusament PLA"},
+                              {"available": True, "material_type": "", "name": "B"},
+                              {"available": True, "material_type": "PETG", "name": "Prusament PETG"}],
     }
+
+
+@pytest.mark.parametrize("members, selected", [
+    ({"source_materials": [{"material_type": "PETG"}]}, "second"),
+    ({"source_materials": [{"material_type": "PETG"}], "native_filament_profile_names": ["Prusament PETG"]}, "second"),
+    ({"native_filament_profile_names": ["Prusament PETG"]}, "second"),
+    # A type behind an alias, a slot read through the slot map, and a palette slot without a type.
+    ({"source_materials": [{"material_type": "PET"}]}, "second"),
+    ({"source_materials": [{"name": "any"}, {"material_type": "PETG"}], "filament_source_slots": [None, 0]}, "second"),
+    ({"source_materials": [{"material_type": "PLA"}]}, "first"),
+    # What no source holds keeps the first source, whose checks then word the refusal.
+    ({"source_materials": [{"material_type": "ABS"}]}, "first"),
+    ({"source_materials": [{"material_type": "PETG"}], "native_filament_profile_names": ["Prusament PLA"]}, "first"),
+    ({"source_materials": [{"material_type": "PETG"}], "filament_source_slots": [1]}, "first"),
+    ({"source_materials": [{"material_type": "PETG"}], "filament_source_slots": [-1]}, "first"),
+    ({"source_materials": "PETG"}, "first"),
+])
+def test_a_palette_selects_the_source_that_loads_it(crafted_data, members, selected):
+    target = {**TARGET, "material_settings_contract": {"fields": {}, "type_aliases": {"PET": "PETG"}}}
+    crafted = catalog(source(display_name="first", default_filament_profile_names=["Prusament PLA"]),
+                      source(display_name="second", config_patch=load_petg(),
+                             default_filament_profile_names=["Prusament PETG"]))
+    files = {"translations/targets/prusa.json": target, CATALOG_PATH: crafted}
+    records = crafted_data(files, [call("list_project_options", options_request(**members))])
+    assert records[0]["result"]["display_name"] == selected
 
 
 @pytest.mark.parametrize("sources, sheet", [

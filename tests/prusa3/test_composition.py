@@ -151,13 +151,21 @@ def test_a_slot_swap_moves_every_per_slot_member():
      "source material slot must be a nonnegative integer"),
     ({"filament_colour": ["#000000"], "filament_source_slots": [2]}, "source material slot is out of range"),
     ({"source_materials": ["PLA"]}, "each source material must be an object"),
-    ({"source_materials": [{"material_type": "PETG"}]},
-     "material type differs from native preset; provide a config exported with that material"),
+    ({"source_materials": [{"material_type": "PETG"}]}, "material type differs from native preset in slot 0: "
+     "requested 'PETG', native 'PLA'; provide a config exported with that material"),
+    ({"source_materials": [{}, {"material_type": "PLA+"}]}, "material type differs from native preset in slot 1: "
+     "requested 'PLA+', native 'PETG'; provide a config exported with that material"),
+    ({"source_materials": [{"material_type": "PLA"}, {}], "filament_source_slots": [1, 0]},
+     "material type differs from native preset in slot 0: requested 'PLA', native 'PETG'; provide a config exported "
+     "with that material"),
     ({"source_materials": [{"native_settings": []}]}, "per-slot native_settings must be an object"),
     ({"source_materials": [{"colour": "#000000", "native_settings": {"filament_colour": "#111111"}}]},
      "conflicting native filament_colour and palette colour"),
-    ({"source_materials": [{"native_settings": {"filament_type": "PETG"}}]},
-     "material type override differs from native preset; use an exported native config"),
+    ({"source_materials": [{"native_settings": {"filament_type": "PETG"}}]}, "material type override differs from "
+     "native preset in slot 0: requested 'PETG', native 'PLA'; use an exported native config"),
+    ({"source_materials": [{"native_settings": {"filament_type": ["P" * 300]}}]}, "material type override differs "
+     "from native preset in slot 0: requested '[\"" + "P" * 198 + "...', native 'PLA'; use an exported native config"),
+    ({"source_materials": [{"native_settings": {"x" * 300: 1}}]}, "unsupported material override '" + "x" * 200 + "...'"),
     ({"source_materials": [{"native_settings": {"retract_length": 1}}]}, "unsupported material override 'retract_length'"),
     ({"filament_colour": ["#FF800"]}, "material colour must be #RRGGBB"),
     ({"filament_colour": ["#GG8000"]}, "material colour contains non-hex digits"),
@@ -278,7 +286,7 @@ def test_merge_refuses_sources_that_disagree():
 
 
 def packaged_machines():
-    return [(s["machine_uid"], s["nozzle_uid"]) for s in zm.list_machines("PrusaSlicer")["sources"]]
+    return list(dict.fromkeys((s["machine_uid"], s["nozzle_uid"]) for s in zm.list_machines("PrusaSlicer")["sources"]))
 
 
 @pytest.mark.parametrize("machine_uid, nozzle_uid", packaged_machines())
@@ -301,6 +309,44 @@ def test_every_packaged_machine_composes_from_the_catalog(machine_uid, nozzle_ui
         zm.compose_project_settings({**request, "source_materials": [
             {"material_type": "PLA", "native_filament_profile_name": "Nope"}]})
     assert error.value.detail["ready"] is False
+
+
+CF = "Prusament PETG Carbon Fiber"
+
+
+@pytest.mark.parametrize("machine_uid, slot, preset, temperatures", [
+    ("prusa:mk4s", {"material_type": "PETG"}, "Prusament PETG", [250, 90]),
+    ("prusa:mk4s", {"material_type": "ABS"}, "Prusa ABS", [255, 110]),
+    ("prusa:mk4s", {"material_type": "ABS", "native_filament_profile_name": "Generic ABS"}, "Generic ABS", [260, 110]),
+    # PrusaSlicer types flexible filaments FLEX; a TPU palette slot takes them.
+    ("prusa:mk4s", {"material_type": "TPU"}, "Prusament TPU 95A", [230, 65]),
+    ("prusa:mk4s", {"material_type": "PETG", "native_filament_profile_name": CF}, CF, [265, 90]),
+    ("prusa:coreone", {"material_type": "ASA"}, "Prusament ASA", [260, 110]),
+    ("prusa:coreone", {"material_type": "PETG", "native_filament_profile_name": CF}, CF, [265, 85]),
+    ("prusa:coreone", {"material_type": "PLA"}, "Prusament PLA", [225, 60]),
+])
+def test_single_tool_printers_load_the_preset_a_palette_asks_for(machine_uid, slot, preset, temperatures):
+    request = {**TARGET, "project_source": "zorvik_native", "machine_uid": machine_uid, "nozzle_uid": "nozzle:0.4mm",
+               "source_materials": [{**slot, "colour": "#123456"}]}
+    resolution = zm.resolve_project_materials(request)
+    assert (resolution["ready"], resolution["materials"][0]["selected_profile_name"]) == (True, preset)
+    result = zm.compose_project_settings(request)
+    effective = result["effective_settings"]
+    assert (effective["filament_settings_id"], effective["filament_colour"]) == ([preset], ["#123456"])
+    filament = result["project_settings"]["config_containers"][0]["configuration"]["filament_settings"]
+    assert [filament["temperature"], filament["bed_temperature"]] == [[temperatures[0]], [temperatures[1]]]
+    assert result["material_source"]["source_profile_names"] == [preset]
+
+
+def test_the_mmu3_loads_no_flexible_preset():
+    request = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s-mmu3",
+               "nozzle_uid": "nozzle:0.4mm", "source_materials": [{"material_type": "TPU"}]}
+    message = ("^PrusaSlicer 3: material type differs from native preset in slot 0: requested 'TPU', native 'PLA'; "
+               "provide a config exported with that material$")
+    with pytest.raises(ValueError, match=message):
+        zm.resolve_project_materials(request)
+    with pytest.raises(ValueError, match=message):
+        zm.compose_project_settings(request)
 
 
 def packaged_prusa_target():

@@ -10,7 +10,10 @@ from .native_projects import edited
 TARGET = {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12"}
 MMU3 = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s-mmu3", "nozzle_uid": "nozzle:0.4mm"}
 COLOURS = ["#101010", "#202020", "#303030", "#404040", "#505050"]
-NATIVE = "#FF8000"
+# Prusa's presets loaded into the five slots, their native types and colours.
+SLOTS = ["Prusament PLA", "Prusament PETG", "Prusament ASA", "Prusa ABS", "Prusament PLA"]
+TYPES = ["PLA", "PETG", "ASA", "ABS", "PLA"]
+NATIVE = ["#FF8000", "#FF8000", "#FFF2EC", "#FFF2EC", "#FF8000"]
 
 
 def container_of(project):
@@ -18,7 +21,7 @@ def container_of(project):
 
 
 def palette(count, **extra):
-    return [{"material_type": "PLA", "colour": COLOURS[k], **extra} for k in range(count)]
+    return [{"material_type": TYPES[k], "colour": COLOURS[k], **extra} for k in range(count)]
 
 
 def test_lists_the_feeder_as_its_own_machine():
@@ -26,7 +29,7 @@ def test_lists_the_feeder_as_its_own_machine():
     assert ("prusa:mk4s-mmu3", "nozzle:0.4mm") in uids
     options = zm.list_project_options({**TARGET, "machine_uid": "prusa:mk4s-mmu3", "nozzle_uid": "nozzle:0.4mm"})
     assert (options["display_name"], options["default_filament_profile_names"]) == (
-        "Original Prusa MK4S MMU3 0.4 nozzle", ["Prusament PLA"] * 5)
+        "Original Prusa MK4S MMU3 0.4 nozzle", SLOTS)
 
 
 def test_the_catalog_configuration_is_one_tool_with_five_slots():
@@ -39,30 +42,32 @@ def test_the_catalog_configuration_is_one_tool_with_five_slots():
     configuration = container["configuration"]
     assert configuration["printer_settings"]["single_extruder_multi_material"] is True
     assert {len(values) for values in configuration["filament_settings"].values()} == {5}
-    assert configuration["project_settings"]["extruder_colour"] == [NATIVE] * 5
+    assert configuration["project_settings"]["extruder_colour"] == NATIVE
     assert len(configuration["project_settings"]["wiping_volumes_matrix"]) == 25
     # One tool: the per-tool settings keep one element.
     assert {len(values) for values in configuration["toolprint_settings"].values()} == {1}
     effective = result["effective_settings"]
-    assert (effective["nozzle_diameter"], effective["filament_settings_id"]) == ([0.4], ["Prusament PLA"] * 5)
-    # Purge 140 x 81.25 % with the custom matrix off, plus the ramming of the MMU3 parameters.
-    assert effective["prime_volume"] == pytest.approx(113.75 + 100 * 201.5806 * 0.25 / 100)
-    assert result["material_source"]["source_profile_names"] == ["Prusament PLA"] * 5
+    assert (effective["nozzle_diameter"], effective["filament_settings_id"]) == ([0.4], SLOTS)
+    # With the custom matrix off: the purge of 140 times the largest multiplier (100 % of the PETG, ASA and ABS
+    # presets) plus the largest ramming of their MMU3 parameters (the PETG/ABS ramming, 5 x 42.4194 at 100 %).
+    assert effective["prime_volume"] == pytest.approx(140 + 100 * 212.097 * 0.25 / 100)
+    assert result["material_source"]["source_profile_names"] == SLOTS
 
 
+# Four materials are Prusa's PLA, PETG, ASA and ABS, each in the slot that loads it.
 @pytest.mark.parametrize("count", [1, 2, 3, 4, 5])
 def test_composes_one_to_five_materials_into_the_native_slots(count):
     request = {**MMU3, "source_materials": palette(count)}
     result = zm.compose_project_settings(request)
     configuration = container_of(result["project_settings"])["configuration"]
-    expected = COLOURS[:count] + [NATIVE] * (5 - count)
+    expected = COLOURS[:count] + NATIVE[count:]
     assert configuration["project_settings"]["extruder_colour"] == expected
     assert configuration["filament_settings"]["filament_colour"] == expected
     assert result["effective_settings"]["filament_colour"] == expected
     assert result["slot_projection"] == {"output_slot_count": 5, "source_to_output": [0, 1, 2, 3, 4]}
     resolution = zm.resolve_project_materials(request)
     assert (resolution["ready"], resolution["build_plate_uid"]) == (True, "prusa-sheet:satin")
-    assert [m["selected_profile_name"] for m in resolution["materials"]] == ["Prusament PLA"] * count
+    assert [m["selected_profile_name"] for m in resolution["materials"]] == SLOTS[:count]
 
 
 def test_refuses_a_sixth_material():
@@ -81,7 +86,7 @@ def tuned_project():
     def distinguish(document):
         container = container_of(document)
         for k, material in enumerate(container["preset"]["materials"]):
-            material["id"] = f"pla-{k}"
+            material["id"] = f"slot-{k}"
         tools = container["preset"]["hw_config"]["tools"]
         tools["0.0"] = {"slicer_material": "spool-0", "material_package_instance": "package-0"}
         tools["0.1"] = {"slicer_material": "spool-1", "material_package_instance": "package-1"}
@@ -90,11 +95,12 @@ def tuned_project():
 
 
 def test_a_slot_swap_moves_every_per_slot_member_of_the_feeder():
-    request = {**TARGET, "filament_source_slots": [1, 0, 3], "source_materials": [{"material_type": "PLA"}] * 3}
+    request = {**TARGET, "filament_source_slots": [1, 0, 3],
+               "source_materials": [{"material_type": TYPES[k]} for k in (1, 0, 3)]}
     result = zm.compose_project_settings(tuned_project(), request)
     container = container_of(result["project_settings"])
     order = [1, 0, 3, 3, 4]
-    assert [m["id"] for m in container["preset"]["materials"]] == [f"pla-{k}" for k in order]
+    assert [m["id"] for m in container["preset"]["materials"]] == [f"slot-{k}" for k in order]
     filament = container["configuration"]["filament_settings"]
     assert filament["temperature"] == [210 + k for k in order]
     assert filament["filament_colour"] == [COLOURS[k] for k in order]
@@ -144,8 +150,8 @@ def test_merges_two_feeder_projects_into_one_palette():
     assert result["source_slot_mappings"][1]["slots"][2] == {
         "output_slot_id": 7, "output_slot_index": 2, "source_slot_id": 7, "source_slot_index": 2}
     configuration = container_of(result["project_settings"])["configuration"]
-    assert configuration["filament_settings"]["temperature"] == [215, 215, 225, 215, 215]
-    assert configuration["project_settings"]["extruder_colour"] == COLOURS[:3] + [NATIVE] * 2
+    assert configuration["filament_settings"]["temperature"] == [225, 250, 225, 255, 225]
+    assert configuration["project_settings"]["extruder_colour"] == COLOURS[:3] + NATIVE[3:]
     matrix = configuration["project_settings"]["wiping_volumes_matrix"]
     assert [matrix[row * 5:row * 5 + 5] for row in range(5)] == [
         [0, 140, 70, 140, 140], [140, 0, 70, 140, 140], [70, 70, 0, 140, 140],

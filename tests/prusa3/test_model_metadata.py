@@ -52,10 +52,15 @@ def refusal(project, request):
     return str(caught.value)
 
 
+CONTENT_TYPES = [{"extension": "rels", "media_type": "application/vnd.openxmlformats-package.relationships+xml"},
+                 {"extension": "model", "media_type": "application/vnd.ms-package.3dmanufacturing-3dmodel+xml"},
+                 {"extension": "json", "media_type": "application/json"}]
+
+
 def description(build_items, parts):
     return {
         "build_items": build_items,
-        "content_types": [{"extension": "json", "media_type": "application/json"}],
+        "content_types": CONTENT_TYPES,
         "parts": parts,
         "relationships": [],
         "root_model": {"external_metadata": [], "metadata": [{"name": "Application", "value": "PrusaSlicer-3.0.0-alpha12"}],
@@ -386,3 +391,78 @@ def test_ids_beyond_the_signed_range_keep_their_value():
     request = plain_request(assembly_id=2**64 - 1, parts=[{"part_id": 2**63, "material_index": 0}])
     object_ = composed_project(compose(native_project(), request))["objects"][0]
     assert (object_["id"], object_["volumes"][0]["id"]) == (2**64 - 1, 2**63)
+
+
+def saved_parts(count):
+    """The parts of a saved object: one printed body and `count` modifiers and negative volumes after it,
+    the modifiers without a material of their own, as slicers save added boxes and cylinders."""
+    parts = [{"part_id": 2, "name": "case_body.stl", "subtype": "normal_part", "material_index": 1}]
+    for i in range(count):
+        kind = ("modifier_part", "Generic-Box") if i % 2 == 0 else ("negative_part", "Generic-Cylinder")
+        parts.append({"part_id": 3 + i, "name": f"{kind[1]} {i}", "subtype": kind[0]})
+    return parts
+
+
+def test_a_saved_object_keeps_every_modifier_and_negative_volume_with_its_name():
+    request = plain_request(source_file="models/case_body.stl", parts=saved_parts(40))
+    object_ = composed_project(compose(native_project(5), request))["objects"][0]
+    assert object_["name"] == "case_body.stl"
+    assert object_["volumes"][0] == {"id": 2, "name": "case_body.stl", "type": "ModelPart",
+                                     "volume_settings": {"extruder": 2, "wipe_into_infill": False}}
+    assert [(v["id"], v["name"], v["type"]) for v in object_["volumes"][1:3]] == [
+        (3, "Generic-Box 0", "ParameterModifier"), (4, "Generic-Cylinder 1", "NegativeVolume")]
+    assert [v["type"] for v in object_["volumes"]].count("ParameterModifier") == 20
+    assert [v["type"] for v in object_["volumes"]].count("NegativeVolume") == 20
+    assert {v["volume_settings"]["extruder"] for v in object_["volumes"][1:]} == {0}
+
+
+@pytest.mark.parametrize("subtype, material, volume_type, extruder", [
+    ("normal_part", 0, "ModelPart", 1),
+    ("modifier_part", 4, "ParameterModifier", 5),
+    ("negative_part", None, "NegativeVolume", 0),
+    ("support_blocker", None, "SupportBlocker", 0),
+    ("support_enforcer", None, "SupportEnforcer", 0),
+    ("ParameterModifier", None, "ParameterModifier", 0),
+    ("NegativeVolume", 2, "NegativeVolume", 3),
+])
+def test_part_subtypes_become_native_volume_types(subtype, material, volume_type, extruder):
+    part = {"part_id": 2, "subtype": subtype}
+    if material is not None:
+        part["material_index"] = material
+    volume = composed_project(compose(native_project(5), plain_request(parts=[part])))["objects"][0]["volumes"][0]
+    assert (volume["type"], volume["volume_settings"]["extruder"]) == (volume_type, extruder)
+
+
+@pytest.mark.parametrize("members, name", [
+    ({}, None),
+    ({"source_file": "case.stl"}, "case.stl"),
+    ({"source_file": "3D/Objects/case.stl"}, "case.stl"),
+    ({"source_file": "3D/Objects/case.stl", "name": "Case lid"}, "Case lid"),
+    ({"name": ""}, ""),
+])
+def test_new_objects_are_named_by_their_entry_or_their_source_file(members, name):
+    for request in (plain_request(**members), objects_request(new_entry(**members))):
+        object_ = composed_project(compose(native_project(), request))["objects"][0]
+        assert object_.get("name") == name
+
+
+@pytest.mark.parametrize("request_, message", [
+    (plain_request(parts=[{"part_id": 2, "material_index": 0, "subtype": "modifier"}]),
+     "part subtype is not a native volume type: modifier"),
+    (plain_request(parts=[{"part_id": 2, "material_index": 0, "subtype": 1}]),
+     "part subtype is not a native volume type: 1"),
+    (plain_request(parts=[{"part_id": 2, "material_index": 0, "subtype": "x" * 300}]),
+     "part subtype is not a native volume type: " + "x" * 200 + "..."),
+    (plain_request(parts=[{"part_id": 2, "material_index": 0, "name": ["body"]}]), "part name must be text"),
+    (plain_request(name=7), "object name must be text"),
+    (plain_request(source_file=None), "object source_file must be text"),
+    (plain_request(parts=[{"part_id": 2, "subtype": "modifier_part", "material_index": 5}]),
+     "part material index is outside native slots"),
+])
+def test_refused_names_and_subtypes(request_, message):
+    assert refusal(native_project(5), request_) == prefixed(message)
+
+
+def test_a_model_part_still_needs_its_material():
+    assert refusal(native_project(5), plain_request(parts=[{"part_id": 2, "subtype": "normal_part"}])) == \
+        "[json.exception.out_of_range.403] key 'material_index' not found"

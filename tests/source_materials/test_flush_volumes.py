@@ -40,12 +40,21 @@ def test_fills_missing_flush_volumes_from_the_target_defaults(slicer):
     assert settings.get("flush_multiplier") == (["1", "1"] if slicer == "BambuStudio" else None)
 
 
-def test_extends_a_short_multiplier_array_to_every_nozzle():
-    source = bare_source(nozzles=2)
-    source["flush_multiplier"] = ["0.5"]
+@pytest.mark.parametrize("saved, nozzles, composed", [
+    (["0.5"], 2, ["0.5", "1"]),
+    (["0.5", "0.6", "0.7"], 2, ["0.5", "0.6", "0.7"]),
+    ("0.5", 1, ["0.5"]),
+    ("0.5", 2, ["0.5", "1"]),
+])
+def test_extends_the_multiplier_to_every_nozzle(saved, nozzles, composed):
+    source = {**bare_source(nozzles=nozzles), "flush_multiplier": saved}
     settings = compose(source, "BambuStudio", source_materials=fx.palette(["PLA"]))
-    assert settings["flush_multiplier"] == ["0.5", "1"]
-    source["flush_multiplier"] = "0.5"
+    assert settings["flush_multiplier"] == composed
+
+
+@pytest.mark.parametrize("saved", [None, 0.5, {"0": "0.5"}])
+def test_refuses_a_multiplier_that_is_no_text_or_array(saved):
+    source = {**bare_source(), "flush_multiplier": saved}
     with pytest.raises(ValueError, match=r"^project\.flush_multiplier must be an array$"):
         compose(source, "BambuStudio", source_materials=fx.palette(["PLA"]))
 

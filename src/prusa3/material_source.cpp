@@ -1,0 +1,100 @@
+#include "prusa3/material_source.hpp"
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "prusa3/catalog.hpp"
+#include "prusa3/source_materials.hpp"
+
+namespace zorvik {
+namespace {
+
+bool same_hardware(const json& source, const json& request) {
+    return source.at("machine_uid") == request.at("machine_uid") && source.at("nozzle_uid") == request.at("nozzle_uid");
+}
+
+bool holds_named_presets(const json& materials, const json& request) {
+    const auto names = request.find("native_filament_profile_names");
+    if (names == request.end()) return true;
+    if (!names->is_array() || names->empty() || (names->size() != 1 && names->size() != materials.size())) return false;
+    for (std::size_t slot = 0; slot < materials.size(); ++slot) {
+        if (names->at(names->size() == 1 ? 0 : slot) != materials.at(slot).value("name", json())) return false;
+    }
+    return true;
+}
+
+bool holds_palette(const json& materials, const json& filament, const json& request, const json& target) {
+    const json palette = request.value("source_materials", json::array());
+    const json slot_map = request.value("filament_source_slots", json::array());
+    if (!palette.is_array() || !slot_map.is_array()) return false;
+    const auto types = filament.find("filament_type");
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const json& entry = palette.at(i);
+        if (!entry.is_object()) return false;
+        std::uint64_t slot = i;
+        if (i < slot_map.size() && !slot_map.at(i).is_null()) {
+            const json& mapped = slot_map.at(i);
+            if (!mapped.is_number_unsigned() && !(mapped.is_number_integer() && mapped.get<std::int64_t>() >= 0)) {
+                return false;
+            }
+            slot = mapped.get<std::uint64_t>();
+        }
+        if (slot >= materials.size()) return false;
+        if (const auto name = entry.find("native_filament_profile_name");
+            name != entry.end() && *name != materials.at(slot).value("name", json())) {
+            return false;
+        }
+        const auto type = entry.find("material_type");
+        if (type == entry.end() || type->is_null()) continue;
+        if (!type->is_string() || types == filament.end() || !types->is_array() || slot >= types->size()) return false;
+        if (types->at(slot) != json(prusa3_material_type(*type, target))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const json& select_prusa3_material_source(const json& catalog, const json& request, const json& target) {
+    const json& first = select_prusa3_catalog_source(catalog, request);
+    if (!request.contains("native_filament_profile_names") && !request.contains("source_materials")) return first;
+    for (const json& source : catalog.at("sources")) {
+        if (!same_hardware(source, request)) continue;
+        const json container = resolve_prusa3_catalog_config(catalog, source);
+        const json& preset = container.at("preset");
+        if (holds_named_presets(preset.at("materials"), request) &&
+            holds_palette(preset.at("materials"), container.at("configuration").at("filament_settings"), request,
+                          target)) {
+            return source;
+        }
+    }
+    return first;
+}
+
+json list_prusa3_filament_profiles(const json& catalog, const json& request) {
+    json profiles = json::array();
+    std::unordered_set<std::string> listed;
+    for (const json& source : catalog.at("sources")) {
+        if (!same_hardware(source, request)) continue;
+        const json container = resolve_prusa3_catalog_config(catalog, source);
+        const json& materials = container.at("preset").at("materials");
+        const json& filament = container.at("configuration").at("filament_settings");
+        for (const json& name : source.at("default_filament_profile_names")) {
+            std::string text = name.get<std::string>();
+            if (!listed.insert(text).second) continue;
+            json type = "";
+            for (std::size_t slot = 0; slot < materials.size(); ++slot) {
+                if (materials.at(slot).value("name", json()) != name) continue;
+                if (const auto types = filament.find("filament_type");
+                    types != filament.end() && types->is_array() && slot < types->size() && types->at(slot).is_string()) {
+                    type = types->at(slot);
+                }
+                break;
+            }
+            profiles.push_back({{"available", true}, {"material_type", std::move(type)}, {"name", std::move(text)}});
+        }
+    }
+    return profiles;
+}
+
+}  // namespace zorvik
