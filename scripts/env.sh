@@ -34,6 +34,7 @@ ensure_debian_header() {
 }
 
 ensure_tinyxml2() { ensure_debian_header tinyxml2.h libtinyxml2-dev; }
+ensure_simdjson() { ensure_debian_header simdjson.h libsimdjson-dev; }
 ensure_gtest() { ensure_debian_header gtest/gtest.h libgtest-dev; }
 
 ensure_venv() {

@@ -3,6 +3,7 @@
 # ZORVIK_SANITIZE=1 builds and runs under AddressSanitizer and UBSan.
 source "$(dirname "$0")/env.sh"
 ensure_tinyxml2
+ensure_simdjson
 ensure_gtest
 ensure_venv
 BUILD="${ZORVIK_BUILD_DIR:-$ROOT/build/test}"

@@ -349,12 +349,20 @@ ANYCUBIC_FILAMENTS = [
     for kind, material in (("PLA", "pla"), ("PETG", "petg"), ("ABS", "abs"), ("TPU", "tpu"))
 ]
 ANYCUBIC_PROCESS_BASES = {"fdm_process_common": None}
-# Anycubic names its processes "0.NNmm Standard" and "0.NNmm High Quality"; only the 0.20mm
-# Standard ones are public, so each machine offers that one.
-ANYCUBIC_PROCESSES = [proc(f"0.20mm Standard @Anycubic {machine} 0.4 nozzle", "0.20", "Standard", "GP004",
-                           "fdm_process_common") for machine in ("Kobra S1", "Kobra 3")]
+# Anycubic names its processes "0.NNmm Standard" and "0.NNmm High Quality", each inheriting fdm_process_common
+# directly. Its process list names nine for the Kobra 3 0.4 (0.28mm Standard and three High Quality ones
+# besides these); only the ones whose files are public are packaged.
+ANYCUBIC_PROCESS_NAMES = {
+    "Kobra S1": ["0.08mm Standard", "0.12mm Standard", "0.16mm Standard", "0.20mm Standard", "0.24mm Standard",
+                 "0.28mm Standard", "0.20mm High Quality"],
+    "Kobra 3": ["0.08mm Standard", "0.12mm Standard", "0.16mm Standard", "0.20mm Standard", "0.24mm Standard"],
+}
+# The vendor's values replace the generic ones a quality name would bring, so every one starts as a Standard.
+ANYCUBIC_PROCESSES = [proc(f"{process} @Anycubic {machine} 0.4 nozzle", process[:4], "Standard", "GP004",
+                           "fdm_process_common")
+                      for machine, processes in ANYCUBIC_PROCESS_NAMES.items() for process in processes]
 ANYCUBIC_OFFERS = {
-    (uid, "0.4"): ([f"0.20mm Standard @Anycubic {machine} 0.4 nozzle"],
+    (uid, "0.4"): ([f"{process} @Anycubic {machine} 0.4 nozzle" for process in ANYCUBIC_PROCESS_NAMES[machine]],
                    f"0.20mm Standard @Anycubic {machine} 0.4 nozzle",
                    [f["name"] for f in ANYCUBIC_FILAMENTS if f"@Anycubic {machine} " in f["name"]])
     for uid, machine in (("anycubic:kobra_s1", "Kobra S1"), ("anycubic:kobra_3", "Kobra 3"))

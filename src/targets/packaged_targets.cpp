@@ -7,6 +7,7 @@
 
 #include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
+#include "targets/contract_scan.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
@@ -16,19 +17,12 @@ namespace fs = std::filesystem;
 namespace zorvik {
 namespace {
 
-// A selected document's text and contract: selection reads only `target_contract`, so no
-// document is built in full before it is known to be wanted.
-struct SelectedTarget {
-    std::string text;
-    json contract;
-};
-
 // The document each slicer selects (by `application_version`, or its only document when that
 // is empty), in one pass over the directory. The failures are those of looking the slicers up
 // one after another: only the first slicer's repeat ends the pass at once, since a later
 // lookup runs only after a pass that found no broken document.
-std::vector<SelectedTarget> select_packaged_targets(std::span<const std::string> slicer_ids,
-                                                    std::string_view application_version, const fs::path& data_root) {
+std::vector<json> select_packaged_targets(std::span<const std::string> slicer_ids, std::string_view application_version,
+                                          const fs::path& data_root) {
     const fs::path directory = data_root / "translations" / "targets";
     std::error_code error;
     const fs::file_status status = fs::status(directory, error);
@@ -40,21 +34,27 @@ std::vector<SelectedTarget> select_packaged_targets(std::span<const std::string>
     }
     const std::vector<json> wanted_slicers(slicer_ids.begin(), slicer_ids.end());
     const json wanted_version(application_version);
-    std::vector<SelectedTarget> matches;
+    std::vector<json> matches;
     std::vector<std::optional<std::size_t>> kept(slicer_ids.size());  // index into matches
     std::vector<bool> repeated(slicer_ids.size(), false);
     // Every .json entry is checked and parsed, so a broken document fails every lookup.
     for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
         if (entry.path().extension() != ".json") continue;
         const std::string relative = "translations/targets/" + entry.path().filename().string();
-        std::string text = read_file_text(resolve_native_source_path(data_root, relative));
-        json document = parse_json_object_member(text, "packaged target", "target_contract");
-        const json& contract = document.at("target_contract");
-        const json& slicer = contract.at("slicer_id");
+        const std::string text = read_file_text(resolve_native_source_path(data_root, relative));
+        // The fast pass checks the document whole and reads the two contract keys; on any doubt
+        // the library reads it (building only the contract), so its failures keep its words.
+        std::optional<ContractKeys> keys = scan_target_contract(text);
+        json fallback;
+        if (!keys) fallback = parse_json_object_member(text, "packaged target", "target_contract");
+        const json& slicer = keys ? keys->slicer_id : fallback.at("target_contract").at("slicer_id");
+        const auto version = [&]() -> const json& {
+            return keys ? keys->application_version : fallback.at("target_contract").at("application_version");
+        };
         std::optional<std::size_t> match;
         for (std::size_t i = 0; i < wanted_slicers.size(); ++i) {
             if (slicer != wanted_slicers[i]) continue;
-            if (!application_version.empty() && contract.at("application_version") != wanted_version) continue;
+            if (!application_version.empty() && version() != wanted_version) continue;
             if (kept[i]) {
                 if (i == 0) throw_project_settings_error("packaged slicer/version selection is not unique");
                 repeated[i] = true;
@@ -62,7 +62,7 @@ std::vector<SelectedTarget> select_packaged_targets(std::span<const std::string>
             }
             if (!match) {
                 match = matches.size();
-                matches.push_back(SelectedTarget{std::move(text), contract});
+                matches.push_back(parse_json_object_text(text, "packaged target"));
             }
             kept[i] = match;
         }
@@ -74,18 +74,17 @@ std::vector<SelectedTarget> select_packaged_targets(std::span<const std::string>
         }
         if (repeated[i]) throw_project_settings_error("packaged slicer/version selection is not unique");
     }
-    std::vector<SelectedTarget> selected;
+    std::vector<json> selected;
     selected.reserve(slicer_ids.size());
     for (auto slot = kept.begin(); slot != kept.end(); ++slot) {
-        SelectedTarget& match = matches[**slot];
+        json& match = matches[**slot];
         const bool shared = std::find(slot + 1, kept.end(), *slot) != kept.end();
         selected.push_back(shared ? match : std::move(match));
     }
     return selected;
 }
 
-SelectedTarget select_packaged_target(std::string_view slicer_id, std::string_view application_version,
-                                      const fs::path& data_root) {
+json select_packaged_target(std::string_view slicer_id, std::string_view application_version, const fs::path& data_root) {
     const std::string slicer(slicer_id);
     return std::move(select_packaged_targets({&slicer, 1}, application_version, data_root).front());
 }
@@ -94,13 +93,13 @@ SelectedTarget select_packaged_target(std::string_view slicer_id, std::string_vi
 
 json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
                                    const fs::path& data_root) {
-    return parse_json_object_text(select_packaged_target(slicer_id, application_version, data_root).text,
-                                  "packaged target");
+    return select_packaged_target(slicer_id, application_version, data_root);
 }
 
 json load_packaged_target_contract(std::string_view slicer_id, std::string_view application_version,
                                    const fs::path& data_root) {
-    return select_packaged_target(slicer_id, application_version, data_root).contract;
+    json document = select_packaged_target(slicer_id, application_version, data_root);
+    return std::move(document.at("target_contract"));
 }
 
 std::string load_packaged_target(std::string_view slicer_id, std::string_view application_version,
@@ -111,9 +110,7 @@ std::string load_packaged_target(std::string_view slicer_id, std::string_view ap
 std::vector<std::string> load_packaged_targets(std::span<const std::string> slicer_ids, const fs::path& data_root) {
     std::vector<std::string> texts;
     texts.reserve(slicer_ids.size());
-    for (const SelectedTarget& target : select_packaged_targets(slicer_ids, "", data_root)) {
-        texts.push_back(parse_json_object_text(target.text, "packaged target").dump());
-    }
+    for (const json& target : select_packaged_targets(slicer_ids, "", data_root)) texts.push_back(target.dump());
     return texts;
 }
 

@@ -23,13 +23,13 @@ def readme_rows():
         uid = re.fullmatch(r".*\(`([^`]+)`\)", cells[1]).group(1)
         nozzles = {f"nozzle:{n.strip()}mm" for n in cells[2].split(",")}
         # Parentheses explain; a preset named in backticks is a claim all the same.
-        materials = {m.strip() for m in re.sub(r"\([^)]*\)", "", cells[4]).split(",")}
-        rows.append((*target, uid, nozzles, split(cells[3]), materials, set(re.findall(r"`([^`]+)`", cells[4]))))
+        presets = set(re.findall(r"`([^`]+)`", cells[4]))
+        rows.append((*target, uid, nozzles, split(cells[3]), split(cells[4]), presets))
     return rows
 
 
 def split(cell):
-    return {part.strip() for part in cell.split(",")}
+    return {part.strip() for part in re.sub(r"\([^)]*\)", "", cell).split(",")}
 
 
 def process_family(name):

@@ -378,6 +378,26 @@ PROCESS_FACTS = {
         ("0.2", "200", "270", "300", "10000", "5000", "2", "15%"),
     ("AnycubicSlicerNext", "0.20mm Standard @Anycubic Kobra 3 0.4 nozzle"):
         ("0.2", "130", "300", "350", "10000", "5000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.08mm Standard @Anycubic Kobra S1 0.4 nozzle"):
+        ("0.08", "80", "200", "300", "10000", "5000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.12mm Standard @Anycubic Kobra S1 0.4 nozzle"):
+        ("0.12", "150", "300", "300", "10000", "5000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.16mm Standard @Anycubic Kobra S1 0.4 nozzle"):
+        ("0.16", "200", "300", "300", "10000", "5000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.20mm High Quality @Anycubic Kobra S1 0.4 nozzle"):
+        ("0.2", "60", "180", "300", "4000", "2000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.24mm Standard @Anycubic Kobra S1 0.4 nozzle"):
+        ("0.24", "200", "230", "300", "10000", "5000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.28mm Standard @Anycubic Kobra S1 0.4 nozzle"):
+        ("0.28", "200", "200", "300", "10000", "5000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.08mm Standard @Anycubic Kobra 3 0.4 nozzle"):
+        ("0.08", "200", "450", "500", "10000", "5000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.12mm Standard @Anycubic Kobra 3 0.4 nozzle"):
+        ("0.12", "130", "430", "350", "10000", "5000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.16mm Standard @Anycubic Kobra 3 0.4 nozzle"):
+        ("0.16", "130", "300", "350", "10000", "5000", "2", "15%"),
+    ("AnycubicSlicerNext", "0.24mm Standard @Anycubic Kobra 3 0.4 nozzle"):
+        ("0.24", "120", "200", "350", "10000", "5000", "2", "15%"),
     ("FlashStudio", "0.20mm Standard @Flashforge AD5M Pro 0.4 Nozzle"):
         ("0.2", "200", "270", "500", "10000", "5000", "2", "15%"),
     ("FlashStudio", "0.12mm Fine @Flashforge AD5M Pro 0.4 Nozzle"):

@@ -119,3 +119,72 @@ def test_the_template_import_targets_are_looked_up_in_their_order(tree, missing,
     for slicer in repeated:
         tree.target(slicer, "2")
     assert tree.call("detect_template_source", None, None) == ("ValueError", message)
+
+
+
+def sibling(middle=b'"slicer_id":"Other","application_version":"1"', tail=b'"x":[1,2.5,"s"]'):
+    """A target document of another slicer, its contract body and last member as raw bytes."""
+    return b'{"target_contract":{' + middle + b"}," + tail + b"}"
+
+
+def nested(levels):
+    return b'"x":' + b"[" * levels + b"]" * levels
+
+
+AT = "invalid packaged target JSON: [json.exception.parse_error.101] parse error at line 1, column "
+VALUE = "syntax error while parsing value - "
+SOLO = [("ok", '{"application_version":"5","slicer_id":"Solo"}'),
+        ("ok", {"application_version": "5", "schema_version": 1, "slicer_id": "Solo", "sources": []})]
+NOT_UNIQUE = "packaged slicer/version selection is not unique"
+
+
+# A sibling that the JSON library refuses fails every lookup in the library's own words; what it
+# accepts (a byte-order mark, a huge integer, 512 levels, repeated keys with the last kept) passes.
+@pytest.mark.parametrize("content, outcome", [
+    (sibling()[:30], AT + "31: syntax error while parsing object key - invalid string: missing closing quote; "
+                          "last read: '\"slicer_id'; expected string literal"),
+    (sibling()[:-1], AT + "83: syntax error while parsing object - unexpected end of input; expected '}'"),
+    (sibling(tail=b'"x":"a\xc3(b"'), AT + "75: " + VALUE + "invalid string: ill-formed UTF-8 byte; last read: '\"a\ufffd('"),
+    (sibling(tail=b'"x":"\xc0\xaf"'), AT + "73: " + VALUE + "invalid string: ill-formed UTF-8 byte; last read: '\"\ufffd'"),
+    (sibling(tail=b'"x":"\xed\xa0\x80"'),
+     AT + "74: " + VALUE + "invalid string: ill-formed UTF-8 byte; last read: '\"\ufffd\ufffd'"),
+    (sibling(tail=b'"x":"\xf4\x90\x80\x80"'),
+     AT + "74: " + VALUE + "invalid string: ill-formed UTF-8 byte; last read: '\"\ufffd\ufffd'"),
+    (sibling(tail=b'"x":"a\x00"'), AT + "74: " + VALUE + "invalid string: control character U+0000 (NUL) must be "
+                                    "escaped to \\u0000; last read: '\"a<U+0000>'"),
+    (sibling() + b"\x00", AT + "84: " + VALUE + "invalid literal; last read: '<U+0000>'"),
+    (sibling(tail=b'"x":"\x1f"'), AT + "73: " + VALUE + "invalid string: control character U+001F (US) must be "
+                                   "escaped to \\u001F; last read: '\"<U+001F>'"),
+    (sibling(tail=b'"x":"\\uDC00"'), AT + "78: " + VALUE + "invalid string: surrogate U+DC00..U+DFFF must follow "
+                                      "U+D800..U+DBFF; last read: '\"\\uDC00'"),
+    (sibling(tail=b'"x":"\\uD800\\u0041"'), AT + "84: " + VALUE + "invalid string: surrogate U+D800..U+DBFF must be "
+                                             "followed by U+DC00..U+DFFF; last read: '\"\\uD800\\u0041'"),
+    (sibling(tail=b'"x":"\\x"'), AT + "74: " + VALUE + "invalid string: forbidden character after backslash; "
+                                  "last read: '\"\\x'"),
+    (sibling(tail=nested(512)),
+     "invalid packaged target JSON: [json.exception.parse_error.101] parse error: nesting exceeds 512 levels"),
+    (sibling(tail=b'"x":01'), AT + "73: syntax error while parsing object - unexpected number literal; expected '}'"),
+    (sibling(tail=b'"x":1.'), AT + "74: " + VALUE + "invalid number; expected digit after '.'; last read: '1.}'"),
+    (sibling(tail=b'"x":-'), AT + "73: " + VALUE + "invalid number; expected digit after '-'; last read: '-}'"),
+    (sibling(tail=b'"x":1e400'), "invalid packaged target JSON: [json.exception.out_of_range.406] number overflow "
+                                 "parsing '1e400'"),
+    (sibling(tail=b'"x":NaN'), AT + "72: " + VALUE + "invalid literal; last read: '\"x\":N'"),
+    (sibling(tail=b'"x":[1,]'), AT + "75: " + VALUE + "unexpected ']'; expected '[', '{', or a literal"),
+    (b"/**/" + sibling(), AT + "1: " + VALUE + "invalid literal; last read: '/'"),
+    (b"\xef\xbb\xbf" + sibling(), SOLO),
+    (sibling(tail=b'"x":18446744073709551616'), SOLO),
+    (sibling(tail=nested(511)), SOLO),
+    (sibling(middle=b'"slicer_id":"Solo","slicer_id":"Other","application_version":"5"'), SOLO),
+    (sibling(middle=b'"slicer_id":"Other","slicer_id":"Solo","application_version":"5"'), NOT_UNIQUE),
+    (sibling(tail=b'"target_contract":{"slicer_id":"Solo","application_version":"5"}'), NOT_UNIQUE),
+    (sibling(middle=b'"slicer_id":"Solo","application_version":"5"', tail=b'"target_contract":7'),
+     "[json.exception.type_error.304] cannot use at() with number"),
+    (sibling(middle=b'"slicer_id":"Solo"'),
+     [("RuntimeError", NOT_UNIQUE), ("ValueError", "[json.exception.out_of_range.403] key 'application_version' not found")]),
+    (sibling(middle=b'"slicer_id":"Solo","application_version":5'), [("RuntimeError", NOT_UNIQUE), SOLO[1]]),
+])
+def test_a_mutated_sibling_document(targets, content, outcome):
+    targets.write("translations/targets/zz.json", content)
+    if isinstance(outcome, str):
+        outcome = [("RuntimeError", outcome), ("ValueError", outcome)]
+    assert targets.run(("metadata_target", "Solo"), ("list_machines", "Solo", "5")) == outcome

@@ -1,0 +1,47 @@
+#include "targets/contract_scan.hpp"
+
+#include <simdjson.h>
+
+namespace zorvik {
+namespace {
+
+// The only member of `object` named `name`: none when it is absent or repeated (a repeated
+// member keeps its last value in the library, its first here).
+std::optional<simdjson::dom::element> only_member(simdjson::dom::object object, std::string_view name) {
+    std::optional<simdjson::dom::element> found;
+    for (const simdjson::dom::key_value_pair field : object) {
+        if (field.key != name) continue;
+        if (found) return std::nullopt;
+        found = field.value;
+    }
+    return found;
+}
+
+json text_or_null(simdjson::dom::element value) {
+    std::string_view text;
+    if (value.get_string().get(text)) return json();
+    return json(std::string(text));
+}
+
+}  // namespace
+
+std::optional<ContractKeys> scan_target_contract(std::string_view text) {
+    simdjson::dom::parser parser;
+    if (parser.allocate(text.size(), max_json_depth)) return std::nullopt;
+    simdjson::dom::element root;
+    // The parser refuses what parse_json refuses (NUL bytes and ill-formed UTF-8 anywhere,
+    // control characters in strings, numbers the library cannot hold, deeper nesting) and
+    // more (a byte-order mark, integers beyond 64 bits): those go to the library too.
+    if (parser.parse(text.data(), text.size(), true).get(root)) return std::nullopt;
+    simdjson::dom::object document;
+    if (root.get_object().get(document)) return std::nullopt;
+    const std::optional<simdjson::dom::element> contract_value = only_member(document, "target_contract");
+    simdjson::dom::object contract;
+    if (!contract_value || contract_value->get_object().get(contract)) return std::nullopt;
+    const std::optional<simdjson::dom::element> slicer = only_member(contract, "slicer_id");
+    const std::optional<simdjson::dom::element> version = only_member(contract, "application_version");
+    if (!slicer || !version) return std::nullopt;
+    return ContractKeys{text_or_null(*slicer), text_or_null(*version)};
+}
+
+}  // namespace zorvik
