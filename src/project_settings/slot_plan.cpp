@@ -5,12 +5,10 @@
 
 #include "common/project_settings_error.hpp"
 #include "project_settings/input_readers.hpp"
+#include "slots/slot_limits.hpp"
 
 namespace zorvik {
 namespace {
-
-// A compact palette sizes every per-slot array of the output, so its slot count is capped.
-constexpr std::size_t max_output_slots = 256;
 
 const std::string source_slot_phrase = " must be an unsigned source slot less than the source filament count";
 
@@ -49,9 +47,8 @@ SlotPlan plan_filament_slots(const json& request, std::uint64_t source_slot_coun
     const std::size_t colours = colour_count(request, "filament_colour");
     if (plan.compact) {
         if (colours == 0) throw_project_settings_error_owned("compact request.filament_colour must contain at least one slot");
-        if (colours > max_output_slots) {
-            throw_project_settings_error_owned("request.filament_colour must not hold more than 256 slots");
-        }
+        // A compact palette sizes every per-slot array of the output, so its slot count is capped.
+        check_slot_count(colours, "request.filament_colour", "slots");
         plan.output_slot_count = colours;
         require_member(request, "default_filament_source_slot", "compact request");
         if (request.contains("filament_multi_colour") && colour_count(request, "filament_multi_colour") != colours) {

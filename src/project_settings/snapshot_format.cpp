@@ -3,12 +3,10 @@
 #include <limits>
 
 #include "project_settings/input_readers.hpp"
+#include "slots/slot_limits.hpp"
 
 namespace zorvik {
 namespace {
-
-// Head and tail counts size every difference list written, so data cannot ask for more.
-constexpr std::uint64_t max_frame_entries = 256;
 
 [[noreturn]] void throw_layout_mismatch() {
     throw_project_settings_error_owned("filament snapshot difference-list entry count does not match the slot layout");
@@ -28,11 +26,9 @@ DifferenceListLayout read_difference_list_layout(const json& snapshot) {
     if (!offset.is_number_unsigned() || !trailing.is_number_unsigned()) {
         throw_project_settings_error_owned("filament snapshot entry counts must be non-negative integers");
     }
-    layout.offset = offset.get<std::uint64_t>();
-    layout.trailing = trailing.get<std::uint64_t>();
-    if (layout.offset > max_frame_entries || layout.trailing > max_frame_entries) {
-        throw_project_settings_error_owned("filament snapshot entry counts must not exceed 256");
-    }
+    // Head and tail counts size every difference list written, so data cannot ask for more.
+    layout.offset = read_slot_number(offset, "package_dialect.filament_snapshot.filament_slot_offset");
+    layout.trailing = read_slot_number(trailing, "package_dialect.filament_snapshot.trailing_entry_count");
     return layout;
 }
 

@@ -4,6 +4,7 @@
 
 #include "project_settings/material_keys.hpp"
 #include "project_settings/process_overrides.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/slot_arrays.hpp"
 #include "source_materials/source_composition.hpp"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "project_settings/input_readers.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/number_text.hpp"
 #include "source_materials/slot_arrays.hpp"
@@ -15,12 +16,8 @@ namespace {
 
 // The matrix is slots x slots per nozzle, so both counts are capped before anything is built.
 void check_flush_counts(std::uint64_t slot_count, std::uint64_t nozzle_count) {
-    if (slot_count > max_slot_count) {
-        throw_project_settings_error("flush volumes cannot be written for more than 256 filament slots");
-    }
-    if (nozzle_count > max_slot_count) {
-        throw_project_settings_error("project.nozzle_diameter must not hold more than 256 nozzles");
-    }
+    check_slot_count(slot_count, "flush volumes", "filament slots");
+    check_slot_count(nozzle_count, "project.nozzle_diameter", "nozzles");
 }
 
 bool is_text_or_text_array(const json& value) {
@@ -74,10 +71,7 @@ void apply_flush_volume_defaults(json& project, const json& package_dialect, std
 
     if (!project.contains("flush_volumes_vector")) {
         const json& volumes = defaults_member(defaults, "load_unload_volumes", &json::is_array, "an array");
-        if (volumes.size() > max_slot_count) {
-            throw_project_settings_error(
-                "package_dialect.flush_volume_defaults.load_unload_volumes must not hold more than 256 volumes");
-        }
+        check_slot_count(volumes.size(), "package_dialect.flush_volume_defaults.load_unload_volumes", "volumes");
         json vector = json::array();
         vector.get_ref<json::array_t&>().reserve(volumes.size() * slot_count);
         for (std::uint64_t slot = 0; slot < slot_count; ++slot) {

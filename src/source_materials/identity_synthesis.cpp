@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "project_settings/input_readers.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/slot_arrays.hpp"
 #include "source_materials/text_search.hpp"
@@ -41,12 +42,10 @@ json synthesize_filament_identity(const json& project, const json& request) {
     const std::string profile = default_profile_identity(result);
 
     std::uint64_t count = project_slot_count(result);
-    if (count > max_slot_count) {
-        throw_project_settings_error("source project must not hold more than 256 filament slots");
-    }
+    check_slot_count(count, "source project", "filament slots");
     if (count == 0) count = request.at("source_materials").size();
     // Each slot repeats the profile name, so the count is capped like any slot count.
-    if (count > max_slot_count) throw_project_settings_error("source_materials must not hold more than 256 slots");
+    check_slot_count(count, "source_materials", "slots");
     result["filament_settings_id"] = repeat_value(profile, count);
     if (result.contains("filament_type")) return result;
 

@@ -7,6 +7,7 @@
 #include "project_settings/input_readers.hpp"
 #include "project_settings/material_keys.hpp"
 #include "project_settings/request_checks.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_materials/slot_arrays.hpp"
 
 namespace zorvik {
@@ -30,10 +31,9 @@ void expand_difference_list(json& project, const json& filament_snapshot, const 
     if (!is_unsigned_integer(offset) || !is_unsigned_integer(trailing)) {
         throw_project_settings_error_owned("filament snapshot offsets must be non-negative integers");
     }
-    if (offset.get<std::uint64_t>() > max_slot_count || trailing.get<std::uint64_t>() > max_slot_count) {
-        throw_project_settings_error_owned("filament snapshot offsets must be non-negative integers of at most 256");
-    }
-    const std::uint64_t total = offset.get<std::uint64_t>() + trailing.get<std::uint64_t>() + slots;
+    const std::uint64_t total =
+        read_slot_number(offset, "package_dialect.filament_snapshot.filament_slot_offset") +
+        read_slot_number(trailing, "package_dialect.filament_snapshot.trailing_entry_count") + slots;
     while (list->size() < total) list->push_back("");
 }
 
@@ -136,8 +136,8 @@ void check_merged_slot_count(const json& merge_sources) {
             const auto id = mapping.is_object() ? mapping.find("source_slot_id") : mapping.end();
             if (!mapping.is_object() || id == mapping.end() || !is_unsigned_integer(*id)) continue;
             // Every merged slot sizes each slot-pair matrix by the square of their number.
-            if (ids.insert(id->get<std::uint64_t>()).second && ids.size() > max_slot_count) {
-                throw_project_settings_error_owned("request.merge_sources must not map more than 256 output slots");
+            if (ids.insert(id->get<std::uint64_t>()).second) {
+                check_slot_count(ids.size(), "request.merge_sources", "output slots");
             }
         }
     }
@@ -177,10 +177,6 @@ MergePlan build_merge_plan(const json& base, const json& request, const json& me
         check_preserve_template_plate(source.project, plate);
         read_mappings(source, entry, label, plan);
         plan.sources.push_back(std::move(source));
-    }
-    // Every merged slot sizes each slot-pair matrix by the square of their number.
-    if (plan.slots.size() > max_slot_count) {
-        throw_project_settings_error_owned("request.merge_sources must not map more than 256 output slots");
     }
     for (auto& [id, slot] : plan.slots) {
         slot.output_slot_index = plan.slot_ids.size();

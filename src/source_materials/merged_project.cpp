@@ -5,6 +5,7 @@
 
 #include "project_settings/input_readers.hpp"
 #include "project_settings/request_checks.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_slots.hpp"
 #include "source_materials/slot_arrays.hpp"
@@ -20,10 +21,7 @@ std::uint64_t read_offset(const json& filament_snapshot, std::string_view member
     if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
         throw_project_settings_error_owned("filament snapshot offsets must be non-negative integers");
     }
-    if (value.get<std::uint64_t>() > max_slot_count) {
-        throw_project_settings_error_owned("filament snapshot offsets must be non-negative integers of at most 256");
-    }
-    return value.get<std::uint64_t>();
+    return read_slot_number(value, "package_dialect.filament_snapshot." + std::string(member));
 }
 
 std::uint64_t rule_group_size(const json& rule) {

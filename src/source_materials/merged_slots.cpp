@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "project_settings/input_readers.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_materials/slot_arrays.hpp"
 
 namespace zorvik {
@@ -147,9 +148,7 @@ json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint
     json merged = json::array();
     const auto size_result = [&](std::uint64_t w) {
         // Each variant is a block of n x n cells, so the count is bounded before anything is allocated.
-        if (w > max_slot_count) {
-            throw_project_settings_error_owned("merged matrix field " + key + " must not hold more than 256 variants");
-        }
+        check_slot_count(w, "merged matrix field " + key, "variants");
         if (merged.empty()) merged = json(json::array_t(w * n * n));
     };
     for (std::uint64_t row = 0; row < n; ++row) {

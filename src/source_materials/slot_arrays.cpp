@@ -3,6 +3,7 @@
 #include <string>
 
 #include "project_settings/input_readers.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/material_identity.hpp"
 
@@ -82,14 +83,7 @@ void number_slot_groups(json& array, std::uint64_t slots) {
 }
 
 std::uint64_t read_snapshot_slot_number(const json& rules, std::string_view member) {
-    const json& value = rules.at(member);
-    const bool non_negative =
-        value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
-    if (!non_negative || value.get<std::uint64_t>() > max_slot_count) {
-        throw_project_settings_error_owned("package_dialect.filament_snapshot." + std::string(member) +
-                                           " must be a non-negative integer of at most 256");
-    }
-    return value.get<std::uint64_t>();
+    return read_slot_number(rules.at(member), "package_dialect.filament_snapshot." + std::string(member));
 }
 
 }  // namespace zorvik

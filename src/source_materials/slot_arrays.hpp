@@ -41,7 +41,4 @@ SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot);
 // Each slot's group of the array becomes its position number ("1", "2", ...).
 void number_slot_groups(json& array, std::uint64_t slots);
 
-// The largest slot count a request or a data file may ask for.
-inline constexpr std::uint64_t max_slot_count = 256;
-
 }  // namespace zorvik

@@ -4,6 +4,7 @@
 
 #include "project_settings/input_readers.hpp"
 #include "project_settings/material_keys.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/slot_arrays.hpp"
 
@@ -23,9 +24,6 @@ json difference_list_as_stored(const json& project, std::string_view key) {
 }
 
 std::uint64_t protocol_length(const json& project, std::uint64_t offset, std::uint64_t trailing) {
-    if (offset > max_slot_count || trailing > max_slot_count) {
-        throw_project_settings_error("filament slot protocol offsets must not exceed 256");
-    }
     return offset + project_slot_count(project) + trailing;
 }
 
@@ -53,9 +51,7 @@ json read_slot_difference_list(const json& project, std::string_view key, std::u
     }
     const std::uint64_t slots = expected - offset - trailing;
     // A single entry is copied into every slot entry, so the slot count is capped first.
-    if (!list.empty() && slots > max_slot_count) {
-        throw_project_settings_error("source project must not hold more than 256 filament slots");
-    }
+    if (!list.empty()) check_slot_count(slots, "source project", "filament slots");
     json spread = json::array();
     spread.get_ref<json::array_t&>().assign(expected, json(""));
     if (list.empty()) return spread;

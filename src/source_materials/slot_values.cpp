@@ -6,6 +6,7 @@
 
 #include "project_settings/input_readers.hpp"
 #include "project_settings/material_keys.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/petg_conversion.hpp"
 #include "source_materials/slot_arrays.hpp"
@@ -54,9 +55,7 @@ void fill_source_slot_values(json& project, const json& source_snapshot,
     const bool any_resolved = any_match(matches, [](const SourceMaterialMatch& match) { return match.resolved; });
     if (!normalised && !any_resolved) return;
     // Every material array is widened to one element per palette entry.
-    if (matches.size() > max_slot_count) {
-        throw_project_settings_error("source_materials must not hold more than 256 slots");
-    }
+    check_slot_count(matches.size(), "source_materials", "slots");
     const std::uint64_t source_slots = project_slot_count(source_snapshot);
     const std::uint64_t slots = project_slot_count(project);
     json differences = scoped ? read_slot_difference_list(project, key, offset, trailing) : json::array();

@@ -7,6 +7,7 @@
 #include "project_settings/applied_keys.hpp"
 #include "project_settings/input_readers.hpp"
 #include "project_settings/process_overrides.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/identity_synthesis.hpp"
 #include "source_materials/material_identity.hpp"
@@ -40,7 +41,7 @@ const json& read_palette(const json& request) {
     if (!palette.is_array() || palette.empty()) {
         throw_project_settings_error("source_materials must contain the output palette");
     }
-    if (palette.size() > max_slot_count) throw_project_settings_error("source_materials must contain at most 256 slots");
+    check_slot_count(palette.size(), "source_materials", "slots");
     return palette;
 }
 

@@ -5,14 +5,12 @@
 
 #include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
 #include "targets/material_matching.hpp"
 
 namespace zorvik {
 namespace {
-
-// Slots size the per-slot records; more than this is not a palette.
-constexpr std::size_t max_source_materials = 256;
 
 bool option_is_usable(const json& option) {
     if (option.contains("machine_compatible")) return option.at("machine_compatible").get<bool>();
@@ -70,9 +68,8 @@ json resolve_native_materials(const json& request, const json& native_source, co
     if (!source_materials.is_array() || source_materials.empty()) {
         throw_project_settings_error("source_materials must contain at least one selected material");
     }
-    if (source_materials.size() > max_source_materials) {
-        throw_project_settings_error("source_materials must not hold more than 256 slots");
-    }
+    // Slots size the per-slot records; more than this is not a palette.
+    check_slot_count(source_materials.size(), "source_materials", "slots");
     const std::vector<std::string> explicit_names =
         resolve_explicit_material_selection(request, target, source_materials);
     const json defaults = resolution_defaults(native_source);

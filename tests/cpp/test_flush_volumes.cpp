@@ -73,7 +73,7 @@ TEST(ApplyFlushVolumeDefaults, RefusesWhatCannotBeFilled) {
          "project.flush_volumes_vector must contain load/unload volumes for each material"},
         {R"({"flush_multiplier": null})", one_nozzle_dialect, 1, "project.flush_multiplier must be an array"},
         {R"({"flush_multiplier": 1})", one_nozzle_dialect, 1, "project.flush_multiplier must be an array"},
-        {"{}", one_nozzle_dialect, 257, "flush volumes cannot be written for more than 256 filament slots"},
+        {"{}", one_nozzle_dialect, 257, "flush volumes must not hold more than 256 filament slots"},
         {R"({"flush_volumes_vector": ["1e308", "1e308", "1e308", "1e308"]})", one_nozzle_dialect, 2,
          "project.flush_volumes_vector must hold finite load/unload volumes"},
         {R"({"flush_volumes_vector": ["", "1"]})", one_nozzle_dialect, 1, "invalid stod argument"},

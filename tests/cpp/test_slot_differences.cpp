@@ -46,8 +46,6 @@ TEST(ReadSlotDifferenceList, ChecksOrSpreadsTheList) {
     }
     EXPECT_EQ(failure_message([] { read_slot_difference_list(with_list(R"(["A", "B"])", R"(["a", "b"])"), list_key, 1, 1); }),
               "source project different_settings_to_system count does not match its declared filament-slot protocol");
-    EXPECT_EQ(failure_message([] { read_slot_difference_list(with_list("[]", "[]"), list_key, 257, 1); }),
-              "filament slot protocol offsets must not exceed 256");
 }
 
 TEST(RecordDifferenceKeys, PutsMaterialKeysInSlotEntriesOfScopedLists) {

@@ -163,7 +163,7 @@ TEST(DifferenceListLayout, RefusesCountsThatAreNotSmallUnsignedIntegers) {
     }
     const json huge = {{"difference_list_key", "diff"}, {"filament_slot_offset", 1u}, {"trailing_entry_count", 257u}};
     EXPECT_EQ(failure_message([&] { read_difference_list_layout(huge); }),
-              "filament snapshot entry counts must not exceed 256");
+              "package_dialect.filament_snapshot.trailing_entry_count must be a non-negative integer of at most 256");
 }
 
 }  // namespace

@@ -160,13 +160,13 @@ BAD_MERGES = [
                    *({"source_id": "s%d" % n, "project_settings": o,
                       "slots": [slot(1000 + 4 * n + k, k, "#%06X" % (1000 + 4 * n + k)) for k in range(4)]}
                      for n in range(64))],
-     "request.merge_sources must not map more than 256 output slots"),
+     "request.merge_sources must not hold more than 256 output slots"),
     # The cap holds at the first source past it, before later sources are read.
     (lambda b, o: [{"source_id": "a", "slots": [slot(k, k, "#%06X" % k) for k in range(4)]},
                    *({"source_id": "s%d" % n, "project_settings": o,
                       "slots": [slot(4 + 4 * n + k, k, "#%06X" % (4 + 4 * n + k)) for k in range(4)]}
                      for n in range(64)), "not a source"],
-     "request.merge_sources must not map more than 256 output slots"),
+     "request.merge_sources must not hold more than 256 output slots"),
 ]
 
 

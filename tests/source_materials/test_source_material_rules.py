@@ -25,7 +25,7 @@ def palette(*types):
 @pytest.mark.parametrize("request_members, message", [
     ({"source_materials": []}, "source_materials must contain the output palette"),
     ({"source_materials": {"material_type": "PLA"}}, "source_materials must contain the output palette"),
-    ({"source_materials": palette(*["PLA"] * 257)}, "source_materials must contain at most 256 slots"),
+    ({"source_materials": palette(*["PLA"] * 257)}, "source_materials must not hold more than 256 slots"),
     ({"source_materials": palette("PLA"), "filament_slot_mode": "grow"}, "invalid source filament_slot_mode"),
     ({"source_materials": [{"material_type": "PLA", "colour": ""}]}, "source_materials.colour must be non-empty text"),
     ({"source_materials": [{"material_type": "PLA", "colour": 16777215}]},
