@@ -163,9 +163,10 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
             if (!entry.is_object()) throw_prusa3_error("each source material must be an object");
             if (entry.contains("colour")) colour = entry.at("colour");
             if (const auto type = entry.find("material_type"); type != entry.end() && !type->is_null()) {
-                if (prusa3_material_type(*type, target) != filament.at("filament_type").at(slot)) {
+                const json& native = filament.at("filament_type").at(slot);
+                if (prusa3_material_type(*type, target) != native) {
                     throw_prusa3_error("material type differs from native preset" +
-                                       type_difference(slot, type->get<std::string>(), filament.at("filament_type").at(slot)) +
+                                       type_difference(slot, type->get<std::string>(), native) +
                                        "; provide a config exported with that material");
                 }
             }

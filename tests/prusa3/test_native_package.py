@@ -37,9 +37,10 @@ def write_package(path, description):
     with zipfile.ZipFile(path, "w") as archive:
         archive.writestr("[Content_Types].xml", f'<?xml version="1.0" encoding="UTF-8"?>'
                                                 f'<Types xmlns="{CONTENT_TYPES_NS}">{defaults}</Types>')
-        archive.writestr("_rels/.rels", f'<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="{RELATIONSHIPS_NS}">'
-                                        f'<Relationship Target="/{MODEL_PATH}" Id="rel0" Type="http://schemas.'
-                                        f'microsoft.com/3dmanufacturing/2013/01/3dmodel"/></Relationships>')
+        archive.writestr("_rels/.rels", f'<?xml version="1.0" encoding="UTF-8"?>'
+                                        f'<Relationships xmlns="{RELATIONSHIPS_NS}"><Relationship Target="/{MODEL_PATH}" '
+                                        f'Id="rel0" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/>'
+                                        f'</Relationships>')
         archive.writestr(MODEL_PATH, model_xml(description))
         for part in description["parts"]:
             archive.writestr(part["path"], part["content"])

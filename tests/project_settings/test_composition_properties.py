@@ -1,0 +1,202 @@
+"""What holds on every composition road for every flat-project target: the composed project is a
+flat object of texts and arrays of texts, every per-slot array is sized for the output slots, the
+project composes again as an explicit project with the same palette, and no refusal, whatever the
+request holds, is longer than a few hundred characters."""
+import json
+
+import pytest
+
+import zorvik_metadata as zm
+
+from saved_projects import TARGET_FILES, array_rules, saved_project
+from test_merge_sources import two_sources
+
+SOURCE_SLOTS = 4  # the saved projects' own slot count
+PALETTE = [{"name": "PLA", "material_type": "PLA", "colour": "#112233"},
+           {"name": "PETG", "material_type": "PETG", "colour": "#445566"}]
+LONGEST_MESSAGE = 500
+
+
+def built_in(slots):
+    kinds = ["PLA", "ABS"]  # one native preset each on every target's first machine
+    palette = [{"material_type": kinds[k % 2], "colour": "#%06X" % (0x101010 * (k % 16))} for k in range(slots)]
+    return lambda base, project: (None, {**base, "project_source": "zorvik_native", "source_materials": palette})
+
+
+def keep_hardware(**members):
+    def road(base, project):
+        return project, {"slicer_id": base["slicer_id"], "application_version": base["application_version"],
+                         "hardware_mode": "preserve_source", "source_materials": PALETTE, **members}
+    return road
+
+
+def bound(**members):
+    """The target's machine bound in place of the source's hardware, the source's slots kept or compacted."""
+    return lambda base, project: (project, {**base, "material_mode": "preserve_template",
+                                            "filament_colour": [entry["colour"] for entry in PALETTE], **members})
+
+
+def merged(base, project):
+    _, request, source, _ = two_sources(base["slicer_id"])
+    return source, request
+
+
+# road: (request builder, output slot count; None where the road chooses the layout itself)
+ROADS = {
+    "built-in, 1 slot": (built_in(1), 1),
+    "built-in, 2 slots": (built_in(2), 2),
+    "built-in, 5 slots": (built_in(5), 5),
+    "built-in, 16 slots": (built_in(16), 16),
+    "explicit, compact": (keep_hardware(filament_slot_mode="compact"), len(PALETTE)),
+    "explicit, preserving": (keep_hardware(filament_slot_mode="preserve"), SOURCE_SLOTS),
+    "explicit, bound, compact": (bound(filament_slot_mode="compact", filament_source_slots=[2, 0],
+                                       default_filament_source_slot=1), len(PALETTE)),
+    "explicit, bound, preserving": (bound(filament_slot_mode="preserve", filament_source_slots=[2, 0]), SOURCE_SLOTS),
+    "merge": (merged, 6),
+    "auto": (keep_hardware(hardware_mode="auto"), None),
+}
+
+
+def compose(project, request):
+    if project is None:
+        return zm.compose_project_settings(request)
+    return zm.compose_project_settings(project, request)
+
+
+def slot_array_widths(target):
+    """(key, entries per output slot) of every per-slot array the target's snapshot rules name; a
+    flush matrix has one row of entries per slot and so no fixed width."""
+    for rule in array_rules(target):
+        if rule["selection"] != "matrix":
+            for key in rule["keys"]:
+                yield key, rule["group_size"]
+
+
+def check_slot_arrays(target, composed, slots):
+    for key, width in slot_array_widths(target):
+        if isinstance(composed.get(key), list):
+            assert len(composed[key]) == slots * width, key
+    matrix = composed.get("flush_volumes_matrix", [])
+    assert len(matrix) % (slots * slots) == 0 and matrix, "flush_volumes_matrix"
+    snapshot = target["package_dialect"]["filament_snapshot"]
+    assert len(composed[snapshot["difference_list_key"]]) == (
+        snapshot["filament_slot_offset"] + slots + snapshot["trailing_entry_count"]), snapshot["difference_list_key"]
+    for key in ("filament_colour", "filament_multi_colour", "filament_type", "filament_settings_id"):
+        if key in composed:
+            assert len(composed[key]) == slots, key
+
+
+def palette(composed):
+    return [composed[key] for key in ("filament_settings_id", "filament_type", "filament_colour")]
+
+
+@pytest.mark.parametrize("road", ROADS)
+@pytest.mark.parametrize("slicer_id", sorted(TARGET_FILES))
+def test_every_road_composes_a_flat_project_sized_for_its_slots(slicer_id, road):
+    target, base, source = saved_project(slicer_id)
+    build, expected_slots = ROADS[road]
+    composed = compose(*build(base, source))["project_settings"]
+
+    assert all(isinstance(value, str) or (isinstance(value, list) and all(isinstance(v, str) for v in value))
+               for value in composed.values()), [key for key, value in composed.items()
+                                                 if not isinstance(value, (str, list))]
+    slots = len(composed["filament_settings_id"])
+    assert slots == expected_slots or (expected_slots is None and slots in (len(PALETTE), SOURCE_SLOTS))
+    check_slot_arrays(target, composed, slots)
+
+    # Fed back as it is, and fed back with its own slots asked for as the palette.
+    kept = {**base, "material_mode": "preserve_template"}
+    asked = keep_hardware(filament_slot_mode="compact", source_materials=[
+        {"name": name, "material_type": kind, "colour": colour} for name, kind, colour in zip(*palette(composed))])
+    for again in (compose(composed, kept), compose(*asked(base, composed))):
+        assert palette(again["project_settings"]) == palette(composed)
+        check_slot_arrays(target, again["project_settings"], slots)
+
+
+HUGE = "x" * 100_000
+
+
+def poisoned(members):
+    """The road's request with some members replaced by huge values."""
+    def edit(request):
+        return {**request, **members}
+    return edit
+
+
+def huge_palette_entry(member):
+    def edit(request):
+        entries = request.get("source_materials") or PALETTE
+        return {**request, "source_materials": [{**entries[0], member: HUGE}, *entries[1:]]}
+    return edit
+
+
+def huge_merge_source(request):
+    sources = request.get("merge_sources")
+    if not sources:
+        return {**request, "merge_sources": [{"source_id": HUGE, "slots": [{"source_slot_id": HUGE}]}]}
+    first = {**sources[0], "source_id": HUGE, "slots": [{**sources[0]["slots"][0], "slot_name": HUGE}]}
+    return {**request, "merge_sources": [first, *sources[1:]]}
+
+
+POISONS = {
+    "machine_uid": poisoned({"machine_uid": HUGE}),
+    "nozzle_uid": poisoned({"nozzle_uid": HUGE}),
+    "build_plate_uid": poisoned({"build_plate_uid": HUGE}),
+    "hardware_mode": poisoned({"hardware_mode": HUGE}),
+    "filament_slot_mode": poisoned({"filament_slot_mode": HUGE}),
+    "material_mode": poisoned({"material_mode": HUGE}),
+    "material_uids": poisoned({"material_mode": "target_native_preset", "material_uids": [HUGE]}),
+    "native_filament_profile_names": poisoned({"native_filament_profile_names": [HUGE]}),
+    "native_print_profile_name": poisoned({"native_print_profile_name": HUGE}),
+    "filament_source_slots": poisoned({"filament_source_slots": [HUGE, HUGE]}),
+    "process field": poisoned({"process_settings": {HUGE: "1"}}),
+    "process value": poisoned({"process_settings": {"layer_height": HUGE}}),
+    "palette type": huge_palette_entry("material_type"),
+    "palette colour": huge_palette_entry("colour"),
+    "palette name": huge_palette_entry("name"),
+    "merge source": huge_merge_source,
+}
+
+
+def check_message_length(project, request):
+    try:
+        compose(project, request)
+    except ValueError as error:
+        assert len(str(error)) <= LONGEST_MESSAGE, str(error)[:LONGEST_MESSAGE] + "..."
+
+
+@pytest.mark.parametrize("poison", POISONS)
+@pytest.mark.parametrize("road", ROADS)
+@pytest.mark.parametrize("slicer_id", sorted(TARGET_FILES))
+def test_no_refusal_quotes_a_huge_request_value_whole(slicer_id, road, poison):
+    _, base, source = saved_project(slicer_id)
+    project, request = ROADS[road][0](base, source)
+    check_message_length(project, POISONS[poison](request))
+
+
+PROJECT_POISONS = {
+    "printer model": lambda project: {**project, "printer_model": HUGE},
+    "slot profile": lambda project: {**project, "filament_settings_id": [HUGE] * SOURCE_SLOTS},
+    "slot type": lambda project: {**project, "filament_type": [HUGE] * SOURCE_SLOTS},
+    "slot count": lambda project: {**project, "filament_type": ["PLA"] * 100_000},
+    "difference list": lambda project: {**project, "different_settings_to_system": [HUGE]},
+    "bed type": lambda project: {**project, "curr_bed_type": HUGE},
+}
+
+
+@pytest.mark.parametrize("poison", PROJECT_POISONS)
+@pytest.mark.parametrize("road", [road for road in ROADS if not road.startswith("built-in")])
+@pytest.mark.parametrize("slicer_id", sorted(TARGET_FILES))
+def test_no_refusal_quotes_a_huge_project_value_whole(slicer_id, road, poison):
+    _, base, source = saved_project(slicer_id)
+    project, request = ROADS[road][0](base, source)
+    check_message_length(PROJECT_POISONS[poison](project), request)
+
+
+PRUSA3 = {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12", "project_source": "zorvik_native",
+          "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm", "source_materials": PALETTE[:1]}
+
+
+@pytest.mark.parametrize("poison", POISONS)
+def test_no_prusaslicer_3_refusal_quotes_a_huge_request_value_whole(poison):
+    check_message_length(None, POISONS[poison](PRUSA3))
