@@ -1,9 +1,7 @@
-#include <optional>
-
 #include "project_settings/builtin_source.hpp"
 #include "project_settings/composition_core.hpp"
 #include "project_settings/input_readers.hpp"
-#include "templates/templates.hpp"
+#include "templates/flush_blocks.hpp"
 
 namespace zorvik {
 namespace {
@@ -91,10 +89,9 @@ json hand_over_builtin_project(const BuiltinBaseProject& base, json config, cons
     }
     check_native_hardware(config, base.machine_profile);
     stamp_identity(config, base, selection.selected_names);
-    const std::string assembled = assemble_project_template(dump_compact(config), std::nullopt, "{}");
-    const json request = core_request(base.request);
-    json result = parse_json(compose_project_settings_core(assembled, dump_compact(request),
-                                                           dump_compact(base.canonical), dump_compact(base.target)));
+    wrap_filament_flush_blocks(config);
+    json result = compose_project_settings_parsed(std::move(config), core_request(base.request), base.canonical,
+                                                  base.target);
     if (!selection.retained) check_variant_projection(result, selection.selected_names, selection.variant_lists);
     if (base.compatibility_used) result["process_source"] = *base.compatibility_source;
     if (selection.retained) {

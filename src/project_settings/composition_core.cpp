@@ -225,6 +225,9 @@ json compose_preserve_source_hardware(json project, const json& request, const j
         project = std::move(merged.project);
         merged_slots = std::move(merged.merged_slots);
         source_slot_mappings = std::move(merged.source_slot_mappings);
+    } else if (project.is_object() && project.contains("filament_settings_id")) {
+        // An identity synthesised for a template agrees by construction; a saved one is checked.
+        check_source_slot_arrays(project);
     }
     project = compose_source_materials(project, request, target);
     if (request.contains("build_plate_uid")) project["curr_bed_type"] = binding.at("project_value");
@@ -252,13 +255,8 @@ std::string compose_project_settings_documents(std::string_view project_text, js
     return dump_compact(compose_documents(std::move(project), std::move(request), canonical, target));
 }
 
-std::string compose_project_settings_core(std::string_view project_text, std::string_view request_text,
-                                          std::string_view canonical_text, std::string_view target_text) {
-    json project = parse_strict_json_object(project_text, "base project settings");
-    json request = parse_strict_json_object(request_text, "project settings request");
-    const json canonical = parse_strict_json_object(canonical_text, "canonical data");
-    const json target = parse_strict_json_object(target_text, "target data");
-    return dump_compact(compose_documents(std::move(project), std::move(request), canonical, target));
+json compose_project_settings_parsed(json project, json request, const json& canonical, const json& target) {
+    return compose_documents(std::move(project), std::move(request), canonical, target);
 }
 
 }  // namespace zorvik

@@ -7,10 +7,9 @@
 
 namespace zorvik {
 
-// Carries out one composition request on a base project; returns the composition result as
-// compact JSON text. The four texts are parsed strictly, repeated keys refused.
-std::string compose_project_settings_core(std::string_view project_text, std::string_view request_text,
-                                          std::string_view canonical_text, std::string_view target_text);
+// Carries out one composition request on a base project the caller has built (so it holds no
+// repeated keys); returns the composition result object.
+json compose_project_settings_parsed(json project, json request, const json& canonical, const json& target);
 
 // The same road for an entry that already holds the request and the target document: the
 // request keeps what a re-serialisation would lose (a literal -0 stays a signed integer zero).

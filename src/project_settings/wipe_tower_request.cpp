@@ -158,20 +158,6 @@ void check_wipe_tower_positions(json& positions) {
     }
 }
 
-void keep_request_negative_zeros(json& request) {
-    if (!request.is_object()) return;
-    const auto positions = request.find("wipe_tower_positions");
-    if (positions == request.end() || !positions->is_array()) return;
-    for (json& position : *positions) {
-        if (!position.is_object()) continue;
-        for (const char* member : {"plate_index", "x_mm", "y_mm"}) {
-            if (const auto value = position.find(member); value != position.end() && is_signed_integer_zero(*value)) {
-                *value = -0.0;
-            }
-        }
-    }
-}
-
 void apply_wipe_tower_request(json& project, const json& request, const json& target) {
     fill_wipe_tower_native_defaults(project, target);
     const json dialect = build_wipe_tower_dialect(target);

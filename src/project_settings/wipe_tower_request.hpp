@@ -37,10 +37,6 @@ std::string wipe_tower_position_patch(std::uint64_t plate, std::string_view x_te
 // Refuses a plate_index written as "-0" and turns x_mm/y_mm written as "-0" into real negative zeros.
 void check_wipe_tower_positions(json& positions);
 
-// Turns a "-0" written for a wipe_tower_positions member into the real negative zero, so the
-// sign survives when the request is serialised again; run where the request text is parsed.
-void keep_request_negative_zeros(json& request);
-
 // True only for a signed integer zero, which the parser gives for the literal "-0" alone.
 bool is_signed_integer_zero(const json& value);
 

@@ -49,10 +49,8 @@ TEST(WipeTowerRequest, RecordsWhatItPatchesWhateverTheTargetSays) {
 }
 
 TEST(WipeTowerRequest, PositionsKeepNegativeZeros) {
-    // The entry converts "-0" before the request is serialised again; the sign must survive the round trip.
-    json request = json::parse(R"({"wipe_tower_positions": [{"plate_index": 1, "x_mm": 5, "y_mm": -0}]})");
-    keep_request_negative_zeros(request);
-    request = json::parse(request.dump());
+    // The parsed request holds "-0" as a signed integer zero, which is written as a negative zero.
+    const json request = json::parse(R"({"wipe_tower_positions": [{"plate_index": 1, "x_mm": 5, "y_mm": -0}]})");
     json project = outcome(two_plate_project(), request);
     EXPECT_EQ(project.at("wipe_tower_x"), json({"10", "5"}));
     EXPECT_EQ(project.at("wipe_tower_y"), json({"30", "-0"}));
@@ -60,10 +58,7 @@ TEST(WipeTowerRequest, PositionsKeepNegativeZeros) {
     const std::string plate = "wipe tower request: wipe tower plate_index must be a nonnegative integer";
     for (const char* text : {R"({"wipe_tower_positions": [{"plate_index": -0, "x_mm": 1, "y_mm": 1}]})",
                              R"({"wipe_tower_positions": [{"plate_index": 1.0, "x_mm": 1, "y_mm": 1}]})"}) {
-        json parsed = json::parse(text);
-        EXPECT_EQ(outcome(two_plate_project(), parsed), json({{"error", plate}})) << text;
-        keep_request_negative_zeros(parsed);
-        EXPECT_EQ(outcome(two_plate_project(), json::parse(parsed.dump())), json({{"error", plate}})) << text;
+        EXPECT_EQ(outcome(two_plate_project(), json::parse(text)), json({{"error", plate}})) << text;
     }
 }
 
