@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "common/input_readers.hpp"
-#include "project_settings/request_checks.hpp"
+#include "common/source_project_checks.hpp"
 #include "slots/difference_list.hpp"
 #include "slots/variant_reduction.hpp"
 #include "source_materials/flush_volumes.hpp"

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/input_readers.hpp"
-#include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/material_identity.hpp"
 
