@@ -180,6 +180,18 @@ def test_refuses_bad_merges(sources, message):
     assert request == before
 
 
+def test_quotes_an_excerpt_of_a_huge_merged_key():
+    base, request = merge_request()
+    key = "filament_" + "x" * 1_000_000
+    base[key] = ["1"] * 4
+    request["merge_sources"] = [{"source_id": "a", "slots": [slot(0, 0, "#F2F2F2")]},
+                                {"source_id": "b", "project_settings": {**base, key: ["2"] * 4},
+                                 "slots": [slot(0, 0, "#F2F2F2")]}]
+    with pytest.raises(ValueError) as error:
+        zm.compose_project_settings(base, request)
+    assert str(error.value) == "merged source conflict for filament_" + "x" * 191 + "... at global slot 0 between a and b"
+
+
 def test_one_and_two_variant_sources_do_not_merge():
     base, request = merge_request()
     other = request["merge_sources"][1]["project_settings"]
