@@ -10,6 +10,7 @@
 #include "source_materials/merged_slots.hpp"
 #include "source_materials/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
+#include "slots/variant_reduction.hpp"
 #include "templates/key_sets.hpp"
 
 namespace zorvik {
@@ -222,13 +223,18 @@ MergeResult merge_source_projects(json project, const json& request, const json&
                                   const json& machine, const json& plate) {
     const json& filament_snapshot = require_member(package_dialect, "filament_snapshot", "package dialect");
     if (const auto sources = request.find("merge_sources"); sources != request.end()) check_merged_slot_count(*sources);
+    // A target that reads one value per slot merges each source's first variants.
+    const bool one_variant = !reads_slot_variants(filament_snapshot);
     project = compact_slot_arrays(project, filament_snapshot);
+    if (one_variant) keep_first_variant_per_slot(project);
     json request_copy = request;
     // Only an array has entries; any other form is refused by the plan's first check.
     if (json& entries = request_copy.at("merge_sources"); entries.is_array()) {
         for (json& entry : entries) {
             if (entry.is_object() && entry.contains("project_settings")) {
-                entry["project_settings"] = compact_slot_arrays(entry.at("project_settings"), filament_snapshot);
+                json& settings = entry["project_settings"];
+                settings = compact_slot_arrays(settings, filament_snapshot);
+                if (one_variant) keep_first_variant_per_slot(settings);
             }
         }
     }
