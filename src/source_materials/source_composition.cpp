@@ -4,20 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "project_settings/applied_keys.hpp"
-#include "project_settings/input_readers.hpp"
-#include "project_settings/process_overrides.hpp"
+#include "common/applied_keys.hpp"
+#include "common/input_readers.hpp"
+#include "project_settings/step_process_overrides.hpp"
+#include "slots/difference_list.hpp"
 #include "slots/slot_limits.hpp"
+#include "slots/variant_reduction.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/identity_synthesis.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/material_match.hpp"
 #include "source_materials/slot_arrays.hpp"
-#include "slots/difference_list.hpp"
 #include "source_materials/slot_fields.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "source_materials/slot_values.hpp"
-#include "slots/variant_reduction.hpp"
 #include "templates/key_sets.hpp"
 
 namespace zorvik {
