@@ -174,10 +174,6 @@ json compose_source_materials(const json& project, const json& request, const js
         // scoped to slots, so the output holds one slot count throughout.
         select_source_slots(composed, source_snapshot, selection_request, n, protocol.key, protocol.offset,
                             protocol.trailing, scoped, declared_keys, default_flush_cell(target.at("package_dialect")));
-        if (scoped && !preserve_settings) {
-            copy_source_slot_differences(composed, source_snapshot, matches, protocol.key, protocol.offset,
-                                         protocol.trailing);
-        }
         write_palette_colours(composed, request, palette_colours(palette), compact);
         if (!preserve_settings) {
             fill_source_slot_values(composed, source_snapshot, matches, normalised, scoped, protocol.key,
