@@ -1,8 +1,8 @@
-#include "project_settings/project_preparation.hpp"
+#include "project_settings/step_preparation.hpp"
 
 #include <string>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "source_materials/identity_synthesis.hpp"
 
 namespace zorvik {

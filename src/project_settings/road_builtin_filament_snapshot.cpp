@@ -1,10 +1,10 @@
-#include "project_settings/native_filament_snapshot.hpp"
+#include "project_settings/road_builtin_filament_snapshot.hpp"
 
 #include <map>
 #include <set>
 
-#include "project_settings/input_readers.hpp"
-#include "project_settings/material_keys.hpp"
+#include "common/input_readers.hpp"
+#include "common/setting_keys.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,11 +1,11 @@
-#include "project_settings/native_presets.hpp"
+#include "project_settings/step_native_presets.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
 #include "project_settings/snapshot_format.hpp"
 
 namespace zorvik {

@@ -1,10 +1,10 @@
-#include "project_settings/composition_result.hpp"
+#include "project_settings/result.hpp"
 
 #include <array>
 #include <string>
 #include <utility>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// One of the request's own fields, which keep their meaning whatever the process contract names.
+bool is_fixed_request_field(std::string_view key);
+
+// Refuses the first request member, in ascending key order, that is neither one of the fixed
+// request fields nor named by the target's process contract.
+void check_request_fields(const json& request, const json& target);
+
+// The canonical machine must list the nozzle and the plate, and both must exist as canonical entries.
+void check_canonical_machine_support(const json& canonical, std::string_view machine_uid,
+                                     std::string_view nozzle_uid, std::string_view build_plate_uid);
+
+}  // namespace zorvik

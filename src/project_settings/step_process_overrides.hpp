@@ -1,0 +1,17 @@
+#pragma once
+
+
+#include "common/applied_keys.hpp"
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// Every process override of a request (request.process_settings strictly, then the top-level
+// members the contract knows, which win) as native key -> normalised text. Changes nothing.
+json collect_process_overrides(const json& request, const json& target);
+
+// Collects and checks every override first, then writes them into the project (array fields as
+// one equal element per entry) and appends the native keys written to `applied_keys`.
+void write_process_overrides(json& project, const json& request, const json& target, AppliedKeyList& applied_keys);
+
+}  // namespace zorvik
