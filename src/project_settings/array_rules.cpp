@@ -4,6 +4,7 @@
 #include <string>
 
 #include "project_settings/input_readers.hpp"
+#include "project_settings/request_checks.hpp"
 #include "project_settings/snapshot_format.hpp"
 
 namespace zorvik {
@@ -43,6 +44,10 @@ bool equals_product(std::uint64_t value, std::uint64_t count, std::uint64_t size
     return count != 0 && value % count == 0 && value / count == size;
 }
 
+[[noreturn]] void throw_matrix_shape_error(std::string_view key) {
+    throw_project_settings_error_owned("project." + std::string(key) + " does not match its declared filament matrix shape");
+}
+
 // The matrix key keeps the first output slots' rows and columns of every block.
 void project_matrix_rule(json& project, const json& values, const SlotPlan& plan, const ArrayRule& rule,
                          const std::string& key) {
@@ -51,9 +56,7 @@ void project_matrix_rule(json& project, const json& values, const SlotPlan& plan
     const std::uint64_t size = values.size();
     const bool square = equals_product(size, n, n);
     const bool grouped = size % n == 0 && equals_product(size / n, n, rule.group_size);
-    if (!square && !grouped) {
-        throw_project_settings_error_owned("project." + key + " does not match its declared filament matrix shape");
-    }
+    if (!square && !grouped) throw_matrix_shape_error(key);
     project[key] = truncate_square_matrix(values, n, plan.output_slot_count);
 }
 
@@ -157,6 +160,21 @@ std::uint64_t filament_array_group_count(const json& array, const SlotPlan& plan
     if (allow_divisible && slots != 0 && n != 0 && n % slots == 0) return n / slots;
     if (plan.compact && n == plan.output_slot_count) return 1;
     throw_project_settings_error_owned("project." + std::string(key) + " does not match its declared filament array shape");
+}
+
+void check_source_slot_arrays(const json& project) {
+    SlotPlan plan;
+    plan.source_slot_count = plan.output_slot_count = check_filament_identity_slots(project);
+    const auto vector = project.find("flush_volumes_vector");
+    if (vector != project.end() && vector->is_array() && !vector->empty()) {
+        filament_array_group_count(*vector, plan, 2, false, "flush_volumes_vector");
+    }
+    const auto matrix = project.find("flush_volumes_matrix");
+    const std::uint64_t n = plan.source_slot_count;
+    if (matrix != project.end() && matrix->is_array() && !matrix->empty() &&
+        !(matrix->size() % n == 0 && matrix->size() / n % n == 0)) {
+        throw_matrix_shape_error("flush_volumes_matrix");
+    }
 }
 
 void apply_filament_array_rules(json& project, const json& request, const json& package_dialect,

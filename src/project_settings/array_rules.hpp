@@ -27,6 +27,11 @@ void apply_filament_array_rules(json& project, const json& request, const json& 
                                 const json& machine_binding, const SlotPlan& plan, AppliedKeyList& applied_keys,
                                 std::string_view target_name = {});
 
+// The saved slot arrays of a project that keeps its own hardware, checked as the target_binding road
+// checks them: the identity arrays agree, the flush vector holds one or two values per slot and the
+// flush matrix whole square blocks. The colours are not checked: that road fills them from the palette.
+void check_source_slot_arrays(const json& project);
+
 // How many values one source slot holds in a per-slot array.
 std::uint64_t filament_array_group_count(const json& array, const SlotPlan& plan, std::uint64_t group_size,
                                          bool allow_divisible, std::string_view key);

@@ -222,6 +222,9 @@ json compose_preserve_source_hardware(json project, const json& request, const j
         project = std::move(merged.project);
         merged_slots = std::move(merged.merged_slots);
         source_slot_mappings = std::move(merged.source_slot_mappings);
+    } else if (project.is_object() && project.contains("filament_settings_id")) {
+        // An identity synthesised for a template agrees by construction; a saved one is checked.
+        check_source_slot_arrays(project);
     }
     project = compose_source_materials(project, request, target);
     if (request.contains("build_plate_uid")) project["curr_bed_type"] = binding.at("project_value");

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
 #include "project_settings/snapshot_format.hpp"
 
@@ -124,7 +125,7 @@ void apply_native_material_parameters(json& project, const std::vector<NativeMat
     for (const NativeMaterialBinding& record : bindings) managed.insert(record.managed_keys.begin(), record.managed_keys.end());
     for (const auto& [key, value] : project.items()) {
         if (key.starts_with("filament_") && names_machine_code(key) && !managed.contains(key)) {
-            throw_project_settings_error_owned("native material source override is non-portable: " + key);
+            throw_project_settings_error_owned("native material source override is non-portable: " + quote_excerpt(key));
         }
     }
     for (const std::string& key : managed) {
@@ -193,13 +194,13 @@ void classify_snapshot_difference_entries(json& project, const json& package_dia
             if ((managed != nullptr && managed->contains(key)) || native_identity_keys().contains(key)) continue;
             if (names_machine_code(key)) {
                 throw_project_settings_error_owned("native material snapshot contains non-portable source override '" +
-                                                   std::string(key) + "'");
+                                                   quote_excerpt(key) + "'");
             }
             const bool request_colour = (key == "filament_colour" || key == "filament_multi_colour") &&
                                         request.contains(key);
             if (!project.contains(key) && !request_colour) {
                 throw_project_settings_error_owned("native material snapshot contains unclassified source override '" +
-                                                   std::string(key) + "'");
+                                                   quote_excerpt(key) + "'");
             }
             if (seen.emplace(key).second) kept.push_back(key);
         }

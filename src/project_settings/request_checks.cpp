@@ -1,6 +1,7 @@
 #include "project_settings/request_checks.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "common/message_excerpt.hpp"
@@ -108,13 +109,10 @@ void check_preserve_template_plate(const json& project, const json& binding) {
     }
 }
 
-std::uint64_t check_project_filament_slots(const json& project) {
-    const std::size_t slots = get_string_array_field(project, "filament_settings_id", "project").size();
-    const std::size_t types = get_string_array_field(project, "filament_type", "project").size();
-    if (slots == 0) throw_project_settings_error_owned("project filament_settings_id must contain at least one slot");
-    if (types != slots) throw_project_settings_error_owned("project.filament_type slots must match filament_settings_id");
-    for (std::string_view key :
-         {"filament_ids", "filament_vendor", "filament_compatible_printers", "filament_colour", "filament_multi_colour"}) {
+namespace {
+
+void check_optional_slot_arrays(const json& project, std::initializer_list<std::string_view> keys, std::size_t slots) {
+    for (std::string_view key : keys) {
         const auto found = project.find(key);
         if (found == project.end()) continue;
         const std::string label = "project." + std::string(key);
@@ -122,6 +120,22 @@ std::uint64_t check_project_filament_slots(const json& project) {
             throw_project_settings_error_owned(label + " slots must match filament_settings_id");
         }
     }
+}
+
+}  // namespace
+
+std::uint64_t check_filament_identity_slots(const json& project) {
+    const std::size_t slots = get_string_array_field(project, "filament_settings_id", "project").size();
+    const std::size_t types = get_string_array_field(project, "filament_type", "project").size();
+    if (slots == 0) throw_project_settings_error_owned("project filament_settings_id must contain at least one slot");
+    if (types != slots) throw_project_settings_error_owned("project.filament_type slots must match filament_settings_id");
+    check_optional_slot_arrays(project, {"filament_ids", "filament_vendor", "filament_compatible_printers"}, slots);
+    return slots;
+}
+
+std::uint64_t check_project_filament_slots(const json& project) {
+    const std::uint64_t slots = check_filament_identity_slots(project);
+    check_optional_slot_arrays(project, {"filament_colour", "filament_multi_colour"}, slots);
     return slots;
 }
 

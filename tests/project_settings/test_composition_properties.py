@@ -23,10 +23,10 @@ def built_in(slots):
     return lambda base, project: (None, {**base, "project_source": "zorvik_native", "source_materials": palette})
 
 
-def keep_hardware(**members):
+def keep_hardware(slots=len(PALETTE), **members):
     def road(base, project):
         return project, {"slicer_id": base["slicer_id"], "application_version": base["application_version"],
-                         "hardware_mode": "preserve_source", "source_materials": PALETTE, **members}
+                         "hardware_mode": "preserve_source", "source_materials": (PALETTE * slots)[:slots], **members}
     return road
 
 
@@ -47,7 +47,9 @@ ROADS = {
     "built-in, 2 slots": (built_in(2), 2),
     "built-in, 5 slots": (built_in(5), 5),
     "built-in, 16 slots": (built_in(16), 16),
+    "explicit, compact, 1 slot": (keep_hardware(1, filament_slot_mode="compact"), 1),
     "explicit, compact": (keep_hardware(filament_slot_mode="compact"), len(PALETTE)),
+    "explicit, compact, 16 slots": (keep_hardware(16, filament_slot_mode="compact"), 16),
     "explicit, preserving": (keep_hardware(filament_slot_mode="preserve"), SOURCE_SLOTS),
     "explicit, bound, compact": (bound(filament_slot_mode="compact", filament_source_slots=[2, 0],
                                        default_filament_source_slot=1), len(PALETTE)),

@@ -171,6 +171,50 @@ def test_auto_keeps_the_source_hardware_where_the_target_binding_refuses(bambu, 
         assert str(error.value) == refusal
 
 
+@pytest.mark.parametrize("members, entry, message", [
+    ({"filament_" + "x" * 1_000_000 + "_gcode": ["G1"] * 4}, "",
+     "native material source override is non-portable: filament_" + "x" * 191 + "..."),
+    ({}, "x" * 1_000_000 + "_gcode", "native material snapshot contains non-portable source override '"
+     + "x" * 200 + "...'"),
+    ({}, "x" * 1_000_000, "native material snapshot contains unclassified source override '" + "x" * 200 + "...'"),
+])
+def test_quotes_an_excerpt_of_a_huge_project_key(bambu, members, entry, message):
+    request, project = bambu
+    differences = list(project["different_settings_to_system"])
+    differences[1] = entry
+    project = {**project, **members, "different_settings_to_system": differences}
+    request = {**request, "material_mode": "target_native_preset", "material_uid": "material:pla"}
+    with pytest.raises(ValueError) as error:
+        zm.compose_project_settings(project, request)
+    assert str(error.value) == message
+
+
+SHAPE = " does not match its declared filament array shape"
+
+
+@pytest.mark.parametrize("members, message", [
+    *(({"filament_settings_id": value}, "project.filament_settings_id must be an array")
+      for value in (None, 1.5, "x", {}, True)),
+    ({"filament_settings_id": []}, "project filament_settings_id must contain at least one slot"),
+    ({"filament_type": ["PLA"] * 5}, "project.filament_type slots must match filament_settings_id"),
+    ({"filament_ids": ["GFA00"] * 3}, "project.filament_ids slots must match filament_settings_id"),
+    ({"flush_volumes_vector": ["140"] * 7}, "project.flush_volumes_vector" + SHAPE),
+    ({"flush_volumes_matrix": ["0"] * 15}, "project.flush_volumes_matrix does not match its declared filament matrix "
+                                           "shape"),
+])
+@pytest.mark.parametrize("road", [
+    {"material_mode": "preserve_template", "filament_slot_mode": "compact", "default_filament_source_slot": 0,
+     "filament_colour": ["#F2F2F2"] * 2},
+    {"hardware_mode": "preserve_source", "source_materials": PALETTE},
+    {"hardware_mode": "auto", "source_materials": PALETTE},
+])
+def test_every_road_refuses_broken_slot_arrays_alike(bambu, members, message, road):
+    request, project = bambu
+    with pytest.raises(ValueError) as error:
+        zm.compose_project_settings({**project, **members}, {**request, **road})
+    assert str(error.value) == message
+
+
 @pytest.mark.parametrize("hardware_mode", ["target_binding", "preserve_source"])
 def test_merges_two_saved_projects_into_one_palette(bambu, hardware_mode):
     request, project = bambu

@@ -89,7 +89,7 @@ def test_refuses_vectors_without_finite_volumes(vector, message):
 
 def test_a_vector_that_cannot_give_a_matrix_is_refused():
     source = bare_source()
-    source["flush_volumes_vector"] = ["140"] * 3
+    source["flush_volumes_vector"] = ["140"] * 4
     with pytest.raises(ValueError, match=r"^project\.flush_volumes_vector must contain load/unload volumes for each material$"):
         compose(source, "OrcaSlicer", source_materials=fx.palette(["PLA"] * 4), filament_slot_mode="preserve")
 
