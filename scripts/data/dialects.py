@@ -59,6 +59,7 @@ def filament_snapshot(target):
                                         if target["family"] == "bbl" else []),
         "native_schema_defaults": {"values": {**option_inventory.schema_defaults(target["slicer_id"]),
                                               **SCHEMA_DEFAULTS[target["family"]]}},
+        "saved_identity_keys": project_slot_keys.SAVED_IDENTITY_KEYS[target["slicer_id"]],
         "cut_retraction_filament_keys": ["filament_long_retractions_when_cut",
                                          "filament_retraction_distances_when_cut"],
         "cut_retraction_machine_keys": ["long_retractions_when_cut", "retraction_distances_when_cut"],

@@ -96,6 +96,9 @@ def compose(index, source, target):
             value = filament[key] if key in filament else defaults[key]
             material = rules[key] if key in rules else is_material_key(key)
             project[key] = (value if isinstance(value, list) else [value]) if material else value
+    for key, form in snapshot.get("saved_identity_keys", {}).items():
+        project[key] = {"preset_filament_id": [""], "empty_slot_parents": ["", "", ""]}.get(
+            form if isinstance(form, str) else "", form)
     if "curr_bed_type" not in project:
         project["curr_bed_type"] = target["native_project_defaults"]["curr_bed_type"]
     for key in STAMPS + COMPOSER_WRITES:
@@ -130,7 +133,8 @@ def same_shape(ours, theirs, our_counts, their_counts):
     for mine, other in zip(our_counts, their_counts):
         if len(ours) % mine == 0 and len(theirs) % other == 0 and len(ours) // mine == len(theirs) // other:
             return True
-    return False
+    # One entry per slot between the process's and the machine's (inherits_group, the difference list).
+    return len(ours) == our_counts[0] + 2 and len(theirs) == their_counts[0] + 2
 
 
 def coverage(project, save):

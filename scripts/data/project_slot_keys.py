@@ -61,6 +61,28 @@ ASSIGNMENT_KEYS = {
     "FlashStudio": ["filament_map"],
 }
 
+# Identity keys the saves hold beside their presets' settings, and the shape they hold them in:
+# "preset_filament_id" (each slot's preset filament_id), "empty_slot_parents" (an empty parent for the
+# process, each slot and the machine: the presets are system presets), a one-text array (that text
+# once per slot: the notes, the colour type, and the extruder, nozzle and volume a slot is mapped to,
+# as a project of one-colour slots on the first extruder saves them), or a text saved once.
+_ORCA_IDENTITY = {"filament_ids": "preset_filament_id", "filament_notes": [""]}
+SAVED_IDENTITY_KEYS = {
+    "BambuStudio": {"filament_ids": "preset_filament_id", "filament_notes": "",
+                    "inherits_group": "empty_slot_parents", "filament_colour_type": ["1"], "filament_map": ["1"],
+                    "filament_nozzle_map": ["0"], "filament_volume_map": ["0"]},
+    "QIDIStudio": {"filament_ids": "preset_filament_id", "filament_notes": "",
+                   "inherits_group": "empty_slot_parents"},
+    "OrcaSlicer": {**_ORCA_IDENTITY, "inherits_group": "empty_slot_parents", "filament_colour_type": ["1"],
+                   "filament_map": ["1"]},
+    "ElegooSlicer": {**_ORCA_IDENTITY, "inherits_group": "empty_slot_parents"},
+    "FlashStudio": {**_ORCA_IDENTITY, "inherits_group": "empty_slot_parents", "filament_colour_type": ["1"],
+                    "filament_map": ["1"]},
+    # The Anycubic and Snapmaker saves hold no inherits_group.
+    "AnycubicSlicerNext": _ORCA_IDENTITY,
+    "SnapmakerOrca": _ORCA_IDENTITY,
+}
+
 # Saves that number their slots in filament_self_index.
 SLOT_INDEX_SLICERS = {"OrcaSlicer", "FlashStudio"}
 

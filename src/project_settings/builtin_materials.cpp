@@ -49,6 +49,36 @@ void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& bui
     }
 }
 
+// The identity keys a save of the target holds beside its presets' settings, in the shape the
+// slicer saves them: each slot's preset filament_id, an empty parent for the process, each slot and
+// the machine (system presets have no user parent), a one-text array repeated once per slot, or a
+// text written once.
+void add_saved_identity(json& snapshot, const std::vector<const json*>& profiles, const json& target) {
+    const json& filament_snapshot = target.at("package_dialect").at("filament_snapshot");
+    const auto keys = filament_snapshot.find("saved_identity_keys");
+    if (keys == filament_snapshot.end()) return;
+    if (!keys->is_object()) throw_project_settings_error("filament snapshot saved_identity_keys must be an object");
+    for (const auto& [key, form] : keys->items()) {
+        json value;
+        if (form == "preset_filament_id") {
+            value = json::array();
+            for (const json* profile : profiles) {
+                const auto id = profile->find("filament_id");
+                value.push_back(id != profile->end() && id->is_string() ? *id : json(""));
+            }
+        } else if (form == "empty_slot_parents") {
+            value = json::array_t(profiles.size() + 2, json(""));
+        } else if (form.is_array() && form.size() == 1 && form.front().is_string()) {
+            value = json::array_t(profiles.size(), form.front());
+        } else if (form.is_string()) {
+            value = form;
+        } else {
+            throw_project_settings_error("filament snapshot saved identity key '" + key + "' has an unknown form");
+        }
+        snapshot[key] = std::move(value);
+    }
+}
+
 void select_native_profiles(const BuiltinMaterialInputs& inputs, BuiltinMaterialSelection& selection) {
     const json& options = require_array_field(inputs.source, "filament_profile_options", "native source");
     const json& materials = selection.resolution.at("materials");
@@ -65,6 +95,7 @@ void select_native_profiles(const BuiltinMaterialInputs& inputs, BuiltinMaterial
     try {
         selection.snapshot = compose_filament_snapshot(profiles, selection.selected_names, inputs.target,
                                                        selection.variant_lists, &selection.defaults_only_keys);
+        add_saved_identity(selection.snapshot, profiles, inputs.target);
     } catch (const ProjectSettingsError& error) {
         selection.snapshot = json::object();
         selection.variant_lists.clear();
