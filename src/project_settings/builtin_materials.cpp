@@ -50,7 +50,7 @@ void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& bui
 }
 
 // The identity keys a save of the target holds beside its presets' settings, in the shape the
-// slicer saves them: each slot's preset filament_id, an empty parent for the process, each slot and
+// slicer saves them: each slot's preset filament_id (when every preset has one), an empty parent for the process, each slot and
 // the machine (system presets have no user parent), a one-text array repeated once per slot, or a
 // text written once.
 void add_saved_identity(json& snapshot, const std::vector<const json*>& profiles, const json& target) {
@@ -64,8 +64,11 @@ void add_saved_identity(json& snapshot, const std::vector<const json*>& profiles
             value = json::array();
             for (const json* profile : profiles) {
                 const auto id = profile->find("filament_id");
-                value.push_back(id != profile->end() && id->is_string() ? *id : json(""));
+                if (id == profile->end() || !id->is_string() || id->get_ref<const std::string&>().empty()) break;
+                value.push_back(*id);
             }
+            // An id is never invented: without one for every slot the key stays out.
+            if (value.size() != profiles.size()) continue;
         } else if (form == "empty_slot_parents") {
             value = json::array_t(profiles.size() + 2, json(""));
         } else if (form.is_array() && form.size() == 1 && form.front().is_string()) {
