@@ -37,37 +37,67 @@ def png_image(width=1, height=1, rgb=(200, 200, 200)):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
-def model_xml(root_model, object_id, mesh, transform, build_item_properties):
-    vertices, triangles = mesh
+def _identity(production, kind, number):
+    """A production-extension UUID attribute, stable per kind and number; empty without the extension."""
+    if not production:
+        return ""
+    return f' {production[0]}:UUID="{uuid.uuid5(uuid.NAMESPACE_URL, f"zorvik-example/{kind}/{number}")}"'
+
+
+def _model_head(root_model):
     namespaces = "".join(f" xmlns:{ns['prefix']}={quoteattr(ns['uri'])}" for ns in root_model.get("namespaces", []))
     # With the production extension declared, the build, its items and objects carry UUIDs.
     production = [ns["prefix"] for ns in root_model.get("namespaces", []) if ns["uri"] == PRODUCTION_NS]
-
-    def identity(kind):
-        if not production:
-            return ""
-        return f' {production[0]}:UUID="{uuid.uuid5(uuid.NAMESPACE_URL, f"zorvik-example/{kind}/{object_id}")}"'
-
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              f'<model unit="millimeter" xml:lang="en-US" xmlns={quoteattr(CORE_NS)}{namespaces}>']
     for entry in root_model.get("metadata", []):
         lines.append(f" <metadata name={quoteattr(entry['name'])}>{escape(entry['value'])}</metadata>")
-    lines.append(" <resources>")
-    lines.append(f'  <object id="{object_id}" type="model"{identity("object")}>')
-    lines.append("   <mesh>")
-    lines.append("    <vertices>")
+    return lines, production
+
+
+def _mesh_object(object_id, mesh, identity):
+    vertices, triangles = mesh
+    lines = [f'  <object id="{object_id}" type="model"{identity}>', "   <mesh>", "    <vertices>"]
     lines.extend(f'     <vertex x="{x:g}" y="{y:g}" z="{z:g}"/>' for x, y, z in vertices)
-    lines.append("    </vertices>")
-    lines.append("    <triangles>")
+    lines += ["    </vertices>", "    <triangles>"]
     lines.extend(f'     <triangle v1="{a}" v2="{b}" v3="{c}"/>' for a, b, c in triangles)
-    lines.append("    </triangles>")
-    lines.append("   </mesh>")
-    lines.append("  </object>")
+    lines += ["    </triangles>", "   </mesh>", "  </object>"]
+    return lines
+
+
+def model_xml(root_model, object_id, mesh, transform, build_item_properties):
+    lines, production = _model_head(root_model)
+    lines.append(" <resources>")
+    lines += _mesh_object(object_id, mesh, _identity(production, "object", object_id))
     lines.append(" </resources>")
     properties = "".join(f" {name}={quoteattr(value)}" for name, value in sorted(build_item_properties.items()))
-    lines.append(f' <build{identity("build")}><item objectid="{object_id}" transform="{transform}"'
-                 f'{identity("item")}{properties}/></build>')
+    lines.append(f' <build{_identity(production, "build", object_id)}><item objectid="{object_id}" transform="{transform}"'
+                 f'{_identity(production, "item", object_id)}{properties}/></build>')
     lines.append("</model>")
+    return "\n".join(lines) + "\n"
+
+
+def assembly_model_xml(root_model, build_items, mesh):
+    """The model of a merged package: one mesh per part id, one components object per assembly,
+    placed by the build items that compose_model_metadata describes."""
+    lines, production = _model_head(root_model)
+    lines.append(" <resources>")
+    for item in build_items:
+        for part_id in item["object_ids"]:
+            lines += _mesh_object(part_id, mesh, _identity(production, "object", part_id))
+        lines.append(f'  <object id="{item["assembly_id"]}" type="model"'
+                     f'{_identity(production, "object", item["assembly_id"])}>')
+        lines.append("   <components>")
+        lines.extend(f'    <component objectid="{part_id}"{_identity(production, "component", part_id)}/>'
+                     for part_id in item["object_ids"])
+        lines += ["   </components>", "  </object>"]
+    lines.append(" </resources>")
+    lines.append(f" <build{_identity(production, 'build', 0)}>")
+    for item in build_items:
+        properties = "".join(f" {name}={quoteattr(value)}" for name, value in sorted(item["properties"].items()))
+        lines.append(f'  <item objectid="{item["assembly_id"]}" transform="{item["transform"]}"'
+                     f'{_identity(production, "item", item["assembly_id"])}{properties}/>')
+    lines += [" </build>", "</model>"]
     return "\n".join(lines) + "\n"
 
 
@@ -96,9 +126,14 @@ def content_types_xml(defaults, members):
 
 def write_package(path, package, object_id, mesh, transform):
     """Writes the package; returns the member paths in the order written."""
+    model = model_xml(package["root_model"], object_id, mesh, transform, package.get("build_item_properties", {}))
+    return write_package_members(path, package, model)
+
+
+def write_package_members(path, package, model):
+    """Writes the model text and the members the package description lists; returns the member paths."""
     members = {}  # path -> (bytes, media type)
-    members[MODEL_PATH] = (model_xml(package["root_model"], object_id, mesh, transform,
-                                     package.get("build_item_properties", {})).encode(), MODEL_MEDIA_TYPE)
+    members[MODEL_PATH] = (model.encode(), MODEL_MEDIA_TYPE)
     for part in package["parts"]:
         data = part.get("content", "").encode() if part["media_type"] != "image/png" else png_image()
         members[part["path"]] = (data, part["media_type"])

@@ -164,7 +164,8 @@ std::uint64_t filament_array_group_count(const json& array, const SlotPlan& plan
 
 void check_source_slot_arrays(const json& project) {
     SlotPlan plan;
-    plan.source_slot_count = plan.output_slot_count = check_filament_identity_slots(project);
+    // A preset without a filament id gives its slot an empty one, which this road keeps as it stands.
+    plan.source_slot_count = plan.output_slot_count = check_filament_identity_slots(project, true);
     const auto vector = project.find("flush_volumes_vector");
     if (vector != project.end() && vector->is_array() && !vector->empty()) {
         filament_array_group_count(*vector, plan, 2, false, "flush_volumes_vector");

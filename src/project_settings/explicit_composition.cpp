@@ -11,6 +11,8 @@
 #include "prusa3/composition.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
+#include "source_materials/merge_plan.hpp"
+#include "source_materials/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"
@@ -61,11 +63,63 @@ std::string completion_source_id(const std::set<std::string>& taken) {
     return id;
 }
 
+// The source slot whose values a completed slot takes where its presets have none: the first source
+// slot of the same material type, else the source's default slot.
+std::vector<std::uint64_t> transition_slots(const json& adapted, const json& compact, std::uint64_t slots) {
+    static const json none = json::array();
+    const auto types = [](const json& project) -> const json& {
+        const auto found = project.find("filament_type");
+        return found != project.end() && found->is_array() ? *found : none;
+    };
+    const json& own_types = types(adapted);
+    const json& source_types = types(compact);
+    std::vector<std::uint64_t> transitions(slots, default_source_slot(compact));
+    for (std::uint64_t slot = 0; slot < slots && slot < own_types.size(); ++slot) {
+        for (std::uint64_t source = 0; source < source_types.size(); ++source) {
+            if (source_types.at(source) == own_types.at(slot)) {
+                transitions[slot] = source;
+                break;
+            }
+        }
+    }
+    return transitions;
+}
+
+// A slot key the completion presets lack (a saved project carries more, such as filament_ids) takes
+// the source's transition values, as a slot added in a compact layout does.
+void complete_slot_keys(json& adapted, const json& compact, const json& target, std::uint64_t slots) {
+    const std::uint64_t source_slots = project_slot_count(compact);
+    if (source_slots == 0) return;
+    const std::vector<std::uint64_t> transitions = transition_slots(adapted, compact, slots);
+    const json rules = synthesize_merge_array_rules(target.at("package_dialect"), compact);
+    for (const json& rule : rules.at("filament_snapshot").at("array_rules")) {
+        const std::string& key = rule.at("keys").at(0).get_ref<const std::string&>();
+        if (adapted.contains(key)) continue;
+        const std::string& selection = rule.at("selection").get_ref<const std::string&>();
+        const json& values = compact.at(key);
+        if (selection == "matrix") continue;  // the flush defaults complete the matrix
+        json completed = json::array();
+        if (values.size() == 1) {
+            completed = values;  // one value for every slot stays one value
+        } else {
+            const std::uint64_t width = values.size() / source_slots;
+            for (std::uint64_t slot = 0; slot < slots; ++slot) {
+                for (std::uint64_t j = 0; j < width; ++j) {
+                    completed.push_back(selection == "slot_index" ? json(std::to_string(slot + 1))
+                                                                  : values.at(transitions[slot] * width + j));
+                }
+            }
+        }
+        adapted[key] = std::move(completed);
+    }
+}
+
 // The source project's hardware and its difference-list frame on the built-in project.
-json adapt_completion_project(const json& completion, std::string_view project_text, const json& target) {
+json adapt_completion_project(const json& completion, std::string_view project_text, const json& target,
+                              std::uint64_t slots) {
     const json source = parse_json(project_text);
     for (const char* key : {"printer_model", "nozzle_diameter"}) {
-        if (completion.at(key) != source.at(key)) {
+        if (!source.is_object() || completion.at(key) != source.value(key, json())) {
             throw_project_settings_error("missing palette completion hardware differs from source");
         }
     }
@@ -85,41 +139,53 @@ json adapt_completion_project(const json& completion, std::string_view project_t
     if (compact.contains(list_key) && adapted.contains(list_key)) {
         copy_difference_list_frame(compact.at(list_key), adapted.at(list_key), head, tail);
     }
+    complete_slot_keys(adapted, compact, target, slots);
     return adapted;
 }
 
-// The built-in composition of the palette fills the slots that no merge source covers.
-void complete_palette(json& request, const json& palette, const PaletteCover& cover, bool flush_defaults,
-                      std::string_view project_text, const json& target, const std::filesystem::path& data_root) {
+// The built-in project of the given palette entries on the request's machine and nozzle.
+json compose_completion(const json& request, const json& palette, const std::filesystem::path& data_root) {
     json internal = {{"project_source", "zorvik_native"},
                      {"slicer_id", request.at("slicer_id")},
                      {"application_version", request.at("application_version")},
-                     {"machine_uid", request.at("machine_uid")},
-                     {"nozzle_uid", request.at("nozzle_uid")},
+                     {"machine_uid", require_text(request, "machine_uid", "request")},
+                     {"nozzle_uid", require_text(request, "nozzle_uid", "request")},
                      {"source_materials", palette},
                      {"filament_slot_mode", "compact"}};
     if (request.contains("build_plate_uid")) internal["build_plate_uid"] = request.at("build_plate_uid");
     const json built = parse_json(compose_builtin_project_settings(dump_compact(internal), data_root));
-    json completion = parse_json(built.at("project_settings_json").get_ref<const std::string&>());
+    return parse_json(built.at("project_settings_json").get_ref<const std::string&>());
+}
 
-    json adapted = adapt_completion_project(completion, project_text, target);
-    json slots = json::array();
+// The built-in composition fills the slots that no merge source covers. It composes those slots
+// alone, so a covered slot whose material the built-in presets cannot tell apart stops nothing.
+void complete_palette(json& request, const json& palette, const PaletteCover& cover, bool flush_defaults,
+                      std::string_view project_text, const json& target, const std::filesystem::path& data_root) {
+    json missing = json::array();
+    std::vector<std::uint64_t> indexes;
     for (std::uint64_t index = 0; index < palette.size(); ++index) {
         if (cover.covered.contains(index)) continue;
-        const json& entry = palette.at(index);
-        slots.push_back({{"source_slot_id", index},
-                         {"source_slot_index", index},
-                         {"slot_name", entry.value("name", std::string())},
-                         {"preview_color", entry.at("colour")},
-                         {"material_id", completion.at("filament_settings_id").at(index)}});
+        missing.push_back(palette.at(index));
+        indexes.push_back(index);
     }
-    if (!slots.empty()) {
+    if (!indexes.empty()) {
+        const json completion = compose_completion(request, missing, data_root);
+        json slots = json::array();
+        for (std::uint64_t position = 0; position < indexes.size(); ++position) {
+            const json& entry = palette.at(indexes[position]);
+            slots.push_back({{"source_slot_id", indexes[position]},
+                             {"source_slot_index", position},
+                             {"slot_name", entry.value("name", std::string())},
+                             {"preview_color", entry.at("colour")},
+                             {"material_id", completion.at("filament_settings_id").at(position)}});
+        }
         request.at("merge_sources")
             .push_back({{"source_id", completion_source_id(cover.source_ids)},
-                        {"project_settings", std::move(adapted)},
+                        {"project_settings", adapt_completion_project(completion, project_text, target, indexes.size())},
                         {"slots", std::move(slots)}});
     }
-    if (!flush_defaults) request["merge_default_project"] = std::move(completion);
+    // The transition defaults span the whole palette.
+    if (!flush_defaults) request["merge_default_project"] = compose_completion(request, palette, data_root);
 }
 
 }  // namespace

@@ -111,12 +111,13 @@ void check_preserve_template_plate(const json& project, const json& binding) {
 
 namespace {
 
-void check_optional_slot_arrays(const json& project, std::initializer_list<std::string_view> keys, std::size_t slots) {
+void check_optional_slot_arrays(const json& project, std::initializer_list<std::string_view> keys, std::size_t slots,
+                                bool empty_ids_allowed) {
     for (std::string_view key : keys) {
         const auto found = project.find(key);
         if (found == project.end()) continue;
         const std::string label = "project." + std::string(key);
-        if (read_string_array(*found, label, key != "filament_ids").size() != slots) {
+        if (read_string_array(*found, label, empty_ids_allowed || key != "filament_ids").size() != slots) {
             throw_project_settings_error_owned(label + " slots must match filament_settings_id");
         }
     }
@@ -124,18 +125,19 @@ void check_optional_slot_arrays(const json& project, std::initializer_list<std::
 
 }  // namespace
 
-std::uint64_t check_filament_identity_slots(const json& project) {
+std::uint64_t check_filament_identity_slots(const json& project, bool empty_ids_allowed) {
     const std::size_t slots = get_string_array_field(project, "filament_settings_id", "project").size();
     const std::size_t types = get_string_array_field(project, "filament_type", "project").size();
     if (slots == 0) throw_project_settings_error_owned("project filament_settings_id must contain at least one slot");
     if (types != slots) throw_project_settings_error_owned("project.filament_type slots must match filament_settings_id");
-    check_optional_slot_arrays(project, {"filament_ids", "filament_vendor", "filament_compatible_printers"}, slots);
+    check_optional_slot_arrays(project, {"filament_ids", "filament_vendor", "filament_compatible_printers"}, slots,
+                               empty_ids_allowed);
     return slots;
 }
 
 std::uint64_t check_project_filament_slots(const json& project) {
-    const std::uint64_t slots = check_filament_identity_slots(project);
-    check_optional_slot_arrays(project, {"filament_colour", "filament_multi_colour"}, slots);
+    const std::uint64_t slots = check_filament_identity_slots(project, false);
+    check_optional_slot_arrays(project, {"filament_colour", "filament_multi_colour"}, slots, false);
     return slots;
 }
 

@@ -21,8 +21,9 @@ void check_canonical_machine_support(const json& canonical, std::string_view mac
 // A project curr_bed_type, when present, must be the plate binding's project value.
 void check_preserve_template_plate(const json& project, const json& binding);
 
-// The project's filament identity arrays agree on its slots; returns the slot count.
-std::uint64_t check_filament_identity_slots(const json& project);
+// The project's filament identity arrays agree on its slots; returns the slot count. An empty
+// filament_ids entry passes only where empty ids are allowed.
+std::uint64_t check_filament_identity_slots(const json& project, bool empty_ids_allowed);
 
 // The project's filament slots agree across its per-slot arrays, colours included; returns the slot count.
 std::uint64_t check_project_filament_slots(const json& project);

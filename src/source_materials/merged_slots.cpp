@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/message_excerpt.hpp"
 #include "project_settings/input_readers.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/slot_arrays.hpp"
@@ -28,23 +29,25 @@ void check_width(std::optional<std::uint64_t>& known, std::uint64_t width, const
 std::uint64_t slot_variant_count(const json& project, const std::string& key, std::uint64_t slot_count,
                                  std::uint64_t group_size, bool is_matrix, bool allow_any_multiple,
                                  const std::string& label) {
-    // Asked once per source slot and key: the context text is built only for the refusal.
+    // Asked once per source slot and key: the texts are built only for a refusal.
     const auto found = project.find(key);
     const json& value = found != project.end() ? *found : require_member(project, key, "merge source " + label);
-    if (!value.is_array()) throw_project_settings_error_owned("merge source " + label + "." + key + " must be an array");
+    // A merged key may be any per-slot key of a source project, so it is quoted as an excerpt.
+    const auto name = [&] { return "merge source " + label + "." + quote_excerpt(key); };
+    if (!value.is_array()) throw_project_settings_error_owned(name() + " must be an array");
     const std::uint64_t unit = is_matrix ? slot_count * slot_count : slot_count;
     const std::uint64_t count = value.size();
     if (count == unit) return 1;
     if (group_size > 1 && unit != 0 && count / group_size == unit && count % group_size == 0) return group_size;
     if (allow_any_multiple && unit != 0 && count != 0 && count % unit == 0) return count / unit;
-    throw_project_settings_error_owned("merge source " + label + "." + key +
-                                       " does not match the target's declared slot shape");
+    throw_project_settings_error_owned(name() + " does not match the target's declared slot shape");
 }
 
 json merge_slot_field(const MergePlan& plan, const std::string& key, const json& rule, std::uint64_t group_size,
                       SlotRegistrations& registrations, const json& defaults) {
     const bool broadcast = rule.value("broadcast_singleton", false);
-    const std::string variant_message = "merged source slot field " + key + " has different variant counts";
+    const std::string quoted = quote_excerpt(key);
+    const std::string variant_message = "merged source slot field " + quoted + " has different variant counts";
     std::optional<std::uint64_t> width;
     std::vector<std::optional<json>> values(plan.slot_ids.size());
     std::vector<std::string> suppliers(plan.slot_ids.size());
@@ -57,7 +60,7 @@ json merge_slot_field(const MergePlan& plan, const std::string& key, const json&
             if (held == source.project.end()) {
                 if (defaults.is_object() && defaults.contains(key)) continue;
                 throw_project_settings_error_owned("merged source " + source.label + " is missing slot field " +
-                                                   key + " for global slot " + std::to_string(id));
+                                                   quoted + " for global slot " + std::to_string(id));
             }
             json slot_values;
             if (broadcast && held->is_array() && held->size() == 1) {
@@ -81,7 +84,7 @@ json merge_slot_field(const MergePlan& plan, const std::string& key, const json&
             }
             if (values[slot]) {
                 if (*values[slot] != slot_values) {
-                    throw_project_settings_error_owned("merged source conflict for " + key + " at global slot " +
+                    throw_project_settings_error_owned("merged source conflict for " + quoted + " at global slot " +
                                                        std::to_string(id) + " between " + suppliers[slot] + " and " +
                                                        source.label);
                 }

@@ -180,6 +180,18 @@ def test_refuses_bad_merges(sources, message):
     assert request == before
 
 
+def test_quotes_an_excerpt_of_a_huge_merged_key():
+    base, request = merge_request()
+    key = "filament_" + "x" * 1_000_000
+    base[key] = ["1"] * 4
+    request["merge_sources"] = [{"source_id": "a", "slots": [slot(0, 0, "#F2F2F2")]},
+                                {"source_id": "b", "project_settings": {**base, key: ["2"] * 4},
+                                 "slots": [slot(0, 0, "#F2F2F2")]}]
+    with pytest.raises(ValueError) as error:
+        zm.compose_project_settings(base, request)
+    assert str(error.value) == "merged source conflict for filament_" + "x" * 191 + "... at global slot 0 between a and b"
+
+
 def test_one_and_two_variant_sources_do_not_merge():
     base, request = merge_request()
     other = request["merge_sources"][1]["project_settings"]
@@ -203,3 +215,53 @@ def test_merged_matrices_hold_at_most_256_variants():
     with pytest.raises(ValueError, match="^merged matrix field flush_volumes_matrix must not hold more than 256 "
                                          "variants$"):
         zm.compose_project_settings(base, request)
+
+
+PALETTE = [{"name": "PLA Basic", "colour": "#F2F2F2", "material_type": "PLA"},
+           {"name": "PETG HF", "colour": "#1F4E9C", "material_type": "PETG"},
+           {"name": "PLA Basic", "colour": "#C12E1F", "material_type": "PLA"}]
+
+
+def completion_request(slicer_id):
+    """A saved project's slots 0 and 1 cover the first two of a three-slot palette."""
+    target, request, project = saved_project(slicer_id)
+    # BambuStudio 02.06 saves carry AMS drying values per slot; no built-in preset does.
+    project["filament_dev_ams_drying_time"] = ["12", "8", "10", "6"]
+    request = {**request, "material_mode": "preserve_template", "source_materials": PALETTE,
+               "merge_sources": [{"source_id": "base", "slots": [slot(0, 0, "#F2F2F2"), slot(1, 1, "#1F4E9C")]}]}
+    return project, request
+
+
+@pytest.mark.parametrize("slicer_id", sorted(TARGET_FILES))
+def test_completes_the_palette_of_a_saved_project_from_the_built_in_presets(slicer_id):
+    project, request = completion_request(slicer_id)
+    result = zm.compose_project_settings(project, request)
+    composed = result["project_settings"]
+    assert result["source_slot_mappings"][1] == {"source_id": "native-material-defaults", "slots": [
+        {"output_slot_id": 2, "output_slot_index": 2, "source_slot_id": 2, "source_slot_index": 0}]}
+    assert composed["filament_settings_id"][:2] == project["filament_settings_id"][:2]
+    assert composed["filament_settings_id"][2] == result["merged_slots"][2]["material_id"]
+    # A key the built-in presets lack takes the value of the saved slot of the same material.
+    assert composed["filament_dev_ams_drying_time"] == ["12", "8", "12"]
+    for key in ("filament_ids", "filament_colour_type"):
+        if key in project:
+            assert len(composed[key]) == 3 and all(composed[key]), key
+    assert len(composed["different_settings_to_system"]) == 5
+
+
+def without_machine(project, request):
+    for key in ("machine_uid", "nozzle_uid", "build_plate_uid", "material_mode"):
+        del request[key]
+    request["hardware_mode"] = "preserve_source"
+
+
+@pytest.mark.parametrize("change, message", [
+    (without_machine, "request is missing required field 'machine_uid'"),
+    (lambda project, request: project.pop("printer_model"), "missing palette completion hardware differs from source"),
+])
+def test_refuses_a_completion_in_sentences(change, message):
+    project, request = completion_request("BambuStudio")
+    change(project, request)
+    with pytest.raises(ValueError) as error:
+        zm.compose_project_settings(project, request)
+    assert str(error.value) == message

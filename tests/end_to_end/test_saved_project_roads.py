@@ -1,0 +1,44 @@
+"""A saved project of each family, read with the source readers, carried into every other target on the
+built-in and the explicit road, its members composed, written as a .3mf, opened with lib3mf and read back
+with the same palette, objects and plates."""
+import json
+
+import pytest
+
+import zorvik_metadata as zm
+from family_saves import FAMILIES, family_save
+from host_roads import carry, reading_request
+
+TARGETS = list(FAMILIES)
+ROADS = ["built-in", "explicit"]
+# Pairs that do not pass yet, with the reason: the target's first machine has two native PETG
+# profiles, and the built-in road asks the host to name one.
+PETG_CHOICE = "two native PETG profiles on the FlashStudio AD5X: the built-in road asks the host to choose"
+LEFT_OUT = {(family, "FlashStudio", "built-in"): PETG_CHOICE
+            for family in ("BambuStudio", "OrcaSlicer", "ElegooSlicer", "SnapmakerOrca")}
+
+
+def read(family):
+    project, settings, head, slice_info, expected = family_save(family)
+    source = json.loads(zm.read_source_metadata(project, settings, reading_request(family), head, slice_info))
+    return project, settings, source, expected
+
+
+CASES = [pytest.param(family, target, road, id=f"{family}-{target}-{road}",
+                      marks=[pytest.mark.xfail(reason=LEFT_OUT[family, target, road], strict=True)]
+                      if (family, target, road) in LEFT_OUT else [])
+         for family in FAMILIES for target in TARGETS if target != family for road in ROADS]
+
+
+@pytest.mark.parametrize("family, target, road", CASES)
+def test_saved_project_survives_every_road(family, target, road, tmp_path):
+    project, settings, source, expected = read(family)
+    carried = carry(target, road, project, settings, source, tmp_path / "carried.3mf")
+    back = carried["read_back"]
+    assert back["palette"] == expected["palette"]
+    if expected["objects"]:
+        assert carried["source"] == expected
+        assert (back["objects"], back["plates"]) == (expected["objects"], expected["plates"])
+        assert carried["build_items"] == len(source["model_settings"]["objects"])
+    else:  # a plate-sliced export: the host places its own object on the one plate
+        assert [plate[0] for plate in back["plates"]] == ["1"] and carried["build_items"] == 1
