@@ -28,7 +28,7 @@ class Refused(Exception):
 def stage(name, call, *args):
     try:
         return call(*args)
-    except (ValueError, RuntimeError, IndexError, KeyError) as error:
+    except (ValueError, RuntimeError, IndexError, KeyError, lib3mf.ELib3MFException) as error:
         raise Refused(name, str(error).splitlines()[0][:240]) from error
 
 
@@ -54,11 +54,21 @@ def target_version(slicer_id):
 
 
 def builtin_request(slicer_id, materials):
-    machine = zm.list_machines(slicer_id)["sources"][0]
+    sources = zm.list_machines(slicer_id)["sources"]
     request = {"project_source": "zorvik_native", "slicer_id": slicer_id,
-               "application_version": target_version(slicer_id), "machine_uid": machine["machine_uid"],
-               "nozzle_uid": machine["nozzle_uid"], "source_materials": materials}
-    return request
+               "application_version": target_version(slicer_id), "source_materials": materials}
+    if slicer_id != "PrusaSlicer":
+        return {**request, "machine_uid": sources[0]["machine_uid"], "nozzle_uid": sources[0]["nozzle_uid"]}
+    # A PrusaSlicer 3 configuration holds a fixed set of native materials: the host takes the first
+    # whose slots name the palette's types, else the first that holds as many slots.
+    def names_types(source):
+        names = source["default_filament_profile_names"]
+        return len(names) >= len(materials) and all(
+            m["material_type"].upper() in n.upper().split() for m, n in zip(materials, names))
+    source = next((s for s in sources if names_types(s)), None) or next(
+        (s for s in sources if len(s["default_filament_profile_names"]) >= len(materials)), sources[0])
+    return {**request, "machine_uid": source["machine_uid"], "nozzle_uid": source["nozzle_uid"],
+            "native_filament_profile_names": source["default_filament_profile_names"]}
 
 
 def explicit_request(slicer_id, materials):
@@ -170,11 +180,71 @@ def shape(source):
             "plates": plates}
 
 
+def prusa3_request(source, slot_count):
+    """New native objects, one volume per source part on its extruder (or its object's)."""
+    objects, next_id = [], len(source["model_settings"]["objects"]) + 2
+    for index, obj in enumerate(source["model_settings"]["objects"]):
+        object_extruder = int(obj["metadata"].get("extruder", "1") or 1)
+        parts = []
+        for part in obj["parts"]:
+            extruder = int(part["metadata"].get("extruder", "0") or 0) or object_extruder
+            parts.append({"part_id": next_id, "material_index": min(extruder, slot_count) - 1})
+            next_id += 1
+        objects.append({"model_index": index + 1, "assembly_id": index + 1, "parts": parts})
+    if not objects:  # a plate-sliced export: the host's own object
+        objects.append({"model_index": 1, "assembly_id": 1, "parts": [{"part_id": 2, "material_index": 0}]})
+    return {"slicer_id": "PrusaSlicer", "application_version": target_version("PrusaSlicer"), "objects": objects,
+            "component_inputs": {}}
+
+
+def prusa3_shape(source, colours):
+    """The PrusaSlicer 3 form: the first slot colours, objects as part counts; plates are beds, not read."""
+    slots = [slot["preview_color"].upper() for slot in source["slots"]][:colours]
+    objects = source["model_settings"]["objects"]
+    return {"palette": slots,
+            "objects": sorted(len(o.get("volumes", o.get("parts", []))) for o in objects),
+            "plates": len(source["model_settings"]["plates"])}
+
+
+def carry_prusa3(road, project_text, source, path):
+    materials = source_materials(source)
+    if road == "built-in":
+        composed = stage("compose_project_settings", zm.compose_project_settings,
+                         builtin_request("PrusaSlicer", materials))
+    else:
+        composed = stage("compose_project_settings", zm.compose_project_settings, json.loads(project_text),
+                         explicit_request("PrusaSlicer", materials))
+    project = composed["project_settings"]
+    request = prusa3_request(source, len(materials))
+    package = stage("compose_model_metadata", zm.compose_model_metadata, project, request)
+    items = [{"assembly_id": o["assembly_id"], "object_ids": [p["part_id"] for p in o["parts"]],
+              "transform": item["transform"], "properties": item["properties"]}
+             for o, item in zip(request["objects"], package["build_items"])]
+    write_package_members(path, package, assembly_model_xml(package["root_model"], items, MESH))
+    count = stage("lib3mf", open_with_lib3mf, path)
+    with zipfile.ZipFile(path) as archive:
+        text = archive.read(package["settings_parts"]["project_settings"]).decode("utf-8")
+        model = archive.read("3D/3dmodel.model").decode("utf-8")
+    back = json.loads(stage("read_source_metadata (read back)", zm.read_source_metadata, text, "",
+                            reading_request("PrusaSlicer"), model))
+    expected = prusa3_shape(source, len(materials))
+    expected["palette"] = [m["colour"].upper() for m in materials]
+    notes = ["plates are PrusaSlicer 3 beds: not compared"] if len(source["model_settings"]["plates"]) > 1 else []
+    if not source["model_settings"]["objects"]:
+        expected["objects"] = [1]
+        notes.append("no objects in the save: one host object")
+    got = prusa3_shape(back, len(materials))
+    got["plates"] = expected["plates"]
+    return {"source": expected, "read_back": got, "build_items": count, "notes": notes}
+
+
 def carry(target, road, project_text, settings_xml, source, path):
     """One road of a read source into one target, written to `path`: the source's shape, the shape read
     back, the build items lib3mf found and notes on the host's hand work. A refusal of the module raises
     Refused. Merged objects carry the source's root metadata as read; where the target refuses that
     identity, the host gives the target's own. A source without objects gets one host object."""
+    if target == "PrusaSlicer":
+        return carry_prusa3(road, project_text, source, path)
     materials = source_materials(source)
     if road == "built-in":
         composed = stage("compose_project_settings", zm.compose_project_settings, builtin_request(target, materials))

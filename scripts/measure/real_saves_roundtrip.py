@@ -4,13 +4,15 @@
     ZORVIK_MODULE_DIR=build/test/python python scripts/measure/real_saves_roundtrip.py <reference folder> [-v]
 
 For each save under <reference folder>/projects/ written by one of the targets' slicers (or a fork that
-saves in its format), the script reads it with the source readers, then for every other target but
-PrusaSlicer 3 composes project settings on the built-in road (the target's first machine, the save's
-palette) and on the explicit road (the save's own project, hardware_mode "auto"), composes the metadata
-members for the save's objects (a merged request with the save's own model settings; a save without
-objects gets one host object on a plain request), writes a .3mf (one small cube per part), opens it with
-lib3mf and reads it back with the source readers. A pair passes when the palette (colours and material
-types), the objects (names, part counts) and the plates (plater_id, objects on each) read back as saved.
+saves in its format), the script reads it with the source readers, then for every other target composes
+project settings on the built-in road (the target's first machine, the save's palette) and on the
+explicit road (the save's own project, hardware_mode "auto"), composes the metadata members for the
+save's objects (a merged request with the save's own model settings; a save without objects gets one host
+object on a plain request), writes a .3mf (one small cube per part), opens it with lib3mf and reads it
+back with the source readers. A pair passes when the palette (colours and material types), the objects
+(names, part counts) and the plates (plater_id, name, lock, objects on each) read back as saved. For
+PrusaSlicer 3 the objects are new native objects (one volume per source part on its extruder) and the
+pair passes on colours and part counts; its plates are beds of the native configuration.
 
 The merged request gives each object its source's root metadata as read; a target whose identity the
 save does not carry refuses it, so the script repeats the composition with the target's own identity
@@ -41,7 +43,7 @@ FAMILIES = [
     ("flashstudio-", "FlashStudio"), ("orca-flashforge-", "FlashStudio"), ("snapmakerorca-", "SnapmakerOrca"),
 ]
 TARGETS = ["BambuStudio", "OrcaSlicer", "QIDIStudio", "ElegooSlicer", "AnycubicSlicerNext", "FlashStudio",
-           "SnapmakerOrca"]
+           "SnapmakerOrca", "PrusaSlicer"]
 
 
 def closed_model_head(text):
