@@ -20,9 +20,9 @@ std::string write_request_model_settings_xml(const json& request, const std::vec
                                              const json& model_field_paths, const json& metadata_components,
                                              bool qidi_studio);
 
-// The model settings member of a merged request: objects, parts and (from the first object)
-// the plate copied out of each source project's model settings, renumbered, with extruders
-// mapped to the output project's slots.
+// The model settings member of a merged request: objects, parts and plates copied out of each
+// source project's model settings, renumbered, with extruders mapped to the output project's
+// slots and each object on the plate its source put it on.
 std::string write_merged_model_settings_xml(const std::vector<MetadataObjectRecord>& records,
                                             std::string_view bed_type, const json& model_field_paths,
                                             std::size_t slot_count, bool emit_merged_slots_json);

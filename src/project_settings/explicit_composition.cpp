@@ -29,13 +29,29 @@ struct PaletteCover {
     std::vector<SlotIds> per_source;
 };
 
-PaletteCover read_palette_cover(const json& merge_sources, std::uint64_t palette_size) {
+// Read with the merge plan's own readers, so a malformed source is refused in the plan's words.
+PaletteCover read_palette_cover(const json& request, std::uint64_t palette_size) {
     PaletteCover cover;
-    for (const json& source : merge_sources) {
-        cover.source_ids.insert(source.at("source_id").get<std::string>());
+    const json& sources = require_nonempty_array(request, "merge_sources", "request");
+    for (std::size_t position = 0; position < sources.size(); ++position) {
+        const std::string label = "request.merge_sources[" + std::to_string(position) + "]";
+        const json& source = sources.at(position);
+        if (!source.is_object()) throw_project_settings_error(label + " must be an object");
+        cover.source_ids.insert(require_text(source, "source_id", label));
         SlotIds& ids = cover.per_source.emplace_back();
-        for (const json& slot : source.at("slots")) {
-            const std::uint64_t id = read_unsigned_count(slot.at("source_slot_id"));
+        // An empty list is left to the merge plan, which refuses it after the road's hardware checks.
+        const json& slots = require_member(source, "slots", label);
+        if (!slots.is_array()) throw_project_settings_error(label + ".slots must be a non-empty array");
+        for (std::size_t index = 0; index < slots.size(); ++index) {
+            const std::string slot_label = label + ".slots[" + std::to_string(index) + "]";
+            const json& slot = slots.at(index);
+            if (!slot.is_object()) throw_project_settings_error(slot_label + " must be an object");
+            const json& number = require_member(slot, "source_slot_id", slot_label);
+            if (!number.is_number()) {
+                throw_project_settings_error(slot_label + ".source_slot_id must be a non-negative integer");
+            }
+            // Any number is read as a count here; the merge plan refuses one that is no slot id.
+            const std::uint64_t id = read_unsigned_count(number);
             if (id >= palette_size) throw_project_settings_error("merged source slot is outside the selected palette");
             ids.insert(id);
             cover.covered.insert(id);
@@ -199,7 +215,7 @@ std::string compose_explicit_project_settings(std::string_view project_json, jso
 
     if (request.contains("merge_sources") && request.contains("source_materials")) {
         const json& palette = require_array_field(request, "source_materials", "merged request");
-        const PaletteCover cover = read_palette_cover(request.at("merge_sources"), palette.size());
+        const PaletteCover cover = read_palette_cover(request, palette.size());
         const bool flush_defaults = target.at("package_dialect").contains("flush_volume_defaults");
         if (cover.covered.size() < palette.size() || (has_unpaired_slots(cover) && !flush_defaults)) {
             complete_palette(request, palette, cover, flush_defaults, project_json, target, data_root);

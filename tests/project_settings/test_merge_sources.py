@@ -258,6 +258,14 @@ def without_machine(project, request):
 @pytest.mark.parametrize("change, message", [
     (without_machine, "request is missing required field 'machine_uid'"),
     (lambda project, request: project.pop("printer_model"), "missing palette completion hardware differs from source"),
+    (lambda project, request: request["merge_sources"][0].pop("source_id"),
+     "request.merge_sources[0] is missing required field 'source_id'"),
+    (lambda project, request: request["merge_sources"][0]["slots"][1].pop("source_slot_id"),
+     "request.merge_sources[0].slots[1] is missing required field 'source_slot_id'"),
+    (lambda project, request: request["merge_sources"][0]["slots"][1].update(source_slot_id="1"),
+     "request.merge_sources[0].slots[1].source_slot_id must be a non-negative integer"),
+    (lambda project, request: request["merge_sources"][0]["slots"][1].update(source_slot_id=3),
+     "merged source slot is outside the selected palette"),
 ])
 def test_refuses_a_completion_in_sentences(change, message):
     project, request = completion_request("BambuStudio")
