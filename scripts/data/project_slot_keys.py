@@ -49,9 +49,13 @@ MATERIAL_KEYS = {
         "filament_tower_interface_print_temp", "filament_tower_interface_purge_volume", "filament_tower_ironing_area",
     ],
     "SnapmakerOrca": [
-        "filament_retract_length_toolchange", "filament_retract_restart_extra_toolchange",
+        "filament_multi_colour", "filament_retract_length_toolchange", "filament_retract_restart_extra_toolchange",
         "graphic_effect_plate_temp", "graphic_effect_plate_temp_initial_layer",
     ],
+    # Their saves hold no multi-colour list, but a composed palette writes one per slot.
+    "QIDIStudio": ["filament_multi_colour"],
+    "ElegooSlicer": ["filament_multi_colour"],
+    "AnycubicSlicerNext": ["filament_multi_colour"],
 }
 
 # Extruder and nozzle assignments: every output slot keeps the default slot's.

@@ -23,6 +23,7 @@
 #include "source_materials/auto_binding.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/source_composition.hpp"
+#include "slots/variant_reduction.hpp"
 
 namespace zorvik {
 namespace {
@@ -104,6 +105,9 @@ json compose_target_binding(json project, const json& request, const json& canon
     } else {
         check_source_machine(project, machine);
         apply_registry_machine_template(project, machine, choices.material_mode, request);
+        if (const auto rules = dialect.find("filament_snapshot"); rules == dialect.end() || !reads_slot_variants(*rules)) {
+            keep_first_variant_per_slot(project);
+        }
         slot_count = check_project_filament_slots(project);
     }
 

@@ -102,7 +102,9 @@ std::vector<std::uint64_t> transition_slots(const json& adapted, const json& com
 }
 
 // A slot key the completion presets lack (a saved project carries more, such as filament_ids) takes
-// the source's transition values, as a slot added in a compact layout does.
+// the source's transition values, as a slot added in a compact layout does. A key the presets hold
+// once per slot where the source holds one value per extruder variant gives each variant the preset's
+// value; the variant names themselves are the transition slot's.
 void complete_slot_keys(json& adapted, const json& compact, const json& target, std::uint64_t slots) {
     const std::uint64_t source_slots = project_slot_count(compact);
     if (source_slots == 0) return;
@@ -110,19 +112,26 @@ void complete_slot_keys(json& adapted, const json& compact, const json& target, 
     const json rules = synthesize_merge_array_rules(target.at("package_dialect"), compact);
     for (const json& rule : rules.at("filament_snapshot").at("array_rules")) {
         const std::string& key = rule.at("keys").at(0).get_ref<const std::string&>();
-        if (adapted.contains(key)) continue;
         const std::string& selection = rule.at("selection").get_ref<const std::string&>();
         const json& values = compact.at(key);
-        if (selection == "matrix") continue;  // the flush defaults complete the matrix
+        // The flush defaults complete the matrix, and one value for every slot stays one value.
+        if (selection == "matrix" || values.size() == 1) {
+            if (!adapted.contains(key) && selection != "matrix") adapted[key] = values;
+            continue;
+        }
+        const std::uint64_t width = values.size() / source_slots;
+        const auto own = adapted.find(key);
+        const bool per_slot = own != adapted.end() && own->is_array() && own->size() == slots;
+        if (own != adapted.end() && !(per_slot && width > 1)) continue;
         json completed = json::array();
-        if (values.size() == 1) {
-            completed = values;  // one value for every slot stays one value
-        } else {
-            const std::uint64_t width = values.size() / source_slots;
-            for (std::uint64_t slot = 0; slot < slots; ++slot) {
-                for (std::uint64_t j = 0; j < width; ++j) {
-                    completed.push_back(selection == "slot_index" ? json(std::to_string(slot + 1))
-                                                                  : values.at(transitions[slot] * width + j));
+        for (std::uint64_t slot = 0; slot < slots; ++slot) {
+            for (std::uint64_t j = 0; j < width; ++j) {
+                if (selection == "slot_index") {
+                    completed.push_back(std::to_string(slot + 1));
+                } else if (per_slot && key != "filament_extruder_variant") {
+                    completed.push_back(own->at(slot));
+                } else {
+                    completed.push_back(values.at(transitions[slot] * width + j));
                 }
             }
         }
@@ -152,7 +161,10 @@ json adapt_completion_project(const json& completion, std::string_view project_t
     const std::string list_key = snapshot.at("difference_list_key").get<std::string>();
     const std::uint64_t head = read_unsigned_count(snapshot.at("filament_slot_offset"));
     const std::uint64_t tail = read_unsigned_count(snapshot.at("trailing_entry_count"));
-    if (compact.contains(list_key) && adapted.contains(list_key)) {
+    if (!compact.contains(list_key)) {
+        // A saved project without a difference list merges only with sources that have none either.
+        adapted.erase(list_key);
+    } else if (adapted.contains(list_key)) {
         copy_difference_list_frame(compact.at(list_key), adapted.at(list_key), head, tail);
     }
     complete_slot_keys(adapted, compact, target, slots);

@@ -153,6 +153,19 @@ void apply_project_flush_volumes(json& project, const json& request, const json&
     if (slicer_id == "FlashStudio") build_flush_matrix(project, project_slot_count(project), 1);
 }
 
+json default_flush_cell(const json& package_dialect) {
+    const auto defaults = package_dialect.find("flush_volume_defaults");
+    if (defaults == package_dialect.end() || !defaults->is_object()) return json();
+    const auto volumes = defaults->find("load_unload_volumes");
+    if (volumes == defaults->end() || !volumes->is_array() || volumes->size() < 2) return json();
+    const std::vector<double> read = read_flush_vector(*volumes);
+    const double volume = read[0] + read[1];
+    if (!std::isfinite(volume)) {
+        throw_project_settings_error("project.flush_volumes_vector must hold finite load/unload volumes");
+    }
+    return json(volume).dump();
+}
+
 void discard_flush_volumes(json& project) {
     project.erase("flush_volumes_vector");
     project.erase("flush_volumes_matrix");

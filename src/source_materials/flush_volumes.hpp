@@ -18,6 +18,10 @@ void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t n
 // one-nozzle matrix).
 void apply_project_flush_volumes(json& project, const json& request, const json& target);
 
+// The target's default volume between two different slots (the sum of its load and unload
+// volumes, as build_flush_matrix writes it), or null when the target has no flush defaults.
+json default_flush_cell(const json& package_dialect);
+
 // Drops the flush vector and matrix so that apply_project_flush_volumes rebuilds them from the
 // defaults: for a projection that adds slots the source never had, a copied vector or a stale
 // matrix block would be wrong.

@@ -26,8 +26,28 @@ bool slot_text_hits(const SlotSearch& search, const std::string& slot_upper) {
     return slot_upper == search.upper;
 }
 
-std::optional<std::uint64_t> find_source_slot(const json& snapshot, const SlotSearch& search) {
+bool slot_hits(const json& snapshot, const SlotSearch& search, std::uint64_t slot) {
+    for (const char* key : {"filament_type", "filament_settings_id"}) {
+        const auto member = snapshot.find(key);
+        if (member == snapshot.end() || !member->is_array() || slot >= member->size()) continue;
+        if (slot_text_hits(search, upper_ascii(json_value_text((*member)[slot])))) return true;
+    }
+    return false;
+}
+
+// The slot whose preset the entry names, else the entry's own slot when it holds the material,
+// else the first slot of the material: two slots of one type keep their own presets.
+std::optional<std::uint64_t> find_source_slot(const json& snapshot, const SlotSearch& search, std::string_view name,
+                                              std::uint64_t own_slot) {
     if (!snapshot.is_object()) return std::nullopt;
+    if (const auto presets = snapshot.find("filament_settings_id"); !name.empty() && presets != snapshot.end() &&
+                                                                     presets->is_array()) {
+        for (std::size_t index = 0; index < presets->size(); ++index) {
+            const json& preset = (*presets)[index];
+            if (preset.is_string() && preset.get_ref<const std::string&>() == name) return index;
+        }
+    }
+    if (slot_hits(snapshot, search, own_slot)) return own_slot;
     for (const char* key : {"filament_type", "filament_settings_id"}) {
         const auto member = snapshot.find(key);
         if (member == snapshot.end() || !member->is_array()) continue;
@@ -40,7 +60,7 @@ std::optional<std::uint64_t> find_source_slot(const json& snapshot, const SlotSe
 
 }  // namespace
 
-SourceMaterialMatch match_source_material(const json& entry, const json& source_snapshot) {
+SourceMaterialMatch match_source_material(const json& entry, const json& source_snapshot, std::uint64_t own_slot) {
     const auto type_member = entry.find("material_type");
     const bool explicit_type = type_member != entry.end() && !type_member->is_null();
     const std::string name = json_value_text(entry.value("name", json()));
@@ -76,7 +96,7 @@ SourceMaterialMatch match_source_material(const json& entry, const json& source_
 
     const std::string display_upper = upper_ascii(match.display);
     const SlotSearch search{specific, match.petg, upper == "PLA" || upper == "PLA BASIC", display_upper, upper};
-    match.source_slot = find_source_slot(source_snapshot, search);
+    match.source_slot = find_source_slot(source_snapshot, search, name, own_slot);
     if (!match.source_slot && (!match.petg || specific)) {
         throw_project_settings_error("source project has no material settings for " + quote_excerpt(type));
     }

@@ -18,8 +18,10 @@ struct SourceMaterialMatch {
     bool generic = true;    // false only for an explicit, specific PETG variant
 };
 
-// The source slot whose settings serve the palette entry; an entry with neither an explicit
-// material_type nor a PETG name gives the blank match without searching.
-SourceMaterialMatch match_source_material(const json& entry, const json& source_snapshot);
+// The source slot whose settings serve the palette entry at position `own_slot`: the slot whose
+// preset the entry names, else its own slot when that holds the material, else the first slot of
+// the material. An entry with neither an explicit material_type nor a PETG name gives the blank
+// match without searching.
+SourceMaterialMatch match_source_material(const json& entry, const json& source_snapshot, std::uint64_t own_slot);
 
 }  // namespace zorvik

@@ -10,6 +10,7 @@
 #include "source_materials/merged_slots.hpp"
 #include "source_materials/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
+#include "slots/variant_reduction.hpp"
 #include "templates/key_sets.hpp"
 
 namespace zorvik {
@@ -222,7 +223,10 @@ MergeResult merge_source_projects(json project, const json& request, const json&
                                   const json& machine, const json& plate) {
     const json& filament_snapshot = require_member(package_dialect, "filament_snapshot", "package dialect");
     if (const auto sources = request.find("merge_sources"); sources != request.end()) check_merged_slot_count(*sources);
+    // A target that reads one value per slot merges each source's first variants.
+    const bool one_variant = !reads_slot_variants(filament_snapshot);
     project = compact_slot_arrays(project, filament_snapshot);
+    if (one_variant) keep_first_variant_per_slot(project);
     // The request with each source project compacted; the projects are copied once, compacted.
     json request_copy = json::object();
     for (const auto& [key, value] : request.items()) {
@@ -242,7 +246,13 @@ MergeResult merge_source_projects(json project, const json& request, const json&
             }
             json entry = json::object();
             for (const auto& [key, value] : source.items()) {
-                entry[key] = key == "project_settings" ? compact_slot_arrays(value, filament_snapshot) : value;
+                if (key != "project_settings") {
+                    entry[key] = value;
+                    continue;
+                }
+                json settings = compact_slot_arrays(value, filament_snapshot);
+                if (one_variant) keep_first_variant_per_slot(settings);
+                entry[key] = std::move(settings);
             }
             entries.push_back(std::move(entry));
         }

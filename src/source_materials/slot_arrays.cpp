@@ -57,15 +57,6 @@ void append_array_group(json& target, const json& source, std::uint64_t group, s
     for (std::uint64_t index = 0; index < count; ++index) target.push_back(source.at(start + index));
 }
 
-json pick_slot_value(const json& array, const json& source_snapshot) {
-    std::uint64_t slot = default_source_slot(source_snapshot);
-    const std::uint64_t source_slots = project_slot_count(source_snapshot);
-    if (source_slots != 0 && array.size() == 2 * source_slots) slot *= 2;
-    if (slot < array.size() && !array[slot].is_null()) return array[slot];
-    if (array.empty()) return "0";
-    return array[0];
-}
-
 SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot) {
     SlotKeyShapes keys;
     const auto rules = filament_snapshot.find("array_rules");

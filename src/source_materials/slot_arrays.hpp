@@ -25,10 +25,6 @@ json repeat_value(const json& value, std::uint64_t count);
 void append_array_group(json& target, const json& source, std::uint64_t group, std::uint64_t group_size,
                         std::uint64_t count);
 
-// The default source slot's element of a per-slot array (two per slot when the array is
-// twice the source's slot count), else its first element, else "0".
-json pick_slot_value(const json& array, const json& source_snapshot);
-
 // A slot offset or count of the filament snapshot rules: a non-negative integer of at most 256.
 std::uint64_t read_snapshot_slot_number(const json& rules, std::string_view member);
 

@@ -13,9 +13,12 @@ namespace zorvik {
 // compact layout the project keeps exactly the selected slots, in the preserving layout the
 // first n slots are overwritten and the rest stay. The keys the target's snapshot rules declare
 // move like the material keys (matrix keys like the flush matrix; slot-index keys are numbered).
+// A matrix cell between two different output slots that take one source slot has no source
+// value (the source's is a slot's own "0"): it takes `repeated_pair_cell` unless that is null.
 void select_source_slots(json& project, const json& source_snapshot, const json& request, std::uint64_t n,
                          const std::string& difference_list_key, std::uint64_t slot_offset,
-                         std::uint64_t trailing_count, bool scoped, const SlotKeyShapes& declared_keys = {});
+                         std::uint64_t trailing_count, bool scoped, const SlotKeyShapes& declared_keys = {},
+                         const json& repeated_pair_cell = json());
 
 // A copy of the project cut down to the slots of its filament_settings_id.
 json compact_slot_arrays(const json& project, const json& snapshot_rules);

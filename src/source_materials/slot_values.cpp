@@ -75,7 +75,11 @@ void fill_source_slot_values(json& project, const json& source_snapshot,
     }
 
     for (auto& [member_key, values] : project.items()) {
-        if (member_key == "filament_colour" || member_key == "filament_multi_colour") continue;
+        // Colours come from the palette; a slot's position number names its output slot.
+        if (member_key == "filament_colour" || member_key == "filament_multi_colour" ||
+            member_key == "filament_self_index") {
+            continue;
+        }
         if (!is_material_setting_key(member_key) || !values.is_array()) continue;
         if (values.size() < matches.size()) {
             values = repeat_value(values.empty() ? json("") : json(values.front()), matches.size());

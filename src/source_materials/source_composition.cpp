@@ -15,9 +15,9 @@
 #include "source_materials/slot_arrays.hpp"
 #include "source_materials/slot_differences.hpp"
 #include "source_materials/slot_fields.hpp"
-#include "source_materials/slot_projection.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "source_materials/slot_values.hpp"
+#include "slots/variant_reduction.hpp"
 #include "templates/key_sets.hpp"
 
 namespace zorvik {
@@ -84,23 +84,39 @@ void apply_default_profile_to_untyped_slots(json& project, const json& palette) 
     project["filament_settings_id"] = std::move(ids);
 }
 
-// Slot selection reads only the layout and the source slot of each output slot. Without explicit
-// source slots an output slot follows its matched source slot, so its preset group, difference
-// entry and flush rows name the material whose values it takes.
+// Slot selection reads only the layout and the source slot of each output slot. An output slot
+// the request names no source slot for (no filament_source_slots, or a null entry) follows its
+// matched source slot, so its preset group, difference entry and flush rows name the material
+// whose values it takes.
 json slot_selection_request(const json& request, const std::vector<SourceMaterialMatch>& matches, bool compact) {
     json selection = {{"filament_slot_mode", compact ? "compact" : "preserve"}};
-    if (const auto slots = request.find("filament_source_slots"); slots != request.end()) {
-        selection["filament_source_slots"] = *slots;
+    const auto named = request.find("filament_source_slots");
+    const bool any_match = std::any_of(matches.begin(), matches.end(),
+                                       [](const SourceMaterialMatch& match) { return match.source_slot.has_value(); });
+    if (named == request.end() && !any_match) return selection;
+    // A list of another length is refused by the selection itself.
+    if (named != request.end() && (!named->is_array() || named->size() != matches.size() || !any_match)) {
+        selection["filament_source_slots"] = *named;
         return selection;
     }
-    const bool any_slot = std::any_of(matches.begin(), matches.end(),
-                                      [](const SourceMaterialMatch& match) { return match.source_slot.has_value(); });
-    if (!any_slot) return selection;
     json& slots = selection["filament_source_slots"] = json::array();
-    for (const SourceMaterialMatch& match : matches) {
-        slots.push_back(match.source_slot ? json(*match.source_slot) : json());
+    for (std::uint64_t i = 0; i < matches.size(); ++i) {
+        const json& given = named != request.end() ? named->at(i) : json();
+        const std::optional<std::uint64_t>& matched = matches[i].source_slot;
+        slots.push_back(!given.is_null() ? given : matched ? json(*matched) : json());
     }
     return selection;
+}
+
+// A source slot the request names for an output slot serves that slot's material too, so its
+// values come from the slot whose preset group, difference entry and flush rows it takes.
+void serve_named_source_slots(std::vector<SourceMaterialMatch>& matches, const json& request) {
+    const auto named = request.find("filament_source_slots");
+    if (named == request.end() || !named->is_array() || named->size() != matches.size()) return;
+    for (std::uint64_t i = 0; i < matches.size(); ++i) {
+        const json& slot = named->at(i);
+        if (matches[i].resolved && slot.is_number_unsigned()) matches[i].source_slot = slot.get<std::uint64_t>();
+    }
 }
 
 void disable_cut_retraction(json& project, std::uint64_t n) {
@@ -138,6 +154,8 @@ json compose_source_materials(const json& project, const json& request, const js
     json composed = synthesize_filament_identity(project, request);
     const std::string slicer = target.at("target_contract").at("slicer_id").get<std::string>();
     const SlotProtocol protocol = read_slot_protocol(target);
+    const json& snapshot_rules = target.at("package_dialect").at("filament_snapshot");
+    if (!reads_slot_variants(snapshot_rules)) keep_first_variant_per_slot(composed);
 
     const bool normalised = slicer == "ElegooSlicer" || slicer == "QIDIStudio";
     bool scoped = true;
@@ -150,7 +168,7 @@ json compose_source_materials(const json& project, const json& request, const js
         scoped = target.at("package_dialect").at("filament_snapshot").value("scoped_difference_entries", false);
     }
 
-    const SlotKeyShapes declared_keys = snapshot_slot_keys(target.at("package_dialect").at("filament_snapshot"));
+    const SlotKeyShapes declared_keys = snapshot_slot_keys(snapshot_rules);
     const bool preserve_settings = request.value("preserve_source_material_settings", false);
     const bool merging = request.contains("merge_sources");
     if (!merging) {
@@ -161,18 +179,17 @@ json compose_source_materials(const json& project, const json& request, const js
         std::vector<SourceMaterialMatch> matches;
         if (!preserve_settings) {
             matches.reserve(n);
-            for (const json& entry : palette) matches.push_back(match_source_material(entry, source_snapshot));
+            for (std::uint64_t i = 0; i < n; ++i) matches.push_back(match_source_material(palette[i], source_snapshot, i));
+            serve_named_source_slots(matches, request);
         }
         const json selection_request = slot_selection_request(request, matches, compact);
-        if (preserve_settings || scoped) {
-            select_source_slots(composed, source_snapshot, selection_request, n, protocol.key, protocol.offset,
-                                protocol.trailing, scoped, declared_keys);
-            if (scoped && !preserve_settings) {
-                copy_source_slot_differences(composed, source_snapshot, matches, protocol.key, protocol.offset,
-                                             protocol.trailing);
-            }
-        } else if (compact) {
-            compact_project_arrays(composed, source_snapshot, n, declared_keys);
+        // Every per-slot structure moves with its slot whether or not difference entries are
+        // scoped to slots, so the output holds one slot count throughout.
+        select_source_slots(composed, source_snapshot, selection_request, n, protocol.key, protocol.offset,
+                            protocol.trailing, scoped, declared_keys, default_flush_cell(target.at("package_dialect")));
+        if (scoped && !preserve_settings) {
+            copy_source_slot_differences(composed, source_snapshot, matches, protocol.key, protocol.offset,
+                                         protocol.trailing);
         }
         write_palette_colours(composed, request, palette_colours(palette), compact);
         if (!preserve_settings) {

@@ -39,7 +39,7 @@ TEST(MatchSourceMaterial, FindsTheSlotServingEachEntry) {
         {R"({"material_type": "ABS"})", R"({"filament_type": ["ABS+", "abs"]})", "ABS", "ABS", 1, true},
     };
     for (const auto& c : cases) {
-        const SourceMaterialMatch match = match_source_material(json::parse(c.entry), json::parse(c.source));
+        const SourceMaterialMatch match = match_source_material(json::parse(c.entry), json::parse(c.source), 0);
         EXPECT_EQ(match.type, c.type) << c.entry;
         EXPECT_EQ(match.display, c.display) << c.entry;
         EXPECT_EQ(match.source_slot ? static_cast<int>(*match.source_slot) : -1, c.slot) << c.entry;
@@ -48,9 +48,30 @@ TEST(MatchSourceMaterial, FindsTheSlotServingEachEntry) {
     }
 }
 
+TEST(MatchSourceMaterial, PrefersTheNamedPresetThenTheEntrysOwnSlot) {
+    const json source = json::parse(R"({"filament_type": ["PLA", "PLA", "PETG"],
+        "filament_settings_id": ["Generic PLA", "Generic PLA Silk", "Generic PETG"]})");
+    const struct {
+        const char* entry;
+        std::uint64_t own_slot;
+        int slot;
+    } cases[] = {
+        {R"({"material_type": "PLA", "name": "Generic PLA Silk"})", 0, 1},
+        {R"({"material_type": "PLA", "name": "Generic PLA"})", 1, 0},
+        {R"({"material_type": "PLA", "name": "generic pla silk"})", 1, 1},
+        {R"({"material_type": "PLA", "name": "mine"})", 1, 1},
+        {R"({"material_type": "PLA", "name": "mine"})", 2, 0},
+        {R"({"material_type": "PLA", "name": "mine"})", 7, 0},
+    };
+    for (const auto& c : cases) {
+        const SourceMaterialMatch match = match_source_material(json::parse(c.entry), source, c.own_slot);
+        EXPECT_EQ(match.source_slot ? static_cast<int>(*match.source_slot) : -1, c.slot) << c.entry << c.own_slot;
+    }
+}
+
 TEST(MatchSourceMaterial, GivesTheBlankMatchWithoutTypeOrPetgName) {
     for (const char* entry : {R"({"name": "PLA Matte"})", "{}", R"({"material_type": null, "name": 5})"}) {
-        const SourceMaterialMatch match = match_source_material(json::parse(entry), json::parse("{}"));
+        const SourceMaterialMatch match = match_source_material(json::parse(entry), json::parse("{}"), 0);
         EXPECT_FALSE(match.resolved) << entry;
         EXPECT_TRUE(match.generic);
         EXPECT_FALSE(match.petg);
@@ -72,9 +93,9 @@ TEST(MatchSourceMaterial, RefusesEntriesWithoutUsableSettings) {
     };
     const json source = json::parse(R"({"filament_type": ["PETG", "PLA Basic"]})");
     for (const auto& c : cases) {
-        EXPECT_EQ(failure_message([&] { match_source_material(json::parse(c.entry), source); }), c.message);
+        EXPECT_EQ(failure_message([&] { match_source_material(json::parse(c.entry), source, 0); }), c.message);
     }
-    EXPECT_THROW(match_source_material(json::parse("[]"), source), json::type_error);
+    EXPECT_THROW(match_source_material(json::parse("[]"), source, 0), json::type_error);
 }
 
 TEST(PetgSlotValue, ConvertsTheKeysOfTheTable) {

@@ -5,7 +5,6 @@
 
 #include "failure_message.hpp"
 #include "source_materials/slot_arrays.hpp"
-#include "source_materials/slot_projection.hpp"
 #include "source_materials/slot_selection.hpp"
 
 namespace zorvik {
@@ -141,62 +140,12 @@ TEST(CompactSlotArrays, RefusesSlotNumbersThatAreNotSmallCounts) {
     }
 }
 
-TEST(CompactProjectArrays, ProjectsOntoFewerSlots) {
-    json project = json::parse(R"({
-        "filament_type": ["PETG", "PLA", "ABS"],
-        "nozzle_temperature": ["x", "y", "z"],
-        "filament_retraction_length": ["a0", "a1", "b0", "b1", "c0", "c1"],
-        "filament_flow_ratio": ["1", "2", "3", "4", "5"],
-        "flush_volumes_matrix": ["00", "01", "02", "10", "11", "12", "20", "21", "22"],
-        "flush_volumes_vector": ["va", "wa", "vb", "wb", "vc", "wc"],
-        "wall_loops": ["2", "3", "4"]
-    })");
-    const json source = project;
-    compact_project_arrays(project, source, 2);
-    EXPECT_EQ(project.at("filament_type"), json({"PLA", "PLA"}));
-    EXPECT_EQ(project.at("nozzle_temperature"), json({"y", "y"}));
-    EXPECT_EQ(project.at("filament_retraction_length"), json({"a0", "a1", "b0", "b1"}));
-    EXPECT_EQ(project.at("filament_flow_ratio"), json({"2", "2"}));
-    EXPECT_EQ(project.at("flush_volumes_matrix"), json({"00", "01", "10", "11"}));
-    EXPECT_EQ(project.at("flush_volumes_vector"), json({"va", "wa", "vb", "wb"}));
-    EXPECT_EQ(project.at("wall_loops"), json({"2", "3", "4"}));
-}
-
-TEST(CompactProjectArrays, KeysOfTheTargetRulesAreSlotKeys) {
-    json project = json::parse(R"({"filament_type": ["PETG", "PLA", "ABS"], "long_retractions_when_ec": ["a", "b", "c"],
-        "filament_self_index": ["1", "2", "3"], "wall_loops": ["2", "3", "4"]})");
-    const json source = project;
-    const SlotKeyShapes declared = snapshot_slot_keys(json::parse(R"({"array_rules": [
-        {"selection": "default_or_group", "keys": ["long_retractions_when_ec"]},
-        {"selection": "slot_index", "keys": ["filament_self_index"]}]})"));
-    compact_project_arrays(project, source, 2, declared);
-    EXPECT_EQ(project.at("long_retractions_when_ec"), json({"b", "b"}));
-    EXPECT_EQ(project.at("filament_self_index"), json({"1", "2"}));
-    EXPECT_EQ(project.at("wall_loops"), json({"2", "3", "4"}));
-}
-
-TEST(CompactProjectArrays, MoreSlotsThanTheSourceRebuildFlushVolumes) {
-    json project = json::parse(R"({"filament_type": ["PLA"], "nozzle_temperature": ["210"],
-        "filament_retraction_length": ["a0", "a1"], "flush_volumes_matrix": ["0"], "flush_volumes_vector": ["70", "70"]})");
-    const json source = project;
-    compact_project_arrays(project, source, 2);
-    EXPECT_EQ(project.at("filament_type"), json({"PLA", "PLA"}));
-    EXPECT_EQ(project.at("nozzle_temperature"), json({"210", "210"}));
-    EXPECT_FALSE(project.contains("flush_volumes_matrix"));
-    EXPECT_FALSE(project.contains("flush_volumes_vector"));
-}
-
-TEST(SlotArrays, DefaultSlotAndPickedValues) {
+TEST(SlotArrays, DefaultSlotAndSlotCount) {
     EXPECT_EQ(default_source_slot(json::parse(R"({"filament_type": ["PETG", "PLA"]})")), 1u);
     EXPECT_EQ(default_source_slot(json::parse(R"({"filament_type": ["PETG", "PETG"], "filament_settings_id": ["a", "b"]})")), 0u);
     EXPECT_EQ(default_source_slot(json::parse(R"({"filament_type": ["PETG", "ABS", "PLA Matte"]})")), 2u);
     EXPECT_EQ(default_source_slot(json::parse(R"({"filament_type": ["PETG", "ABS"]})")), 1u);
     EXPECT_EQ(default_source_slot(json::object()), 0u);
-    const json source = json::parse(R"({"filament_type": ["PETG", "PLA", "ABS"]})");
-    EXPECT_EQ(pick_slot_value(json::array(), source), "0");
-    EXPECT_EQ(pick_slot_value({"x"}, source), "x");
-    EXPECT_EQ(pick_slot_value({"a0", "a1", "b0", "b1", "c0", "c1"}, source), "b0");
-    EXPECT_EQ(pick_slot_value({"a", nullptr, "c"}, source), "a");
     EXPECT_EQ(project_slot_count(json::parse(R"({"filament_vendor": ["a", "b", "c"], "filament_type": ["x"], "filament_colour": [1, 2, 3, 4]})")), 3u);
 }
 

@@ -249,6 +249,28 @@ def test_completes_the_palette_of_a_saved_project_from_the_built_in_presets(slic
     assert len(composed["different_settings_to_system"]) == 5
 
 
+def test_completes_a_saved_project_of_two_variants_per_slot():
+    # BambuStudio 02.06 saves for a printer with a standard and a high-flow nozzle hold two values per slot.
+    project, request = completion_request("BambuStudio")
+    for key in ("nozzle_temperature", "filament_flow_ratio", "filament_self_index"):
+        project[key] = [value for value in project[key] for _ in range(2)]
+    project["filament_extruder_variant"] = ["Direct Drive Standard", "Direct Drive High Flow"] * 4
+    composed = zm.compose_project_settings(project, request)["project_settings"]
+    assert composed["filament_extruder_variant"] == ["Direct Drive Standard", "Direct Drive High Flow"] * 3
+    assert composed["filament_self_index"] == ["1", "1", "2", "2", "3", "3"]
+    # The completed slot's own preset value holds for both of its variants.
+    assert composed["nozzle_temperature"][:4] == project["nozzle_temperature"][:4]
+    assert composed["nozzle_temperature"][4] == composed["nozzle_temperature"][5]
+
+
+def test_completes_a_saved_project_without_a_difference_list():
+    project, request = completion_request("BambuStudio")
+    del project["different_settings_to_system"]
+    composed = zm.compose_project_settings(project, request)["project_settings"]
+    assert len(composed["filament_settings_id"]) == 3
+    assert "different_settings_to_system" not in composed
+
+
 def without_machine(project, request):
     for key in ("machine_uid", "nozzle_uid", "build_plate_uid", "material_mode"):
         del request[key]

@@ -1,0 +1,132 @@
+#include "slots/projection.hpp"
+
+#include "project_settings/input_readers.hpp"
+#include "project_settings/slot_plan.hpp"
+#include "slots/variant_reduction.hpp"
+#include "source_materials/flush_volumes.hpp"
+
+namespace zorvik {
+namespace {
+
+using Slots = std::vector<std::uint64_t>;
+
+// Head entries, one entry per output slot, tail entries.
+void move_difference_entries(json& list, const json& source_list, const SlotProjectionPlan& plan,
+                             const SlotStructureRules& rules) {
+    const std::uint64_t offset = rules.slot_offset;
+    if (!plan.compact) {
+        for (std::uint64_t i = 0; i < plan.source_slots.size(); ++i) {
+            list.at(offset + i) = source_list.at(offset + plan.source_slots[i]);
+        }
+        return;
+    }
+    json moved = json::array();
+    for (std::uint64_t i = 0; i < offset; ++i) moved.push_back(source_list.at(i));
+    for (const std::uint64_t slot : plan.source_slots) moved.push_back(source_list.at(offset + slot));
+    const std::uint64_t tail = offset + plan.source_slot_count;
+    for (std::uint64_t i = 0; i < rules.trailing_count; ++i) moved.push_back(source_list.at(tail + i));
+    list = std::move(moved);
+}
+
+// The source slot of every output row and column: the plan's, and in a preserving plan the
+// untouched slots after them, so flush volumes follow the materials that moved.
+Slots matrix_slots(const SlotProjectionPlan& plan) {
+    Slots slots = plan.source_slots;
+    if (!plan.compact) {
+        for (std::uint64_t slot = slots.size(); slot < plan.source_slot_count; ++slot) slots.push_back(slot);
+    }
+    return slots;
+}
+
+// Cells between two different rows that take one source slot get the given value.
+void fill_repeated_pairs(json& matrix, const Slots& slots, const json& cell) {
+    const std::uint64_t s = slots.size();
+    if (cell.is_null() || s == 0) return;
+    for (std::uint64_t block = 0; block + s * s <= matrix.size(); block += s * s) {
+        for (std::uint64_t row = 0; row < s; ++row) {
+            for (std::uint64_t column = 0; column < s; ++column) {
+                if (row != column && slots[row] == slots[column]) matrix[block + row * s + column] = cell;
+            }
+        }
+    }
+}
+
+void move_inherits_group(json& group, const json& source_group, const SlotProjectionPlan& plan) {
+    if (!plan.compact) {
+        for (std::uint64_t i = 0; i < plan.source_slots.size(); ++i) {
+            group.at(i + 1) = source_group.at(plan.source_slots[i] + 1);
+        }
+        return;
+    }
+    json moved = json::array();
+    moved.push_back(source_group.at(0));
+    for (const std::uint64_t slot : plan.source_slots) moved.push_back(source_group.at(slot + 1));
+    moved.push_back(source_group.at(source_group.size() - 1));
+    group = std::move(moved);
+}
+
+void move_slot_groups(json& array, const json& source_array, const SlotProjectionPlan& plan,
+                      std::uint64_t group_size) {
+    if (plan.compact) {
+        json moved = json::array();
+        for (const std::uint64_t slot : plan.source_slots) {
+            append_array_group(moved, source_array, slot, group_size, group_size);
+        }
+        array = std::move(moved);
+        return;
+    }
+    for (std::uint64_t i = 0; i < plan.source_slots.size(); ++i) {
+        for (std::uint64_t j = 0; j < group_size; ++j) {
+            array[group_size * i + j] = source_array[group_size * plan.source_slots[i] + j];
+        }
+    }
+}
+
+bool has_shape(const SlotKeyShapes& keys, const std::string& key, SlotKeyShape shape) {
+    const auto declared = keys.find(key);
+    return declared != keys.end() && declared->second == shape;
+}
+
+}  // namespace
+
+void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan& plan,
+                     const SlotStructureRules& rules) {
+    const std::uint64_t e = plan.source_slot_count;
+    const std::uint64_t n = plan.source_slots.size();
+    for (auto member = project.begin(); member != project.end(); ++member) {
+        json& value = member.value();
+        if (!value.is_array() || value.empty()) continue;
+        const std::string& key = member.key();
+        const std::uint64_t length = value.size();
+        if (key == rules.difference_list_key) {
+            if (length == 1) continue;
+            if (length == rules.slot_offset + e + rules.trailing_count) {
+                move_difference_entries(value, source.at(key), plan, rules);
+            } else if (rules.scoped) {
+                throw_project_settings_error("source project " + key +
+                                             " count does not match its declared filament-slot protocol");
+            }
+        } else if (key == "inherits_group") {
+            if (length == e + 2) move_inherits_group(value, source.at(key), plan);
+        } else if (key == "flush_volumes_matrix" || has_shape(rules.declared_keys, key, SlotKeyShape::matrix)) {
+            // With added slots the matrix is rebuilt below; projecting it first would only
+            // multiply its blocks.
+            if (e >= n && e > 0 && length % (e * e) == 0) {
+                const Slots slots = matrix_slots(plan);
+                value = project_square_matrix(source.at(key), e, slots);
+                fill_repeated_pairs(value, slots, rules.repeated_pair_cell);
+            }
+        } else if (key == "flush_volumes_vector" || is_slot_array_key(key) || rules.declared_keys.contains(key)) {
+            if (e == 0 || length % e != 0) continue;
+            move_slot_groups(value, source.at(key), plan, length / e);
+            // A slot's position number names its own slot, whatever the target's rules declare.
+            if (key == "filament_self_index" || has_shape(rules.declared_keys, key, SlotKeyShape::slot_index)) {
+                number_slot_groups(value, plan.compact ? n : e);
+            }
+        }
+    }
+    // Slots the source never had get no copied purge volumes: the flush defaults rebuild them.
+    if (plan.compact && e < n) discard_flush_volumes(project);
+}
+
+}  // namespace zorvik

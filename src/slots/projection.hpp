@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/json_parse.hpp"
+#include "source_materials/slot_arrays.hpp"
+
+namespace zorvik {
+
+// Which source slot fills each output slot. A compact plan's output holds exactly these slots; a
+// preserving plan overwrites the source's first slots with them and keeps the rest.
+struct SlotProjectionPlan {
+    std::vector<std::uint64_t> source_slots;
+    std::uint64_t source_slot_count = 0;
+    bool compact = true;
+};
+
+// What the target says about a project's per-slot structures beyond the material keys.
+struct SlotStructureRules {
+    std::string difference_list_key;
+    std::uint64_t slot_offset = 0;
+    std::uint64_t trailing_count = 0;
+    // A difference list of a foreign length is refused rather than kept.
+    bool scoped = false;
+    // Keys the target's snapshot rules name, with their shape.
+    SlotKeyShapes declared_keys;
+    // The matrix cell between two different output slots that take one source slot; null keeps
+    // the source's (a slot's own "0").
+    json repeated_pair_cell;
+};
+
+// Moves every per-slot structure of the project onto the plan, reading each from `source` (the
+// project as it was): the per-slot arrays group by group (material keys, the extruder-change keys,
+// the flush vector and every key the rules declare), the flush matrix (and declared matrix keys)
+// row and column, inherits_group between its head and tail, the difference list's slot entries
+// between its head and tail entries, and slot-index keys, which number the output slots. Output
+// slots the source never had lose the flush vector and matrix, which the flush defaults rebuild.
+void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan& plan,
+                     const SlotStructureRules& rules);
+
+}  // namespace zorvik

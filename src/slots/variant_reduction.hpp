@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// Keys a project holds one value (or one group) per filament slot in: the material keys and the
+// extruder-change keys that saves with extruder variants keep per variant.
+bool is_slot_array_key(std::string_view key);
+
+// True when the target's filament snapshot rules number each slot's extruder variants
+// (filament_self_index under a slot_index rule): such a target reads several values per slot.
+bool reads_slot_variants(const json& filament_snapshot);
+
+// For a target that reads one value per slot: every per-slot array holding one value per extruder
+// variant (as many as filament_self_index, which names each value's slot) keeps each slot's first
+// variant, and filament_self_index becomes "1", "2", ... A project whose filament_self_index does
+// not name its slots in order, or holds one entry per slot already, stays as it is.
+void keep_first_variant_per_slot(json& project);
+
+}  // namespace zorvik
