@@ -73,12 +73,17 @@ def main(argv):
     causes = collections.Counter()
     per_family = collections.defaultdict(collections.Counter)
     per_target = collections.defaultdict(collections.Counter)
+    grid = collections.defaultdict(collections.Counter)  # (family, target) -> outcomes of both roads
     with tempfile.TemporaryDirectory() as temp:
         workdir = Path(temp)
         for folder in folders:
             family = next((slicer for prefix, slicer in FAMILIES if folder.name.startswith(prefix)), None)
             if family is None:
                 print(f"{folder.name}: not a target family, skipped")
+                continue
+            if not (folder / "Metadata" / "project_settings.config").exists():
+                print(f"{folder.name}: a model-only save (no project settings), not carried")
+                counts["model-only save"] += 1
                 continue
             try:
                 project_text, settings_xml, source = read_save(folder, family)
@@ -107,6 +112,7 @@ def main(argv):
                     causes[cause] += 1
                     per_family[family][outcome] += 1
                     per_target[(target, road)][outcome] += 1
+                    grid[family, target][outcome] += 1
                     if verbose or outcome != "ok":
                         print(f"  -> {target:<19} {road:<8} {outcome}: {detail}")
                     else:
@@ -121,6 +127,12 @@ def main(argv):
     print("\nby target and road:")
     for (target, road), outcome in sorted(per_target.items()):
         print(f"  {target:<19} {road:<8} {dict(outcome)}")
+    families = sorted({family for family, _ in grid})
+    print("\npairs ok of pairs tried, both roads (rows: source family, columns: target):")
+    print(f"  {'':<19}" + "".join(f"{target[:11]:>12}" for target in TARGETS))
+    for family in families:
+        cells = [f"{grid[family, t]['ok']}/{sum(grid[family, t].values())}" if t != family else "-" for t in TARGETS]
+        print(f"  {family:<19}" + "".join(f"{cell:>12}" for cell in cells))
     return 0
 
 

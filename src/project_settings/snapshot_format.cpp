@@ -1,9 +1,6 @@
 #include "project_settings/snapshot_format.hpp"
 
-#include <limits>
-
 #include "project_settings/input_readers.hpp"
-#include "slots/slot_limits.hpp"
 
 namespace zorvik {
 namespace {
@@ -16,26 +13,6 @@ namespace {
 
 const json& require_filament_snapshot(const json& package_dialect) {
     return require_member(package_dialect, "filament_snapshot", "package dialect");
-}
-
-DifferenceListLayout read_difference_list_layout(const json& snapshot) {
-    DifferenceListLayout layout;
-    layout.key = require_text(snapshot, "difference_list_key", "filament snapshot");
-    const json& offset = require_member(snapshot, "filament_slot_offset", "filament snapshot");
-    const json& trailing = require_member(snapshot, "trailing_entry_count", "filament snapshot");
-    if (!offset.is_number_unsigned() || !trailing.is_number_unsigned()) {
-        throw_project_settings_error_owned("filament snapshot entry counts must be non-negative integers");
-    }
-    // Head and tail counts size every difference list written, so data cannot ask for more.
-    layout.offset = read_slot_number(offset, "package_dialect.filament_snapshot.filament_slot_offset");
-    layout.trailing = read_slot_number(trailing, "package_dialect.filament_snapshot.trailing_entry_count");
-    return layout;
-}
-
-std::uint64_t difference_list_length(const DifferenceListLayout& layout, std::uint64_t slot_count) {
-    const std::uint64_t frame = layout.offset + layout.trailing;
-    if (slot_count > std::numeric_limits<std::uint64_t>::max() - frame) throw_layout_mismatch();
-    return frame + slot_count;
 }
 
 std::vector<std::string> read_project_difference_list(const json& project, const std::string& key) {

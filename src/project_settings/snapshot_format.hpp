@@ -6,26 +6,12 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "slots/difference_list.hpp"
 
 namespace zorvik {
 
-// Where a project's difference list lives and how it is laid out: `offset` head entries (the
-// first is the process entry), one entry per slot, then `trailing` tail entries (the first is
-// the machine entry).
-struct DifferenceListLayout {
-    std::string key;
-    std::uint64_t offset = 0;
-    std::uint64_t trailing = 0;
-};
-
 // The package dialect's filament_snapshot object.
 const json& require_filament_snapshot(const json& package_dialect);
-
-// The list key and both counts, which must be JSON unsigned integers.
-DifferenceListLayout read_difference_list_layout(const json& snapshot);
-
-// offset + slots + trailing, refused where it would not fit in 64 bits.
-std::uint64_t difference_list_length(const DifferenceListLayout& layout, std::uint64_t slot_count);
 
 // The project's list as texts (empty texts allowed); empty when the project lacks the key.
 std::vector<std::string> read_project_difference_list(const json& project, const std::string& key);

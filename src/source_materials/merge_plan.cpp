@@ -7,6 +7,7 @@
 #include "project_settings/input_readers.hpp"
 #include "project_settings/material_keys.hpp"
 #include "project_settings/request_checks.hpp"
+#include "slots/difference_list.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/slot_arrays.hpp"
 
@@ -26,14 +27,7 @@ void expand_difference_list(json& project, const json& filament_snapshot, const 
                             std::uint64_t slots) {
     const auto list = project.find(key);
     if (list == project.end() || !list->is_array() || list->size() != 1) return;
-    const json offset = filament_snapshot.value("filament_slot_offset", json());
-    const json trailing = filament_snapshot.value("trailing_entry_count", json());
-    if (!is_unsigned_integer(offset) || !is_unsigned_integer(trailing)) {
-        throw_project_settings_error_owned("filament snapshot offsets must be non-negative integers");
-    }
-    const std::uint64_t total =
-        read_slot_number(offset, "package_dialect.filament_snapshot.filament_slot_offset") +
-        read_slot_number(trailing, "package_dialect.filament_snapshot.trailing_entry_count") + slots;
+    const std::uint64_t total = difference_list_length(read_difference_list_layout(filament_snapshot), slots);
     while (list->size() < total) list->push_back("");
 }
 

@@ -5,7 +5,7 @@
 
 #include "project_settings/input_readers.hpp"
 #include "project_settings/request_checks.hpp"
-#include "slots/slot_limits.hpp"
+#include "slots/difference_list.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_slots.hpp"
 #include "source_materials/slot_arrays.hpp"
@@ -15,14 +15,6 @@
 
 namespace zorvik {
 namespace {
-
-std::uint64_t read_offset(const json& filament_snapshot, std::string_view member) {
-    const json& value = require_member(filament_snapshot, member, "filament snapshot");
-    if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
-        throw_project_settings_error_owned("filament snapshot offsets must be non-negative integers");
-    }
-    return read_slot_number(value, "package_dialect.filament_snapshot." + std::string(member));
-}
 
 std::uint64_t rule_group_size(const json& rule) {
     const json size = rule.value("group_size", json(1));
@@ -197,9 +189,10 @@ MergeResult build_merged_project(const MergePlan& plan, const json& merge_dialec
         }
     }
     if (holds_inherits_group(plan.sources.front())) result.project["inherits_group"] = merge_inherits_group(plan);
-    const std::uint64_t offset = read_offset(filament_snapshot, "filament_slot_offset");
-    const std::uint64_t trailing = read_offset(filament_snapshot, "trailing_entry_count");
-    const std::string list_key = require_text(filament_snapshot, "difference_list_key", "filament snapshot");
+    const DifferenceListLayout layout = read_difference_list_layout(filament_snapshot);
+    const std::uint64_t offset = layout.offset;
+    const std::uint64_t trailing = layout.trailing;
+    const std::string& list_key = layout.key;
     if (!any_source_holds(plan, list_key)) {
         result.project.erase(list_key);
     } else if (all_sources_singleton(plan.sources, list_key)) {

@@ -82,8 +82,4 @@ void number_slot_groups(json& array, std::uint64_t slots) {
     }
 }
 
-std::uint64_t read_snapshot_slot_number(const json& rules, std::string_view member) {
-    return read_slot_number(rules.at(member), "package_dialect.filament_snapshot." + std::string(member));
-}
-
 }  // namespace zorvik

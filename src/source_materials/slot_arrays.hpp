@@ -25,9 +25,6 @@ json repeat_value(const json& value, std::uint64_t count);
 void append_array_group(json& target, const json& source, std::uint64_t group, std::uint64_t group_size,
                         std::uint64_t count);
 
-// A slot offset or count of the filament snapshot rules: a non-negative integer of at most 256.
-std::uint64_t read_snapshot_slot_number(const json& rules, std::string_view member);
-
 // How the target's own filament snapshot rules lay out a key: one group per slot, one square
 // block per slot pair, or each slot's position number.
 enum class SlotKeyShape { per_slot, matrix, slot_index };

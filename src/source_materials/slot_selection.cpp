@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "project_settings/input_readers.hpp"
+#include "slots/difference_list.hpp"
 #include "slots/projection.hpp"
 #include "source_materials/slot_arrays.hpp"
 
@@ -59,15 +60,14 @@ json compact_slot_arrays(const json& project, const json& snapshot_rules) {
     json compacted = project;
     const std::uint64_t kept = project.at("filament_settings_id").size();
     if (kept < project_slot_count(project)) {
-        const std::string key = snapshot_rules.at("difference_list_key").get<std::string>();
-        const std::uint64_t offset = read_snapshot_slot_number(snapshot_rules, "filament_slot_offset");
-        const std::uint64_t trailing = read_snapshot_slot_number(snapshot_rules, "trailing_entry_count");
-        const bool scoped = snapshot_rules.value("scoped_difference_entries", false);
+        const DifferenceListLayout layout = read_difference_list_layout(snapshot_rules);
         // The first `kept` slots, each in its place.
         SlotProjectionPlan plan;
         plan.source_slot_count = project_slot_count(project);
         for (std::uint64_t slot = 0; slot < kept; ++slot) plan.source_slots.push_back(slot);
-        apply_slot_plan(compacted, project, plan, {key, offset, trailing, scoped, snapshot_slot_keys(snapshot_rules), json()});
+        apply_slot_plan(compacted, project, plan,
+                        {layout.key, layout.offset, layout.trailing, layout.scoped, snapshot_slot_keys(snapshot_rules),
+                         json()});
     }
     return compacted;
 }

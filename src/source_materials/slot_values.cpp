@@ -10,7 +10,7 @@
 #include "source_import/value_readers.hpp"
 #include "source_materials/petg_conversion.hpp"
 #include "source_materials/slot_arrays.hpp"
-#include "source_materials/slot_differences.hpp"
+#include "slots/difference_list.hpp"
 
 namespace zorvik {
 namespace {

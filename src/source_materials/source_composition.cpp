@@ -13,7 +13,7 @@
 #include "source_materials/material_identity.hpp"
 #include "source_materials/material_match.hpp"
 #include "source_materials/slot_arrays.hpp"
-#include "source_materials/slot_differences.hpp"
+#include "slots/difference_list.hpp"
 #include "source_materials/slot_fields.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "source_materials/slot_values.hpp"
@@ -22,19 +22,6 @@
 
 namespace zorvik {
 namespace {
-
-// The target's slot protocol of the difference list.
-struct SlotProtocol {
-    std::string key;
-    std::uint64_t offset = 0;
-    std::uint64_t trailing = 0;
-};
-
-SlotProtocol read_slot_protocol(const json& target) {
-    const json& rules = target.at("package_dialect").at("filament_snapshot");
-    return {rules.at("difference_list_key").get<std::string>(), read_snapshot_slot_number(rules, "filament_slot_offset"),
-            read_snapshot_slot_number(rules, "trailing_entry_count")};
-}
 
 const json& read_palette(const json& request) {
     const json& palette = request.at("source_materials");
@@ -153,8 +140,8 @@ bool resolve_compact_slot_mode(const json& source_snapshot, const json& request,
 json compose_source_materials(const json& project, const json& request, const json& target) {
     json composed = synthesize_filament_identity(project, request);
     const std::string slicer = target.at("target_contract").at("slicer_id").get<std::string>();
-    const SlotProtocol protocol = read_slot_protocol(target);
     const json& snapshot_rules = target.at("package_dialect").at("filament_snapshot");
+    const DifferenceListLayout protocol = read_difference_list_layout(snapshot_rules);
     if (!reads_slot_variants(snapshot_rules)) keep_first_variant_per_slot(composed);
 
     const bool normalised = slicer == "ElegooSlicer" || slicer == "QIDIStudio";
@@ -165,7 +152,7 @@ json compose_source_materials(const json& project, const json& request, const js
         }
         composed[protocol.key] = read_slot_difference_list(composed, protocol.key, protocol.offset, protocol.trailing);
     } else {
-        scoped = target.at("package_dialect").at("filament_snapshot").value("scoped_difference_entries", false);
+        scoped = protocol.scoped;
     }
 
     const SlotKeyShapes declared_keys = snapshot_slot_keys(snapshot_rules);

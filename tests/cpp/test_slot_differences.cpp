@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "failure_message.hpp"
-#include "source_materials/slot_differences.hpp"
+#include "slots/difference_list.hpp"
 #include "source_materials/slot_values.hpp"
 
 namespace zorvik {

@@ -132,12 +132,15 @@ TEST(CompactSlotArrays, CutsToTheNamedSlots) {
 TEST(CompactSlotArrays, RefusesSlotNumbersThatAreNotSmallCounts) {
     json project = three_slot_project();
     project["filament_settings_id"] = {"x"};
-    for (const json& offset : {json(-1), json(1.5), json("1"), json(257)}) {
+    for (const json& offset : {json(-1), json(1.5), json("1")}) {
         const json rules = {{"difference_list_key", list_key}, {"filament_slot_offset", offset}, {"trailing_entry_count", 1}};
         EXPECT_EQ(failure_message([&] { compact_slot_arrays(project, rules); }),
-                  "package_dialect.filament_snapshot.filament_slot_offset must be a non-negative integer of at most 256")
+                  "filament snapshot entry counts must be non-negative integers")
             << offset.dump();
     }
+    const json rules = {{"difference_list_key", list_key}, {"filament_slot_offset", 257}, {"trailing_entry_count", 1}};
+    EXPECT_EQ(failure_message([&] { compact_slot_arrays(project, rules); }),
+              "package_dialect.filament_snapshot.filament_slot_offset must be a non-negative integer of at most 256");
 }
 
 TEST(SlotArrays, DefaultSlotAndSlotCount) {

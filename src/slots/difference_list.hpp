@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,24 @@
 #include "templates/key_sets.hpp"
 
 namespace zorvik {
+
+// Where a project's difference list lives and how it is laid out: `offset` head entries (the
+// first is the process entry), one entry per slot, then `trailing` tail entries (the first is
+// the machine entry). `scoped`: material keys belong in the entry of the slot they changed.
+struct DifferenceListLayout {
+    std::string key;
+    std::uint64_t offset = 0;
+    std::uint64_t trailing = 0;
+    bool scoped = false;
+};
+
+// The layout the target's filament_snapshot gives, read once for every road: difference_list_key
+// (non-empty text), filament_slot_offset and trailing_entry_count (integers from 0 to 256) and
+// scoped_difference_entries (default false).
+DifferenceListLayout read_difference_list_layout(const json& snapshot);
+
+// offset + slots + trailing, refused where it would not fit in 64 bits.
+std::uint64_t difference_list_length(const DifferenceListLayout& layout, std::uint64_t slot_count);
 
 // The keys of one difference-list entry (its text split at ';', trimmed, empties dropped).
 KeySet difference_entry_keys(const json& entry);

@@ -1,5 +1,6 @@
-#include "source_materials/slot_differences.hpp"
+#include "slots/difference_list.hpp"
 
+#include <limits>
 #include <string>
 
 #include "project_settings/input_readers.hpp"
@@ -27,7 +28,35 @@ std::uint64_t protocol_length(const json& project, std::uint64_t offset, std::ui
     return offset + project_slot_count(project) + trailing;
 }
 
+[[noreturn]] void throw_layout_mismatch() {
+    throw_project_settings_error_owned("filament snapshot difference-list entry count does not match the slot layout");
+}
+
+std::uint64_t read_entry_count(const json& snapshot, std::string_view member) {
+    const json& count = require_member(snapshot, member, "filament snapshot");
+    if (!count.is_number_unsigned() && !(count.is_number_integer() && count.get<std::int64_t>() >= 0)) {
+        throw_project_settings_error_owned("filament snapshot entry counts must be non-negative integers");
+    }
+    // Head and tail counts size every difference list written, so data cannot ask for more.
+    return read_slot_number(count, "package_dialect.filament_snapshot." + std::string(member));
+}
+
 }  // namespace
+
+DifferenceListLayout read_difference_list_layout(const json& snapshot) {
+    DifferenceListLayout layout;
+    layout.key = require_text(snapshot, "difference_list_key", "filament snapshot");
+    layout.offset = read_entry_count(snapshot, "filament_slot_offset");
+    layout.trailing = read_entry_count(snapshot, "trailing_entry_count");
+    layout.scoped = snapshot.value("scoped_difference_entries", false);
+    return layout;
+}
+
+std::uint64_t difference_list_length(const DifferenceListLayout& layout, std::uint64_t slot_count) {
+    const std::uint64_t frame = layout.offset + layout.trailing;
+    if (slot_count > std::numeric_limits<std::uint64_t>::max() - frame) throw_layout_mismatch();
+    return frame + slot_count;
+}
 
 KeySet difference_entry_keys(const json& entry) {
     const std::set<std::string> keys = split_key_list(json_value_text(entry));
