@@ -1,7 +1,8 @@
 """What holds on every composition road for every flat-project target: the composed project is a
 flat object of texts and arrays of texts, every per-slot array is sized for the output slots, the
-project composes again as an explicit project with the same palette, and no refusal, whatever the
-request holds, is longer than a few hundred characters."""
+project composes again as an explicit project with the same palette (a PrusaSlicer 3 project, which
+keeps its hardware's slots, composes again unchanged), and no refusal, whatever the request or project
+holds, is longer than a few hundred characters."""
 import json
 
 import pytest
@@ -197,6 +198,22 @@ def test_no_refusal_quotes_a_huge_project_value_whole(slicer_id, road, poison):
 
 PRUSA3 = {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12", "project_source": "zorvik_native",
           "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm", "source_materials": PALETTE[:1]}
+
+
+# A PrusaSlicer 3 project is its native document, not a flat one: its slots are the hardware's.
+@pytest.mark.parametrize("machine_uid, slots", [
+    ("prusa:mk4s", 1), ("prusa:coreone", 1), ("prusa:mk4s-mmu3", 1), ("prusa:mk4s-mmu3", 2),
+])
+def test_a_prusaslicer_3_project_composes_again_unchanged(machine_uid, slots):
+    result = compose(None, {**PRUSA3, "machine_uid": machine_uid, "source_materials": PALETTE[:slots]})
+    native_slots = result["slot_projection"]["output_slot_count"]
+    container = result["project_settings"]["config_containers"][0]
+    assert len(container["preset"]["materials"]) == native_slots
+    assert len(container["configuration"]["project_settings"]["extruder_colour"]) == native_slots
+    assert all(len(values) == native_slots for values in container["configuration"]["filament_settings"].values())
+    request = {key: PRUSA3[key] for key in ("slicer_id", "application_version", "nozzle_uid")}
+    again = compose(result["project_settings"], {**request, "machine_uid": machine_uid})
+    assert again["project_settings"]["config_containers"] == result["project_settings"]["config_containers"]
 
 
 @pytest.mark.parametrize("poison", POISONS)
