@@ -295,9 +295,9 @@ def mk4s_mmu3_patch(base):
     """The MK4S with the MMU3: five feeder slots on its one tool, loaded with Prusa's presets."""
     printer = base["configuration"]["printer_settings"]
     filament, materials = loaded(MMU3_SLOT_PRESETS, mmu3=True)
-    # Unused while the custom matrix is off (PrusaSlicer then purges multimaterial_purging times the loaded
-    # filament's purge multiplier); it holds the default purge between any two slots.
-    purging = printer["multimaterial_purging"]
+    # Prusa's MMU3 printer purges 80 mm3 per change (times the loaded filament's purge multiplier while the
+    # custom matrix is off); the matrix, unused then, holds that purge between any two slots.
+    purging = 80
     matrix = [0 if row == column else purging for row in range(MMU3_SLOTS) for column in range(MMU3_SLOTS)]
     # The MMU3 lines of Prusa's MMU start and end G-code: the firmware feature check, loading the first
     # filament once the nozzle is hot, and unloading the last one at the end.
@@ -311,6 +311,9 @@ def mk4s_mmu3_patch(base):
          "value": {"base_model": "MMU", "feeder_type": "mmu", "model": "MMU3", "slot_count": MMU3_SLOTS}},
         {"op": "replace", "path": "/preset/materials", "value": materials},
         {"op": "replace", "path": "/configuration/printer_settings/single_extruder_multi_material", "value": True},
+        {"op": "replace", "path": "/configuration/printer_settings/multimaterial_purging", "value": purging},
+        # The MMU3 printer lowers the largest layer height to 0.25 mm.
+        {"op": "replace", "path": "/configuration/printer_settings/max_layer_height", "value": 0.25},
         {"op": "replace", "path": "/configuration/printer_settings/start_gcode", "value": start},
         {"op": "replace", "path": "/configuration/printer_settings/end_gcode", "value": end},
         {"op": "replace", "path": "/configuration/filament_settings", "value": filament},

@@ -48,9 +48,9 @@ def test_the_catalog_configuration_is_one_tool_with_five_slots():
     assert {len(values) for values in configuration["toolprint_settings"].values()} == {1}
     effective = result["effective_settings"]
     assert (effective["nozzle_diameter"], effective["filament_settings_id"]) == ([0.4], SLOTS)
-    # With the custom matrix off: the purge of 140 times the largest multiplier (100 % of the PETG, ASA and ABS
-    # presets) plus the largest ramming of their MMU3 parameters (the PETG/ABS ramming, 5 x 42.4194 at 100 %).
-    assert effective["prime_volume"] == pytest.approx(140 + 100 * 212.097 * 0.25 / 100)
+    # With the custom matrix off: the MMU3's purge of 80 times the largest multiplier (100 % of the PETG, ASA
+    # and ABS presets) plus the largest ramming of their MMU3 parameters (5 x 42.4194 at 100 %).
+    assert effective["prime_volume"] == pytest.approx(80 + 100 * 212.097 * 0.25 / 100)
     assert result["material_source"]["source_profile_names"] == SLOTS
 
 
@@ -154,8 +154,8 @@ def test_merges_two_feeder_projects_into_one_palette():
     assert configuration["project_settings"]["extruder_colour"] == COLOURS[:3] + NATIVE[3:]
     matrix = configuration["project_settings"]["wiping_volumes_matrix"]
     assert [matrix[row * 5:row * 5 + 5] for row in range(5)] == [
-        [0, 140, 70, 140, 140], [140, 0, 70, 140, 140], [70, 70, 0, 140, 140],
-        [140, 140, 140, 0, 140], [140, 140, 140, 140, 0]]
+        [0, 80, 70, 80, 80], [80, 0, 70, 80, 80], [70, 70, 0, 80, 80],
+        [80, 80, 80, 0, 80], [80, 80, 80, 80, 0]]
     assert result["slot_projection"]["output_slot_count"] == 5
     # A single-slot MK4S project is other hardware.
     mk4s = zm.compose_project_settings({**MMU3, "machine_uid": "prusa:mk4s"})["project_settings"]
