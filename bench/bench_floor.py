@@ -226,7 +226,7 @@ def load_floor(module_dir):
     source = ROOT / "bench" / "floor.cpp"
     if not library.exists() or library.stat().st_mtime < source.stat().st_mtime:
         subprocess.run(["bash", str(ROOT / "bench" / "build_floor.sh"), str(library)], check=True,
-                       stdout=subprocess.DEVNULL)
+                       stdout=subprocess.DEVNULL, env={**os.environ, "PYTHON": sys.executable})
     floor = ctypes.CDLL(str(library))
     floor.floor_prepare.restype = ctypes.c_void_p
     floor.floor_prepare.argtypes = [ctypes.c_char_p]
