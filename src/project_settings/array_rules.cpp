@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "project_settings/input_readers.hpp"
-#include "project_settings/request_checks.hpp"
+#include "common/input_readers.hpp"
+#include "common/source_project_checks.hpp"
 #include "project_settings/snapshot_format.hpp"
 
 namespace zorvik {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/applied_keys.hpp"
 #include "common/json_parse.hpp"
-#include "project_settings/applied_keys.hpp"
 #include "project_settings/slot_plan.hpp"
 #include "templates/key_sets.hpp"
 

@@ -1,11 +1,11 @@
 #include <filesystem>
 
+#include "common/input_readers.hpp"
+#include "common/project_settings_error.hpp"
+#include "project_settings/builtin_source.hpp"
+#include "project_settings/project_settings.hpp"
 #include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"
-#include "project_settings/builtin_source.hpp"
-#include "common/project_settings_error.hpp"
-#include "project_settings/input_readers.hpp"
-#include "project_settings/project_settings.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"
 #include "targets/project_materials.hpp"

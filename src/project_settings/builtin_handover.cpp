@@ -1,6 +1,6 @@
+#include "common/input_readers.hpp"
 #include "project_settings/builtin_source.hpp"
 #include "project_settings/composition_core.hpp"
-#include "project_settings/input_readers.hpp"
 #include "templates/flush_blocks.hpp"
 
 namespace zorvik {

@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
-#include "project_settings/input_readers.hpp"
 #include "project_settings/native_filament_snapshot.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"

@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/hardware_bindings.hpp"
 #include "common/project_settings_error.hpp"
-#include "project_settings/input_readers.hpp"
-#include "project_settings/material_keys.hpp"
+#include "common/setting_keys.hpp"
+#include "project_settings/hardware_bindings.hpp"
 #include "source_materials/source_composition.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"

@@ -4,12 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/applied_keys.hpp"
+#include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
-#include "project_settings/applied_keys.hpp"
+#include "common/source_project_checks.hpp"
 #include "project_settings/array_rules.hpp"
 #include "project_settings/composition_result.hpp"
 #include "project_settings/hardware_bindings.hpp"
-#include "project_settings/input_readers.hpp"
 #include "project_settings/native_presets.hpp"
 #include "project_settings/process_overrides.hpp"
 #include "project_settings/project_preparation.hpp"
@@ -18,10 +19,10 @@
 #include "project_settings/snapshot_differences.hpp"
 #include "project_settings/wipe_tower_request.hpp"
 #include "prusa3/composition.hpp"
-#include "source_materials/merged_project.hpp"
 #include "prusa3/native_project.hpp"
 #include "source_materials/auto_binding.hpp"
 #include "source_materials/flush_volumes.hpp"
+#include "source_materials/merged_project.hpp"
 #include "source_materials/source_composition.hpp"
 #include "slots/variant_reduction.hpp"
 

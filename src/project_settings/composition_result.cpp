@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 
 namespace zorvik {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "project_settings/snapshot_format.hpp"
 
 namespace zorvik {

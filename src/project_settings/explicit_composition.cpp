@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/input_readers.hpp"
 #include "project_settings/composition_core.hpp"
-#include "project_settings/input_readers.hpp"
 #include "project_settings/project_settings.hpp"
 #include "project_settings/snapshot_format.hpp"
 #include "prusa3/composition.hpp"

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
 
 namespace zorvik {
 namespace {
@@ -40,10 +40,6 @@ json resolve_build_plate_binding(const json& project, const json& request, const
                 {"plate_value", plate},
                 {"project_value", plate},
                 {"sidecar_value", textured != nullptr ? textured->at("sidecar_value") : json("textured_plate")}};
-}
-
-json resolve_build_plate_binding_thunk(const json& project, const json& request, const json& target) {
-    return resolve_build_plate_binding(project, request, target);
 }
 
 const json& select_machine_binding(const json& target, std::string_view machine_uid, std::string_view nozzle_uid) {

@@ -10,7 +10,6 @@ namespace zorvik {
 // whose project_value equals the project's curr_bed_type, else a synthesised
 // {build_plate_uid "", project_value, plate_value, sidecar_value}; always a new object.
 json resolve_build_plate_binding(const json& project, const json& request, const json& target);
-json resolve_build_plate_binding_thunk(const json& project, const json& request, const json& target);
 
 // The one machine_bindings entry for the machine and nozzle (two are refused).
 const json& select_machine_binding(const json& target, std::string_view machine_uid, std::string_view nozzle_uid);

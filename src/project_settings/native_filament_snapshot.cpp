@@ -3,8 +3,8 @@
 #include <map>
 #include <set>
 
-#include "project_settings/input_readers.hpp"
-#include "project_settings/material_keys.hpp"
+#include "common/input_readers.hpp"
+#include "common/setting_keys.hpp"
 
 namespace zorvik {
 namespace {

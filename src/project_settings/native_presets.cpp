@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
 #include "project_settings/snapshot_format.hpp"
 
 namespace zorvik {

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
 #include "project_settings/request_checks.hpp"
 #include "wipe_tower/decimal_text.hpp"
 
@@ -99,12 +100,12 @@ std::string checked_number(const std::string& text, const std::string& kind, con
     return text;
 }
 
-}  // namespace
-
+// The target's process_settings_contract, required.
 const json& require_process_contract(const json& target) {
     return require_member(target, "process_settings_contract", "target data");
 }
 
+// One value checked against its field and normalised to the text the project holds.
 std::string validate_process_value(const json& value, const json& field, const json& contract,
                                    std::string_view native_key, std::string_view qualified_name,
                                    const json& target) {
@@ -124,6 +125,7 @@ std::string validate_process_value(const json& value, const json& field, const j
     return checked_number(text, kind, field, qualified_name, target);
 }
 
+// Equal as JSON values, or both decimal texts of the same number.
 bool process_values_equal(const json& a, const json& b) {
     if (a == b) return true;
     const std::string a_text = a.get<std::string>();
@@ -133,6 +135,8 @@ bool process_values_equal(const json& a, const json& b) {
     return parse_finite_decimal(a_text, a_number) && parse_finite_decimal(b_text, b_number) && a_number == b_number;
 }
 
+// The overrides of one candidate object; `context` is "request.process_settings" or "request".
+// Strict refuses a member the contract does not know; lenient passes over it.
 json apply_process_contract(const json& candidates, const json& target, std::string_view context, bool strict) {
     const json& contract = require_process_contract(target);
     const json& fields = contract.at("fields");
@@ -171,6 +175,8 @@ json apply_process_contract(const json& candidates, const json& target, std::str
     return result;
 }
 
+}  // namespace
+
 json collect_process_overrides(const json& request, const json& target) {
     json result = json::object();
     if (request.is_object()) {
@@ -205,12 +211,6 @@ void write_process_overrides(json& project, const json& request, const json& tar
         }
         applied_keys.push_back(native_key);
     }
-}
-
-bool is_process_contract_key(const json& target, std::string_view key) {
-    const json& contract = require_process_contract(target);
-    return contract.at("fields").contains(key) || contract.at("aliases").contains(key) ||
-           contract.at("unsupported_fields").contains(key);
 }
 
 }  // namespace zorvik

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "source_materials/identity_synthesis.hpp"
 
 namespace zorvik {

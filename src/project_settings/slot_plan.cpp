@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
-#include "project_settings/input_readers.hpp"
 #include "slots/slot_limits.hpp"
 
 namespace zorvik {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "project_settings/snapshot_format.hpp"
 #include "templates/key_sets.hpp"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/applied_keys.hpp"
 #include "common/json_parse.hpp"
-#include "project_settings/applied_keys.hpp"
 #include "project_settings/slot_plan.hpp"
 
 namespace zorvik {

@@ -1,6 +1,6 @@
 #include "project_settings/wipe_tower_defaults.hpp"
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 
 namespace zorvik {
 

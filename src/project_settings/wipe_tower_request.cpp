@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
-#include "project_settings/input_readers.hpp"
-#include "project_settings/request_checks.hpp"
+#include "common/source_project_checks.hpp"
 #include "project_settings/snapshot_differences.hpp"
 #include "wipe_tower/decimal_text.hpp"
 #include "wipe_tower/wipe_tower.hpp"
@@ -169,9 +169,8 @@ void apply_wipe_tower_request(json& project, const json& request, const json& ta
         throw_project_settings_error_owned("request cannot combine wipe_tower_positions with wipe_tower_x/y");
     }
     if ((prime || xy || positions) && request.value("hardware_mode", std::string("target_binding")) != "preserve_source") {
-        std::uint64_t slot_count = 0;
-        check_project_filament_slots(project, slot_count);
-        ensure_snapshot_difference_list(project, target, slot_count, request.contains("merge_sources"));
+        ensure_snapshot_difference_list(project, target, check_project_filament_slots(project),
+                                        request.contains("merge_sources"));
     }
     if (prime) apply_wipe_tower_patch(project, prime_tower_patch(request), dialect);
     const std::size_t existing = existing_wipe_tower_plate_counts(project, dialect).first;

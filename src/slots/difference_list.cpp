@@ -3,8 +3,8 @@
 #include <limits>
 #include <string>
 
-#include "project_settings/input_readers.hpp"
-#include "project_settings/material_keys.hpp"
+#include "common/input_readers.hpp"
+#include "common/setting_keys.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/slot_arrays.hpp"

@@ -1,6 +1,6 @@
 #include "slots/projection.hpp"
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "project_settings/slot_plan.hpp"
 #include "slots/variant_reduction.hpp"
 #include "source_materials/flush_volumes.hpp"

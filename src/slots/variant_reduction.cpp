@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "project_settings/material_keys.hpp"
+#include "common/setting_keys.hpp"
 #include "source_materials/slot_arrays.hpp"
 
 namespace zorvik {

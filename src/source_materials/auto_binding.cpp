@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "project_settings/material_keys.hpp"
+#include "common/setting_keys.hpp"
 #include "project_settings/process_overrides.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"

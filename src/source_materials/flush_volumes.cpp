@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/number_text.hpp"

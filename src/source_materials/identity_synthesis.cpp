@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/slot_arrays.hpp"

@@ -1,6 +1,6 @@
 #include "source_materials/material_identity.hpp"
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/text_search.hpp"
 

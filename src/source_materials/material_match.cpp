@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/text_search.hpp"

@@ -3,10 +3,10 @@
 #include <map>
 #include <set>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
-#include "project_settings/material_keys.hpp"
-#include "project_settings/request_checks.hpp"
+#include "common/setting_keys.hpp"
+#include "common/source_project_checks.hpp"
 #include "slots/difference_list.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/slot_arrays.hpp"

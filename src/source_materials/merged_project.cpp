@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <optional>
 
-#include "project_settings/input_readers.hpp"
-#include "project_settings/request_checks.hpp"
+#include "common/input_readers.hpp"
+#include "common/source_project_checks.hpp"
 #include "slots/difference_list.hpp"
+#include "slots/variant_reduction.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_slots.hpp"
 #include "source_materials/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
-#include "slots/variant_reduction.hpp"
 #include "templates/key_sets.hpp"
 
 namespace zorvik {

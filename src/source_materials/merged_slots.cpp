@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/slot_arrays.hpp"
 

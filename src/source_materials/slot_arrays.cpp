@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "project_settings/input_readers.hpp"
-#include "slots/slot_limits.hpp"
+#include "common/input_readers.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/material_identity.hpp"
 

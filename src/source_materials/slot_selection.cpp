@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "slots/difference_list.hpp"
 #include "slots/projection.hpp"
 #include "source_materials/slot_arrays.hpp"

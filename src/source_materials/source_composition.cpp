@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "project_settings/applied_keys.hpp"
-#include "project_settings/input_readers.hpp"
+#include "common/applied_keys.hpp"
+#include "common/input_readers.hpp"
 #include "project_settings/process_overrides.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/flush_volumes.hpp"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 
 namespace fs = std::filesystem;
 

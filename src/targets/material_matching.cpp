@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
 #include "source_materials/material_identity.hpp"
 #include "targets/entry_predicates.hpp"
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
 #include "targets/material_matching.hpp"

@@ -2,8 +2,8 @@
 #include <optional>
 #include <utility>
 
+#include "common/input_readers.hpp"
 #include "prusa3/native_project.hpp"
-#include "project_settings/input_readers.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 #include "targets/data_files.hpp"
 
 namespace fs = std::filesystem;

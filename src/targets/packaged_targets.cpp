@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/input_readers.hpp"
 #include "targets/contract_scan.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"

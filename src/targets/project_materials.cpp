@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "common/input_readers.hpp"
+#include "common/project_settings_error.hpp"
+#include "project_settings/builtin_source.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/project_options.hpp"
 #include "prusa3/source_materials.hpp"
-#include "targets/material_resolution.hpp"
-#include "targets/project_materials.hpp"
-#include "project_settings/builtin_source.hpp"
-#include "common/project_settings_error.hpp"
-#include "project_settings/input_readers.hpp"
 #include "targets/data_files.hpp"
+#include "targets/material_resolution.hpp"
 #include "targets/packaged_targets.hpp"
+#include "targets/project_materials.hpp"
 #include "targets/targets.hpp"
 
 namespace fs = std::filesystem;

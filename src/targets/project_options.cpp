@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "common/input_readers.hpp"
+#include "project_settings/hardware_bindings.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/project_options.hpp"
-#include "project_settings/hardware_bindings.hpp"
-#include "project_settings/input_readers.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
 #include "targets/filament_options.hpp"

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
 #include "json_samples.hpp"
-#include "project_settings/input_readers.hpp"
 
 namespace zorvik {
 namespace {

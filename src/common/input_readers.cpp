@@ -1,4 +1,4 @@
-#include "project_settings/input_readers.hpp"
+#include "common/input_readers.hpp"
 
 #include <cstddef>
 

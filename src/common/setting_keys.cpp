@@ -1,4 +1,4 @@
-#include "project_settings/material_keys.hpp"
+#include "common/setting_keys.hpp"
 
 #include <algorithm>
 #include <array>
