@@ -12,7 +12,7 @@
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 #include "source_materials/merge_plan.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"

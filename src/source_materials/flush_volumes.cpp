@@ -9,7 +9,7 @@
 #include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/number_text.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 namespace {
@@ -155,11 +155,6 @@ json default_flush_cell(const json& package_dialect) {
         throw_project_settings_error("project.flush_volumes_vector must hold finite load/unload volumes");
     }
     return json(volume).dump();
-}
-
-void discard_flush_volumes(json& project) {
-    project.erase("flush_volumes_vector");
-    project.erase("flush_volumes_matrix");
 }
 
 }  // namespace zorvik

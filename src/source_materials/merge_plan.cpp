@@ -9,7 +9,7 @@
 #include "common/source_project_checks.hpp"
 #include "slots/difference_list.hpp"
 #include "slots/slot_limits.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 namespace {

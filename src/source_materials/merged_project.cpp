@@ -9,7 +9,7 @@
 #include "slots/variant_reduction.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_slots.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "templates/key_sets.hpp"
 

@@ -5,7 +5,7 @@
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
 #include "slots/slot_limits.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 namespace {
