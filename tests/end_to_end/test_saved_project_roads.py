@@ -13,7 +13,7 @@ TARGETS = [*FAMILIES, "PrusaSlicer"]
 ROADS = ["built-in", "explicit"]
 # Pairs left out of the table, with the reason: refusals of the roads, not losses.
 PETG_CHOICE = "two native PETG profiles on the FlashStudio AD5X: the built-in road asks the host to choose"
-NO_NATIVE_PALETTE = "no PrusaSlicer 3 configuration loads a PLA, PETG, PLA palette"
+NO_NATIVE_PALETTE = "no PrusaSlicer 3 configuration loads PLA, PETG, PLA (the MMU3 loads ASA third)"
 NOT_NATIVE = "the explicit road into PrusaSlicer 3 takes a PrusaSlicer 3 project"
 LEFT_OUT = {
     **{(family, "FlashStudio", "built-in"): PETG_CHOICE
