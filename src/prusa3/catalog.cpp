@@ -47,6 +47,11 @@ json load_prusa3_catalog(const fs::path& native_sources_root) {
     return catalog;
 }
 
+const json& read_prusa3_catalog(Prusa3CatalogReading& reading) {
+    if (!reading.catalog) reading.catalog = load_prusa3_catalog(reading.native_sources_root);
+    return *reading.catalog;
+}
+
 const json& select_prusa3_catalog_source(const json& catalog, const json& request) {
     const json& machine_uid = request.at("machine_uid");
     const json& nozzle_uid = request.at("nozzle_uid");

@@ -22,10 +22,9 @@ json build_plates(const json& container) {
 
 }  // namespace
 
-json list_prusa3_project_options(const json& request, const json& target,
-                                 const std::filesystem::path& native_sources_root) {
+json list_prusa3_project_options(const json& request, const json& target, Prusa3CatalogReading& reading) {
     check_request_matches_target_contract(request, target);
-    const json catalog = load_prusa3_catalog(native_sources_root);
+    const json& catalog = read_prusa3_catalog(reading);
     const json& source = select_prusa3_material_source(catalog, request, target);
     json options = list_prusa3_catalog_source(source);
     options["slicer_id"] = "PrusaSlicer";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/json_parse.hpp"
+#include "prusa3/catalog.hpp"
 
 namespace zorvik {
 
@@ -18,7 +19,6 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
 void check_prusa3_native_preset_names(const json& container, const json& request);
 
 // The whole material check on the catalog configuration of the request's machine and nozzle.
-void validate_prusa3_material_selection(const json& request, const json& target,
-                                        const std::filesystem::path& native_sources_root);
+void validate_prusa3_material_selection(const json& request, const json& target, Prusa3CatalogReading& catalog);
 
 }  // namespace zorvik

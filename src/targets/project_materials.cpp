@@ -18,10 +18,10 @@ namespace fs = std::filesystem;
 
 namespace zorvik {
 
-json resolve_prusa3_materials(const json& request, const json& target, const fs::path& native_sources_root) {
+json resolve_prusa3_materials(const json& request, const json& target, Prusa3CatalogReading& catalog) {
     json req = request;
-    validate_prusa3_material_selection(req, target, native_sources_root);
-    const json options = list_prusa3_project_options(req, target, native_sources_root);
+    validate_prusa3_material_selection(req, target, catalog);
+    const json options = list_prusa3_project_options(req, target, catalog);
     // Palette types meet the presets as the native presets type them: a TPU slot takes a FLEX preset.
     json source_materials = require_array_field(req, "source_materials", "material selection");
     for (json& slot : source_materials) {
@@ -61,7 +61,10 @@ std::string resolve_project_materials(std::string_view request_json, const fs::p
         const std::string slicer_id = require_text_field(request, "slicer_id", "material selection");
         const json target = load_packaged_target_document(slicer_id, version, data_root);
         const fs::path native_root = data_root / "native_project_sources";
-        if (is_prusa3_target(target)) return dump_compact(resolve_prusa3_materials(request, target, native_root));
+        if (is_prusa3_target(target)) {
+            Prusa3CatalogReading catalog{native_root, std::nullopt};
+            return dump_compact(resolve_prusa3_materials(request, target, catalog));
+        }
         const json canonical = read_json_object_file(
             resolve_native_source_path(data_root, "translations/canonical.json"), "canonical data");
         return dump_compact(compose_builtin_native_source(request, canonical, target, native_root, true));

@@ -34,7 +34,10 @@ std::string list_options(std::string_view request_text, const fs::path& data_roo
     const std::string nozzle_uid = require_text_field(request, "nozzle_uid", "options request");
     const json target = load_packaged_target_document(slicer_id, version, data_root);
     const fs::path native_root = data_root / "native_project_sources";
-    if (is_prusa3_target(target)) return list_prusa3_project_options(request, target, native_root).dump();
+    if (is_prusa3_target(target)) {
+        Prusa3CatalogReading catalog{native_root, std::nullopt};
+        return list_prusa3_project_options(request, target, catalog).dump();
+    }
 
     const json canonical = read_json_object_file(
         resolve_native_source_path(data_root, "translations/canonical.json"), "canonical data");
