@@ -11,6 +11,7 @@
 #include "prusa3/catalog_patch.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
+#include "prusa3/request_contract.hpp"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +46,11 @@ json load_prusa3_catalog(const fs::path& native_sources_root) {
     json catalog = parse_json(read_catalog_text(native_sources_root / catalog_path));
     if (catalog.at("application_version") != "3.0.0-alpha12") throw_prusa3_error("catalog version differs from target");
     return catalog;
+}
+
+json load_prusa3_catalog_for_request(const json& request, const json& target, const fs::path& native_sources_root) {
+    check_request_matches_target_contract(request, target);
+    return load_prusa3_catalog(native_sources_root);
 }
 
 const json& select_prusa3_catalog_source(const json& catalog, const json& request) {

@@ -12,6 +12,12 @@ namespace zorvik {
 // that does not parse, a catalog that is not an object or has no application_version).
 json load_prusa3_catalog(const std::filesystem::path& native_sources_root);
 
+// The catalog for a request of this target, read once per call and handed to every stage: the
+// request's slicer and version are checked against the target first ("PrusaSlicer 3: request
+// slicer/version differs from target").
+json load_prusa3_catalog_for_request(const json& request, const json& target,
+                                     const std::filesystem::path& native_sources_root);
+
 // The first catalog source whose machine_uid and nozzle_uid equal the request's (JSON equality).
 const json& select_prusa3_catalog_source(const json& catalog, const json& request);
 

@@ -225,9 +225,7 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
     return result;
 }
 
-json compose_prusa3_builtin_source(const json& request, const json& target,
-                                   const std::filesystem::path& native_sources_root) {
-    const json catalog = load_prusa3_catalog(native_sources_root);
+json compose_prusa3_builtin_source(const json& request, const json& target, const json& catalog) {
     const json& source = select_prusa3_material_source(catalog, request, target);
     json result = compose_prusa3_project_settings(resolve_prusa3_catalog_config(catalog, source), request, target);
     result["process_source"] = {{"source_application_version", "3.0.0-alpha12"},

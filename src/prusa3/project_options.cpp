@@ -5,7 +5,6 @@
 
 #include "prusa3/catalog.hpp"
 #include "prusa3/material_source.hpp"
-#include "prusa3/request_contract.hpp"
 
 namespace zorvik {
 namespace {
@@ -22,10 +21,7 @@ json build_plates(const json& container) {
 
 }  // namespace
 
-json list_prusa3_project_options(const json& request, const json& target,
-                                 const std::filesystem::path& native_sources_root) {
-    check_request_matches_target_contract(request, target);
-    const json catalog = load_prusa3_catalog(native_sources_root);
+json list_prusa3_project_options(const json& request, const json& target, const json& catalog) {
     const json& source = select_prusa3_material_source(catalog, request, target);
     json options = list_prusa3_catalog_source(source);
     options["slicer_id"] = "PrusaSlicer";

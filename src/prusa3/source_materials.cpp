@@ -14,7 +14,6 @@
 #include "prusa3/native_project.hpp"
 #include "prusa3/normalize.hpp"
 #include "prusa3/override_value.hpp"
-#include "prusa3/request_contract.hpp"
 
 namespace zorvik {
 namespace {
@@ -206,10 +205,7 @@ void check_prusa3_native_preset_names(const json& container, const json& request
     }
 }
 
-void validate_prusa3_material_selection(const json& request, const json& target,
-                                        const std::filesystem::path& native_sources_root) {
-    check_request_matches_target_contract(request, target);
-    const json catalog = load_prusa3_catalog(native_sources_root);
+void validate_prusa3_material_selection(const json& request, const json& target, const json& catalog) {
     json project = normalize_prusa3_project(
         resolve_prusa3_catalog_config(catalog, select_prusa3_material_source(catalog, request, target)));
     check_prusa3_native_preset_names(first_config_container(project), request);

@@ -5,6 +5,7 @@
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
 #include "project_settings/builtin_source.hpp"
+#include "prusa3/catalog.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/project_options.hpp"
 #include "prusa3/source_materials.hpp"
@@ -18,10 +19,10 @@ namespace fs = std::filesystem;
 
 namespace zorvik {
 
-json resolve_prusa3_materials(const json& request, const json& target, const fs::path& native_sources_root) {
+json resolve_prusa3_materials(const json& request, const json& target, const json& catalog) {
     json req = request;
-    validate_prusa3_material_selection(req, target, native_sources_root);
-    const json options = list_prusa3_project_options(req, target, native_sources_root);
+    validate_prusa3_material_selection(req, target, catalog);
+    const json options = list_prusa3_project_options(req, target, catalog);
     // Palette types meet the presets as the native presets type them: a TPU slot takes a FLEX preset.
     json source_materials = require_array_field(req, "source_materials", "material selection");
     for (json& slot : source_materials) {
@@ -61,7 +62,10 @@ std::string resolve_project_materials(std::string_view request_json, const fs::p
         const std::string slicer_id = require_text_field(request, "slicer_id", "material selection");
         const json target = load_packaged_target_document(slicer_id, version, data_root);
         const fs::path native_root = data_root / "native_project_sources";
-        if (is_prusa3_target(target)) return dump_compact(resolve_prusa3_materials(request, target, native_root));
+        if (is_prusa3_target(target)) {
+            const json catalog = load_prusa3_catalog_for_request(request, target, native_root);
+            return dump_compact(resolve_prusa3_materials(request, target, catalog));
+        }
         const json canonical = read_json_object_file(
             resolve_native_source_path(data_root, "translations/canonical.json"), "canonical data");
         return dump_compact(compose_builtin_native_source(request, canonical, target, native_root, true));
