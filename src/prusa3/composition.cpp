@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "project_settings/step_preparation.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_source.hpp"
@@ -16,7 +17,6 @@
 #include "prusa3/prusa3.hpp"
 #include "prusa3/request_contract.hpp"
 #include "prusa3/source_materials.hpp"
-#include "project_settings/project_preparation.hpp"
 
 namespace zorvik {
 namespace {

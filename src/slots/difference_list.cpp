@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::string_view machine_key = "printer_settings_id";
 
-bool is_colour_key(std::string_view key) { return key == "filament_colour" || key == "filament_multi_colour"; }
-
 // The member as a list: absent or null gives none, an array is copied, any other value is one entry.
 json difference_list_as_stored(const json& project, std::string_view key) {
     const auto member = project.find(key);
@@ -128,32 +126,6 @@ void record_difference_keys(json& project, const KeySet& changed_keys, bool scop
         for (std::uint64_t slot = 0; slot < slots; ++slot) add_difference_entry_keys(list[offset + slot], material);
     }
     list[0] = join_key_set(head);
-    project[std::string(key)] = std::move(list);
-}
-
-void copy_source_slot_differences(json& project, const json& source_snapshot,
-                                  const std::vector<SourceMaterialMatch>& matches, std::string_view key,
-                                  std::uint64_t offset, std::uint64_t trailing) {
-    const json source_list = read_slot_difference_list(source_snapshot, key, offset, trailing);
-    json list = read_slot_difference_list(project, key, offset, trailing);
-    const std::uint64_t slots = project_slot_count(project);
-    const std::uint64_t source_slots = project_slot_count(source_snapshot);
-    for (std::uint64_t slot = 0; slot < matches.size() && slot < slots; ++slot) {
-        const SourceMaterialMatch& match = matches[slot];
-        if (!match.resolved || !match.source_slot) continue;
-        if (*match.source_slot >= source_slots) {
-            throw_project_settings_error("source material selection is outside the imported project");
-        }
-        json& entry = list.at(offset + slot);
-        KeySet keys;
-        for (const std::string& entry_key : difference_entry_keys(entry)) {
-            if (is_colour_key(entry_key) || !is_material_setting_key(entry_key)) keys.insert(entry_key);
-        }
-        for (const std::string& entry_key : difference_entry_keys(source_list.at(offset + *match.source_slot))) {
-            if (!is_colour_key(entry_key) && is_material_setting_key(entry_key)) keys.insert(entry_key);
-        }
-        entry = join_key_set(keys);
-    }
     project[std::string(key)] = std::move(list);
 }
 

@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/json_parse.hpp"
-#include "source_materials/material_match.hpp"
 #include "templates/key_sets.hpp"
 
 namespace zorvik {
@@ -45,10 +43,5 @@ json read_slot_difference_list(const json& project, std::string_view key, std::u
 // Records the changed keys: material keys in every slot entry of a scoped list, the rest in entry 0.
 void record_difference_keys(json& project, const KeySet& changed_keys, bool scoped, std::string_view key,
                             std::uint64_t offset, std::uint64_t trailing);
-
-// Gives each matched output slot's entry the material keys of its source slot's entry.
-void copy_source_slot_differences(json& project, const json& source_snapshot,
-                                  const std::vector<SourceMaterialMatch>& matches, std::string_view key,
-                                  std::uint64_t offset, std::uint64_t trailing);
 
 }  // namespace zorvik

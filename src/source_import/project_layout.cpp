@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "prusa3/native_project.hpp"
+#include "project_settings/step_wipe_tower_defaults.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_slots.hpp"
+#include "prusa3/native_project.hpp"
 #include "prusa3/normalize.hpp"
-#include "project_settings/wipe_tower_defaults.hpp"
 #include "source_import/point_lists.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/source_inputs.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/setting_keys.hpp"
-#include "project_settings/process_overrides.hpp"
+#include "project_settings/step_process_overrides.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/slot_arrays.hpp"

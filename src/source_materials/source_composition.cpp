@@ -6,18 +6,18 @@
 
 #include "common/applied_keys.hpp"
 #include "common/input_readers.hpp"
-#include "project_settings/process_overrides.hpp"
+#include "project_settings/step_process_overrides.hpp"
+#include "slots/difference_list.hpp"
 #include "slots/slot_limits.hpp"
+#include "slots/variant_reduction.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/identity_synthesis.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/material_match.hpp"
 #include "source_materials/slot_arrays.hpp"
-#include "slots/difference_list.hpp"
 #include "source_materials/slot_fields.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "source_materials/slot_values.hpp"
-#include "slots/variant_reduction.hpp"
 #include "templates/key_sets.hpp"
 
 namespace zorvik {
@@ -174,10 +174,6 @@ json compose_source_materials(const json& project, const json& request, const js
         // scoped to slots, so the output holds one slot count throughout.
         select_source_slots(composed, source_snapshot, selection_request, n, protocol.key, protocol.offset,
                             protocol.trailing, scoped, declared_keys, default_flush_cell(target.at("package_dialect")));
-        if (scoped && !preserve_settings) {
-            copy_source_slot_differences(composed, source_snapshot, matches, protocol.key, protocol.offset,
-                                         protocol.trailing);
-        }
         write_palette_colours(composed, request, palette_colours(palette), compact);
         if (!preserve_settings) {
             fill_source_slot_values(composed, source_snapshot, matches, normalised, scoped, protocol.key,

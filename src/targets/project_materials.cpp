@@ -4,7 +4,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
-#include "project_settings/builtin_source.hpp"
+#include "project_settings/road_builtin_source.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/project_options.hpp"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/input_readers.hpp"
-#include "project_settings/hardware_bindings.hpp"
+#include "project_settings/check_hardware_bindings.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/project_options.hpp"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "failure_message.hpp"
-#include "project_settings/composition_result.hpp"
+#include "project_settings/result.hpp"
 
 namespace zorvik {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "failure_message.hpp"
-#include "project_settings/native_presets.hpp"
+#include "project_settings/step_native_presets.hpp"
 
 namespace zorvik {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/project_settings_error.hpp"
-#include "project_settings/process_overrides.hpp"
+#include "project_settings/step_process_overrides.hpp"
 
 namespace zorvik {
 namespace {

@@ -80,16 +80,6 @@ SourceMaterialMatch matched(std::uint64_t slot) {
     return match;
 }
 
-TEST(CopySourceSlotDifferences, CarriesMaterialKeysButNotColours) {
-    json project = with_list(R"(["A", "B"])", R"(["", "filament_type;filament_colour;layer_height", "keep", ""])");
-    const json source = with_list(R"(["C", "D"])", R"(["", "x", "nozzle_temperature;filament_colour;filament_flow", ""])");
-    copy_source_slot_differences(project, source, {matched(1), SourceMaterialMatch{}}, list_key, 1, 1);
-    EXPECT_EQ(project[list_key],
-              json::parse(R"(["", "filament_colour;filament_flow;layer_height;nozzle_temperature", "keep", ""])"));
-    EXPECT_EQ(failure_message([&] { copy_source_slot_differences(project, source, {matched(2)}, list_key, 1, 1); }),
-              "source material selection is outside the imported project");
-}
-
 TEST(FillSourceSlotValues, CopiesTheMatchedSlotsValues) {
     json project = json::parse(R"({"filament_type": ["PLA", "PETG"], "nozzle_temperature": ["a", "b"],
         "filament_flow_ratio": ["1", "1", "2", "2"], "filament_colour": ["#1", "#2"], "layer_height": ["9", "9"],

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/project_settings_error.hpp"
-#include "project_settings/wipe_tower_request.hpp"
+#include "project_settings/step_wipe_tower_request.hpp"
 
 namespace zorvik {
 namespace {

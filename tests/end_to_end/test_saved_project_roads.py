@@ -9,13 +9,18 @@ import zorvik_metadata as zm
 from family_saves import FAMILIES, family_save
 from host_roads import carry, reading_request
 
-TARGETS = list(FAMILIES)
+TARGETS = [*FAMILIES, "PrusaSlicer"]
 ROADS = ["built-in", "explicit"]
-# Pairs that do not pass yet, with the reason: the target's first machine has two native PETG
-# profiles, and the built-in road asks the host to name one.
+# Pairs that do not pass, with the reason.
 PETG_CHOICE = "two native PETG profiles on the FlashStudio AD5X: the built-in road asks the host to choose"
-LEFT_OUT = {(family, "FlashStudio", "built-in"): PETG_CHOICE
-            for family in ("BambuStudio", "OrcaSlicer", "ElegooSlicer", "SnapmakerOrca")}
+NO_NATIVE_PALETTE = "no PrusaSlicer 3 configuration loads a PLA, PETG, PLA palette"
+NOT_NATIVE = "the explicit road into PrusaSlicer 3 takes a PrusaSlicer 3 project"
+LEFT_OUT = {
+    **{(family, "FlashStudio", "built-in"): PETG_CHOICE
+       for family in ("BambuStudio", "OrcaSlicer", "ElegooSlicer", "SnapmakerOrca")},
+    **{(family, "PrusaSlicer", "built-in"): NO_NATIVE_PALETTE for family in ("BambuStudio", "OrcaSlicer")},
+    **{(family, "PrusaSlicer", "explicit"): NOT_NATIVE for family in FAMILIES},
+}
 
 
 def read(family):
@@ -35,6 +40,11 @@ def test_saved_project_survives_every_road(family, target, road, tmp_path):
     project, settings, source, expected = read(family)
     carried = carry(target, road, project, settings, source, tmp_path / "carried.3mf")
     back = carried["read_back"]
+    if target == "PrusaSlicer":  # new native objects; the configuration's beds are not plates
+        assert back["palette"] == [colour for colour, _ in expected["palette"]]
+        assert back["objects"] == (sorted(parts for _, parts in expected["objects"]) or [1])
+        assert carried["build_items"] == max(len(expected["objects"]), 1)
+        return
     assert back["palette"] == expected["palette"]
     if expected["objects"]:
         assert carried["source"] == expected

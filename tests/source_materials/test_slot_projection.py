@@ -115,10 +115,10 @@ def test_palette_entry_takes_its_named_preset_then_its_own_slot(slicer, entries,
 
 @pytest.mark.parametrize("slicer", TARGETS)
 def test_two_colours_of_one_source_slot_get_a_flush_volume(slicer):
-    source = vp.variant_project(3)
     red_and_green = palette(("PLA", "red"), ("PLA", "green"))
-    compact = compose(source, slicer, source_materials=red_and_green, filament_slot_mode="compact")["flush_volumes_matrix"]
-    preserve = compose(source, slicer, source_materials=red_and_green, filament_slot_mode="preserve",
+    compact = compose(vp.variant_project(2), slicer, source_materials=red_and_green,
+                      filament_slot_mode="compact")["flush_volumes_matrix"]
+    preserve = compose(vp.variant_project(3), slicer, source_materials=red_and_green, filament_slot_mode="preserve",
                        filament_source_slots=[0, 0])["flush_volumes_matrix"]
     if slicer == "FlashStudio":  # its matrix is always derived from the flush vector
         assert compact == ["0", "201.0", "201.0", "0"]

@@ -1,11 +1,11 @@
-#include "project_settings/builtin_materials.hpp"
+#include "project_settings/road_builtin_materials.hpp"
 
 #include <map>
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
-#include "project_settings/native_filament_snapshot.hpp"
+#include "project_settings/road_builtin_filament_snapshot.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
 #include "targets/filament_options.hpp"

@@ -1,4 +1,4 @@
-#include "project_settings/request_checks.hpp"
+#include "project_settings/check_request.hpp"
 
 #include <array>
 #include <string>

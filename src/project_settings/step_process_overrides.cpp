@@ -1,4 +1,4 @@
-#include "project_settings/process_overrides.hpp"
+#include "project_settings/step_process_overrides.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "project_settings/request_checks.hpp"
+#include "project_settings/check_request.hpp"
 #include "wipe_tower/decimal_text.hpp"
 
 namespace zorvik {

@@ -1,4 +1,4 @@
-#include "project_settings/wipe_tower_request.hpp"
+#include "project_settings/step_wipe_tower_request.hpp"
 
 #include <cstdint>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/input_readers.hpp"
-#include "project_settings/composition_core.hpp"
+#include "project_settings/core.hpp"
 #include "project_settings/project_settings.hpp"
 #include "project_settings/snapshot_format.hpp"
 #include "prusa3/composition.hpp"

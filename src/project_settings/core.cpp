@@ -1,4 +1,4 @@
-#include "project_settings/composition_core.hpp"
+#include "project_settings/core.hpp"
 
 #include <cstdint>
 #include <utility>
@@ -9,22 +9,22 @@
 #include "common/project_settings_error.hpp"
 #include "common/source_project_checks.hpp"
 #include "project_settings/array_rules.hpp"
-#include "project_settings/composition_result.hpp"
-#include "project_settings/hardware_bindings.hpp"
-#include "project_settings/native_presets.hpp"
-#include "project_settings/process_overrides.hpp"
-#include "project_settings/project_preparation.hpp"
-#include "project_settings/request_checks.hpp"
+#include "project_settings/check_hardware_bindings.hpp"
+#include "project_settings/check_request.hpp"
+#include "project_settings/result.hpp"
 #include "project_settings/slot_plan.hpp"
 #include "project_settings/snapshot_differences.hpp"
-#include "project_settings/wipe_tower_request.hpp"
+#include "project_settings/step_native_presets.hpp"
+#include "project_settings/step_preparation.hpp"
+#include "project_settings/step_process_overrides.hpp"
+#include "project_settings/step_wipe_tower_request.hpp"
 #include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"
+#include "slots/variant_reduction.hpp"
 #include "source_materials/auto_binding.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_project.hpp"
 #include "source_materials/source_composition.hpp"
-#include "slots/variant_reduction.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "project_settings/project_preparation.hpp"
+#include "project_settings/step_preparation.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "project_settings/hardware_bindings.hpp"
+#include "project_settings/check_hardware_bindings.hpp"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
-#include "project_settings/builtin_materials.hpp"
+#include "project_settings/road_builtin_materials.hpp"
 
 namespace zorvik {
 

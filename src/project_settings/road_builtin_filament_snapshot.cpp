@@ -1,4 +1,4 @@
-#include "project_settings/native_filament_snapshot.hpp"
+#include "project_settings/road_builtin_filament_snapshot.hpp"
 
 #include <map>
 #include <set>

@@ -1,4 +1,4 @@
-#include "project_settings/native_presets.hpp"
+#include "project_settings/step_native_presets.hpp"
 
 #include <algorithm>
 #include <cstddef>

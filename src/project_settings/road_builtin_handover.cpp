@@ -1,6 +1,6 @@
 #include "common/input_readers.hpp"
-#include "project_settings/builtin_source.hpp"
-#include "project_settings/composition_core.hpp"
+#include "project_settings/core.hpp"
+#include "project_settings/road_builtin_source.hpp"
 #include "templates/flush_blocks.hpp"
 
 namespace zorvik {

@@ -2,8 +2,8 @@
 
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
-#include "project_settings/builtin_source.hpp"
 #include "project_settings/project_settings.hpp"
+#include "project_settings/road_builtin_source.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"

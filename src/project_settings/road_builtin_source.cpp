@@ -1,4 +1,4 @@
-#include "project_settings/builtin_source.hpp"
+#include "project_settings/road_builtin_source.hpp"
 
 #include <optional>
 
@@ -6,7 +6,7 @@
 #include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
 #include "common/setting_keys.hpp"
-#include "project_settings/hardware_bindings.hpp"
+#include "project_settings/check_hardware_bindings.hpp"
 #include "source_materials/source_composition.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"

@@ -1,4 +1,4 @@
-#include "project_settings/composition_result.hpp"
+#include "project_settings/result.hpp"
 
 #include <array>
 #include <string>
