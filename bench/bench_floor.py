@@ -76,9 +76,12 @@ def builtin_cases(zm, slot_counts):
             palette = [{"material_type": KINDS[k % 2] if slicer != "PrusaSlicer" else "PLA",
                         "colour": "#%06X" % (k * 0x0F0F0F % 0xFFFFFF)} for k in range(slots)]
             request = json.dumps({**base, "project_source": "zorvik_native", "source_materials": palette})
-            if slots > 1 and not composes(zm, request):
-                # A kind that matches several presets of the machine is refused: PLA only then.
-                palette = [{**entry, "material_type": "PLA"} for entry in palette]
+            # A kind that matches several presets of the machine is refused: PLA only then, else the
+            # machine's own presets (colours only).
+            for kind in ("PLA", None):
+                if composes(zm, request):
+                    break
+                palette = [{"colour": entry["colour"], **({"material_type": kind} if kind else {})} for entry in palette]
                 request = json.dumps({**base, "project_source": "zorvik_native", "source_materials": palette})
             cases.append(Case(f"builtin {slicer} {slots}", slicer, version,
                               lambda request=request: zm.compose_project_settings(request), [request],
@@ -226,7 +229,7 @@ def load_floor(module_dir):
     source = ROOT / "bench" / "floor.cpp"
     if not library.exists() or library.stat().st_mtime < source.stat().st_mtime:
         subprocess.run(["bash", str(ROOT / "bench" / "build_floor.sh"), str(library)], check=True,
-                       stdout=subprocess.DEVNULL)
+                       stdout=subprocess.DEVNULL, env={**os.environ, "PYTHON": sys.executable})
     floor = ctypes.CDLL(str(library))
     floor.floor_prepare.restype = ctypes.c_void_p
     floor.floor_prepare.argtypes = [ctypes.c_char_p]

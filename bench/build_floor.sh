@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the floor library of bench_floor.py against the module's own JSON and XML headers, with
-# the optimisation of the module's RelWithDebInfo build. Not part of the module or of CI.
+# the optimisation of the module's RelWithDebInfo build (headers found through $PYTHON, else the
+# project's interpreter). Not part of the module or of CI.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-PYTHON="${ZORVIK_VENV:-$ROOT/.venv}/bin/python"
+PYTHON="${PYTHON:-${ZORVIK_VENV:-$ROOT/.venv}/bin/python}"
 OUT="${1:-$ROOT/build/bench/libzorvik_floor.so}"
 INCLUDE="$("$PYTHON" -c 'import nlohmann_json; print(nlohmann_json.get_include())')"
 mkdir -p "$(dirname "$OUT")"

@@ -1,6 +1,7 @@
 // The four compose_project_settings overloads: two text roads and two dictionary roads.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -27,11 +28,11 @@ std::string compose_builtin_project_settings_text(const std::string& request_jso
 std::string compose_project_settings(const std::optional<std::string>& project_json, const std::string& request_json) {
     if (!project_json) return compose_builtin_project_settings_text(request_json);
     try {
-        const json request = parse_json(request_json);
+        json request = parse_json(request_json);
         if (request.is_object() && request.contains("project_source")) {
             throw ProjectSettingsError("project_source requires project_json=None or the one-argument built-in overload");
         }
-        return compose_explicit_project_settings(*project_json, request_json, data_file_path(""));
+        return compose_explicit_project_settings(*project_json, std::move(request), data_file_path(""));
     } catch (const ProjectSettingsError& error) {
         raise_project_validation_error(error);
     } catch (const std::exception& error) {

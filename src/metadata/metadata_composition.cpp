@@ -18,6 +18,7 @@
 #include "metadata/text_checks.hpp"
 #include "prusa3/model_metadata.hpp"
 #include "prusa3/native_project.hpp"
+#include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 
 namespace zorvik {
@@ -70,11 +71,15 @@ bool read_emit_flag(const json& request) {
 
 }  // namespace
 
-std::string compose_metadata_components(std::string_view project_json, std::string_view request_json,
-                                        std::string_view target_json) {
+std::string compose_metadata_components(std::string_view project_json, const json& request,
+                                        const DuplicateKeys& request_repeats, const json& target) {
     json project = parse_json_object_no_duplicates(project_json, "project settings");
-    const json request = parse_json_object_no_duplicates(request_json, "metadata request");
-    const json target = parse_json_object_no_duplicates(target_json, "target data");
+    // The request was parsed once, its repeats recorded; they are refused here, after the project.
+    if (request_repeats.repeated) {
+        raise_metadata_components_error("duplicate JSON field in metadata request: " +
+                                        quote_excerpt(request_repeats.repeated_key));
+    }
+    if (!request.is_object()) raise_metadata_components_error("metadata request must be a JSON object");
     if (is_prusa3_target(target)) return dump_compact(compose_prusa3_model_metadata(std::move(project), request, target));
 
     const std::size_t slot_count = require_array(project, "filament_settings_id", "project settings", false).size();
@@ -141,11 +146,12 @@ std::string compose_metadata_components(std::string_view project_json, std::stri
 
 std::string compose_model_metadata(std::string_view project_json, std::string_view request_json,
                                    const std::filesystem::path& data_root) {
-    const json request = parse_json(request_json);
+    DuplicateKeys request_repeats;
+    const json request = parse_json_recording_duplicates(request_json, request_repeats);
     const std::string application_version = request.at("application_version").get<std::string>();
     const std::string slicer_id = request.at("slicer_id").get<std::string>();
-    const std::string target_json = load_packaged_target(slicer_id, application_version, data_root);
-    return compose_metadata_components(project_json, request_json, target_json);
+    const json target = load_packaged_target_document(slicer_id, application_version, data_root);
+    return compose_metadata_components(project_json, request, request_repeats, target);
 }
 
 }  // namespace zorvik

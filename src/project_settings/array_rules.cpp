@@ -6,6 +6,7 @@
 #include "common/input_readers.hpp"
 #include "common/source_project_checks.hpp"
 #include "project_settings/snapshot_format.hpp"
+#include "slots/projection.hpp"
 
 namespace zorvik {
 namespace {

@@ -151,7 +151,8 @@ json compose_target_binding(json project, const json& request, const json& canon
 
     json effective = build_effective_settings(project, choices.material_mode, choices.machine_uid, choices.nozzle_uid,
                                               choices.build_plate_uid);
-    json result = build_composition_result(project, dialect, plate, std::move(wipe_tower_dialect), std::move(effective));
+    json result =
+        build_composition_result(std::move(project), dialect, plate, std::move(wipe_tower_dialect), std::move(effective));
     result["effective_settings"]["hardware_mode"] = "target_binding";
     if (choices.merging) {
         result["merged_slots"] = std::move(merged_slots);
@@ -241,7 +242,7 @@ json compose_preserve_source_hardware(json project, const json& request, const j
                                               binding.value("build_plate_uid", std::string()));
     effective["hardware_mode"] = "preserve_source";
     json result =
-        build_composition_result(project, dialect, binding, std::move(wipe_tower_dialect), std::move(effective));
+        build_composition_result(std::move(project), dialect, binding, std::move(wipe_tower_dialect), std::move(effective));
     if (merging) {
         result["merged_slots"] = std::move(merged_slots);
         result["source_slot_mappings"] = std::move(source_slot_mappings);
@@ -253,7 +254,9 @@ std::string compose_project_settings_documents(std::string_view project_text, js
                                                std::string_view canonical_text, const json& target) {
     json project = parse_strict_json_object(project_text, "base project settings");
     const json canonical = parse_strict_json_object(canonical_text, "canonical data");
-    return dump_compact(compose_documents(std::move(project), std::move(request), canonical, target));
+    json result = compose_documents(std::move(project), std::move(request), canonical, target);
+    write_project_settings_text(result);
+    return dump_compact(result);
 }
 
 json compose_project_settings_parsed(json project, json request, const json& canonical, const json& target) {

@@ -4,13 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/json_parse.hpp"
+
 namespace zorvik {
 
 // Composition from a built-in native source selected by the request.
 std::string compose_builtin_project_settings(std::string_view request_json, const std::filesystem::path& data_root);
 
-// Composition from an explicit source project.
-std::string compose_explicit_project_settings(std::string_view project_json, std::string_view request_json,
+// Composition from an explicit source project, with the request the caller has parsed.
+std::string compose_explicit_project_settings(std::string_view project_json, json request,
                                               const std::filesystem::path& data_root);
 
 }  // namespace zorvik

@@ -93,15 +93,20 @@ json build_effective_settings(const json& project, std::string_view material_mod
     return effective;
 }
 
-json build_composition_result(const json& project, const json& dialect, const json& binding, json wipe_tower_dialect,
+json build_composition_result(json project, const json& dialect, const json& binding, json wipe_tower_dialect,
                               json effective_settings) {
     json properties = json::object();
     json defaults = metadata_defaults(dialect, binding, properties);
-    return json{{"project_settings_json", dump_compact(project)},
+    return json{{"project_settings_json", std::move(project)},
                 {"wipe_tower_dialect", std::move(wipe_tower_dialect)},
                 {"build_item_properties", std::move(properties)},
                 {"metadata_defaults", std::move(defaults)},
                 {"effective_settings", std::move(effective_settings)}};
+}
+
+void write_project_settings_text(json& result) {
+    const auto project = result.find("project_settings_json");
+    if (project != result.end() && !project->is_string()) *project = dump_compact(*project);
 }
 
 }  // namespace zorvik

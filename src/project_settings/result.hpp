@@ -12,8 +12,14 @@ json build_effective_settings(const json& project, std::string_view material_mod
                               std::string_view nozzle_uid, std::string_view build_plate_uid);
 
 // {project_settings_json, wipe_tower_dialect, build_item_properties, metadata_defaults,
-// effective_settings}: the result every non-PrusaSlicer road returns.
-json build_composition_result(const json& project, const json& dialect, const json& binding, json wipe_tower_dialect,
+// effective_settings}: the result every non-PrusaSlicer road returns. The project stays a
+// document under `project_settings_json` until write_project_settings_text, so that the
+// steps after the core read and change it without writing and parsing it again.
+json build_composition_result(json project, const json& dialect, const json& binding, json wipe_tower_dialect,
                               json effective_settings);
+
+// Writes a result's project document as the compact `project_settings_json` text the caller
+// receives; a result that holds the text already stays as it is.
+void write_project_settings_text(json& result);
 
 }  // namespace zorvik

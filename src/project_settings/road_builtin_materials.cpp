@@ -171,8 +171,8 @@ json retained_source_materials(const json& compatibility_settings, const json& t
 void check_variant_projection(json& result, const std::vector<std::string>& selected_names,
                               const std::vector<std::vector<std::string>>& variant_lists) {
     if (variant_lists.empty()) return;
-    const auto text = result.find("project_settings_json");
-    if (variant_lists.size() != selected_names.size() || text == result.end() || !text->is_string()) {
+    const auto composed = result.find("project_settings_json");
+    if (variant_lists.size() != selected_names.size() || composed == result.end() || !composed->is_object()) {
         throw_project_settings_error("native material variant mapping does not match the composed project");
     }
     std::map<std::string, const std::vector<std::string>*, std::less<>> by_name;
@@ -183,7 +183,7 @@ void check_variant_projection(json& result, const std::vector<std::string>& sele
                                          "' has inconsistent variant groups");
         }
     }
-    json project = parse_json(text->get_ref<const std::string&>());
+    json& project = *composed;
     const auto identities = project.find("filament_settings_id");
     const auto variants = project.find("filament_extruder_variant");
     if (identities == project.end() || variants == project.end() || !identities->is_array() ||
@@ -212,7 +212,6 @@ void check_variant_projection(json& result, const std::vector<std::string>& sele
                                      "identities");
     }
     project["filament_self_index"] = std::move(self_index);
-    *text = dump_compact(project);
 }
 
 const json& find_native_profile_option(const json& options, const std::string& name, const std::string& context) {

@@ -12,7 +12,7 @@
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 #include "source_materials/merge_plan.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"
@@ -218,9 +218,8 @@ void complete_palette(json& request, const json& palette, const PaletteCover& co
 
 }  // namespace
 
-std::string compose_explicit_project_settings(std::string_view project_json, std::string_view request_json,
+std::string compose_explicit_project_settings(std::string_view project_json, json request,
                                               const std::filesystem::path& data_root) {
-    json request = parse_json(request_json);
     const std::string version = request.at("application_version").get<std::string>();
     const std::string slicer = request.at("slicer_id").get<std::string>();
     const json target = load_packaged_target_document(slicer, version, data_root);

@@ -12,15 +12,6 @@ namespace {
 
 const std::string source_slot_phrase = " must be an unsigned source slot less than the source filament count";
 
-[[noreturn]] void throw_empty_block() {
-    throw_project_settings_error_owned("filament matrix block size must be at least one slot");
-}
-
-[[noreturn]] void throw_outside_block(std::uint64_t index, std::uint64_t n) {
-    throw_project_settings_error_owned("filament matrix slot " + std::to_string(index) + " is outside its block of " +
-                                       std::to_string(n) + " slots");
-}
-
 bool is_source_slot(const json& value, std::uint64_t source_slot_count) {
     return value.is_number_unsigned() && value.get<std::uint64_t>() < source_slot_count;
 }
@@ -94,33 +85,6 @@ bool has_explicit_source_slot(const SlotPlan& plan) {
         if (slot) return true;
     }
     return false;
-}
-
-json truncate_square_matrix(const json& matrix, std::uint64_t n, std::uint64_t k) {
-    if (n == 0) throw_empty_block();
-    if (k > n) throw_outside_block(n, n);
-    std::vector<std::uint64_t> indexes;
-    indexes.reserve(k);
-    for (std::uint64_t i = 0; i < k; ++i) indexes.push_back(i);
-    return project_square_matrix(matrix, n, indexes);
-}
-
-json project_square_matrix(const json& matrix, std::uint64_t n, const std::vector<std::uint64_t>& indexes) {
-    if (n == 0) throw_empty_block();
-    for (const std::uint64_t index : indexes) {
-        if (index >= n) throw_outside_block(index, n);
-    }
-    const std::uint64_t size = matrix.is_array() ? matrix.size() : 0;
-    // n * n may exceed 64 bits; such a block never fits in the matrix.
-    const std::uint64_t blocks = n > size / n ? 0 : size / (n * n);
-    json result = json::array();
-    result.get_ref<json::array_t&>().reserve(blocks * indexes.size() * indexes.size());
-    for (std::uint64_t b = 0; b < blocks; ++b) {
-        for (const std::uint64_t r : indexes) {
-            for (const std::uint64_t c : indexes) result.push_back(matrix.at(b * n * n + r * n + c));
-        }
-    }
-    return result;
 }
 
 void apply_first_variant_per_slot(json& project, const json& machine_binding, std::uint64_t slot_count) {

@@ -26,13 +26,6 @@ SlotPlan plan_filament_slots(const json& request, std::uint64_t source_slot_coun
 // True when some output slot names its source slot explicitly.
 bool has_explicit_source_slot(const SlotPlan& plan);
 
-// The first k rows and columns of every whole n x n block of a flat matrix.
-json truncate_square_matrix(const json& matrix, std::uint64_t n, std::uint64_t k);
-
-// For every whole n x n block, the rows and then the columns named by `indexes`, in list order.
-// Refuses n of 0 and an index not below n.
-json project_square_matrix(const json& matrix, std::uint64_t n, const std::vector<std::uint64_t>& indexes);
-
 // Keeps the first of two variants per slot in the machine's first_variant_per_slot_keys arrays.
 void apply_first_variant_per_slot(json& project, const json& machine_binding, std::uint64_t slot_count);
 

@@ -7,7 +7,7 @@
 #include "common/setting_keys.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 namespace {

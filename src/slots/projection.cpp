@@ -1,14 +1,21 @@
 #include "slots/projection.hpp"
 
 #include "common/input_readers.hpp"
-#include "project_settings/slot_plan.hpp"
 #include "slots/variant_reduction.hpp"
-#include "source_materials/flush_volumes.hpp"
 
 namespace zorvik {
 namespace {
 
 using Slots = std::vector<std::uint64_t>;
+
+[[noreturn]] void throw_empty_block() {
+    throw_project_settings_error_owned("filament matrix block size must be at least one slot");
+}
+
+[[noreturn]] void throw_outside_block(std::uint64_t index, std::uint64_t n) {
+    throw_project_settings_error_owned("filament matrix slot " + std::to_string(index) + " is outside its block of " +
+                                       std::to_string(n) + " slots");
+}
 
 // Head entries, one entry per output slot, tail entries.
 void move_difference_entries(json& list, const json& source_list, const SlotProjectionPlan& plan,
@@ -89,6 +96,33 @@ bool has_shape(const SlotKeyShapes& keys, const std::string& key, SlotKeyShape s
 
 }  // namespace
 
+json truncate_square_matrix(const json& matrix, std::uint64_t n, std::uint64_t k) {
+    if (n == 0) throw_empty_block();
+    if (k > n) throw_outside_block(n, n);
+    std::vector<std::uint64_t> indexes;
+    indexes.reserve(k);
+    for (std::uint64_t i = 0; i < k; ++i) indexes.push_back(i);
+    return project_square_matrix(matrix, n, indexes);
+}
+
+json project_square_matrix(const json& matrix, std::uint64_t n, const std::vector<std::uint64_t>& indexes) {
+    if (n == 0) throw_empty_block();
+    for (const std::uint64_t index : indexes) {
+        if (index >= n) throw_outside_block(index, n);
+    }
+    const std::uint64_t size = matrix.is_array() ? matrix.size() : 0;
+    // n * n may exceed 64 bits; such a block never fits in the matrix.
+    const std::uint64_t blocks = n > size / n ? 0 : size / (n * n);
+    json result = json::array();
+    result.get_ref<json::array_t&>().reserve(blocks * indexes.size() * indexes.size());
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        for (const std::uint64_t r : indexes) {
+            for (const std::uint64_t c : indexes) result.push_back(matrix.at(b * n * n + r * n + c));
+        }
+    }
+    return result;
+}
+
 void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan& plan,
                      const SlotStructureRules& rules) {
     const std::uint64_t e = plan.source_slot_count;
@@ -126,7 +160,10 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
         }
     }
     // Slots the source never had get no copied purge volumes: the flush defaults rebuild them.
-    if (plan.compact && e < n) discard_flush_volumes(project);
+    if (plan.compact && e < n) {
+        project.erase("flush_volumes_vector");
+        project.erase("flush_volumes_matrix");
+    }
 }
 
 }  // namespace zorvik

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 
@@ -30,6 +30,13 @@ struct SlotStructureRules {
     // the source's (a slot's own "0").
     json repeated_pair_cell;
 };
+
+// The first k rows and columns of every whole n x n block of a flat matrix.
+json truncate_square_matrix(const json& matrix, std::uint64_t n, std::uint64_t k);
+
+// For every whole n x n block, the rows and then the columns named by `indexes`, in list order.
+// Refuses n of 0 and an index not below n.
+json project_square_matrix(const json& matrix, std::uint64_t n, const std::vector<std::uint64_t>& indexes);
 
 // Moves every per-slot structure of the project onto the plan, reading each from `source` (the
 // project as it was): the per-slot arrays group by group (material keys, the extruder-change keys,

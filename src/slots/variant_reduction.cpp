@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/setting_keys.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 namespace {

@@ -6,7 +6,7 @@
 #include "project_settings/step_process_overrides.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 #include "source_materials/source_composition.hpp"
 
 namespace zorvik {

@@ -1,15 +1,18 @@
 #include "source_materials/flush_volumes.hpp"
 
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/input_readers.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/number_text.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 namespace {
@@ -107,12 +110,14 @@ void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t n
     check_flush_counts(slot_count, nozzle_count);
     const std::vector<double> volumes = read_flush_vector(*vector);
 
-    json block = json::array();
-    block.get_ref<json::array_t&>().reserve(slot_count * slot_count);
+    json::array_t block;
+    block.reserve(slot_count * slot_count);
+    // A palette holds few distinct sums: each is written once (keyed by its bits, so -0 stays apart).
+    std::unordered_map<std::uint64_t, std::string> written;
     for (std::uint64_t from = 0; from < slot_count; ++from) {
         for (std::uint64_t to = 0; to < slot_count; ++to) {
             if (from == to) {
-                block.push_back("0");
+                block.emplace_back("0");
                 continue;
             }
             const double volume = volumes[2 * from] + volumes[2 * to + 1];
@@ -120,16 +125,20 @@ void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t n
             if (!std::isfinite(volume)) {
                 throw_project_settings_error("project.flush_volumes_vector must hold finite load/unload volumes");
             }
-            block.push_back(json(volume).dump());
+            auto [text, added] = written.try_emplace(std::bit_cast<std::uint64_t>(volume));
+            if (added) text->second = json(volume).dump();
+            block.emplace_back(text->second);
         }
     }
-    json matrix = json::array();
-    json::array_t& entries = matrix.get_ref<json::array_t&>();
+    json::array_t entries;
     entries.reserve(nozzle_count * block.size());
-    for (std::uint64_t nozzle = 0; nozzle < nozzle_count; ++nozzle) {
+    for (std::uint64_t nozzle = 0; nozzle + 1 < nozzle_count; ++nozzle) {
         entries.insert(entries.end(), block.begin(), block.end());
     }
-    project["flush_volumes_matrix"] = std::move(matrix);
+    if (nozzle_count > 0) {
+        entries.insert(entries.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    }
+    project["flush_volumes_matrix"] = std::move(entries);
 }
 
 void apply_project_flush_volumes(json& project, const json& request, const json& target) {
@@ -155,11 +164,6 @@ json default_flush_cell(const json& package_dialect) {
         throw_project_settings_error("project.flush_volumes_vector must hold finite load/unload volumes");
     }
     return json(volume).dump();
-}
-
-void discard_flush_volumes(json& project) {
-    project.erase("flush_volumes_vector");
-    project.erase("flush_volumes_matrix");
 }
 
 }  // namespace zorvik

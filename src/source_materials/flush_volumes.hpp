@@ -22,9 +22,4 @@ void apply_project_flush_volumes(json& project, const json& request, const json&
 // volumes, as build_flush_matrix writes it), or null when the target has no flush defaults.
 json default_flush_cell(const json& package_dialect);
 
-// Drops the flush vector and matrix so that apply_project_flush_volumes rebuilds them from the
-// defaults: for a projection that adds slots the source never had, a copied vector or a stale
-// matrix block would be wrong.
-void discard_flush_volumes(json& project);
-
 }  // namespace zorvik

@@ -6,7 +6,7 @@
 #include "common/input_readers.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 #include "source_materials/text_search.hpp"
 
 namespace zorvik {

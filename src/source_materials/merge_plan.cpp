@@ -9,7 +9,7 @@
 #include "common/source_project_checks.hpp"
 #include "slots/difference_list.hpp"
 #include "slots/slot_limits.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 namespace {
@@ -137,15 +137,16 @@ void check_merged_slot_count(const json& merge_sources) {
     }
 }
 
-MergePlan build_merge_plan(const json& base, const json& request, const json& merge_dialect, const json& machine,
-                           const json& plate) {
-    const json& entries = require_nonempty_array(request, "merge_sources", "request");
+MergePlan build_merge_plan(json base, json request, const json& merge_dialect, const json& machine, const json& plate) {
+    require_nonempty_array(request, "merge_sources", "request");
+    // Each source's project moves into its plan entry.
+    json& entries = request.at("merge_sources");
     MergePlan plan;
     plan.sources.reserve(entries.size());
     std::set<std::string, std::less<>> source_ids;
     for (std::size_t position = 0; position < entries.size(); ++position) {
         const std::string label = "request.merge_sources[" + std::to_string(position) + "]";
-        const json& entry = entries.at(position);
+        json& entry = entries.at(position);
         if (!entry.is_object()) throw_project_settings_error_owned(label + " must be an object");
         if (position == 0 && entry.contains("project_settings")) {
             throw_project_settings_error_owned(label + " must use the base project argument");
@@ -160,7 +161,7 @@ MergePlan build_merge_plan(const json& base, const json& request, const json& me
             throw_project_settings_error_owned("request.merge_sources contains duplicate source_id '" +
                                                source.label + "'");
         }
-        source.project = position == 0 ? base : entry.at("project_settings");
+        source.project = std::move(position == 0 ? base : entry.at("project_settings"));
         const std::uint64_t identities = get_string_array_field(source.project, "filament_settings_id", label).size();
         const json& filament_snapshot = merge_dialect.at("filament_snapshot");
         require_nonempty_array(filament_snapshot, "array_rules", "filament snapshot");

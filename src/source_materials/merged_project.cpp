@@ -9,7 +9,7 @@
 #include "slots/variant_reduction.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_slots.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "templates/key_sets.hpp"
 
@@ -220,22 +220,41 @@ MergeResult merge_source_projects(json project, const json& request, const json&
     const bool one_variant = !reads_slot_variants(filament_snapshot);
     project = compact_slot_arrays(project, filament_snapshot);
     if (one_variant) keep_first_variant_per_slot(project);
-    json request_copy = request;
+    // The request with each source project compacted; the projects are copied once, compacted.
+    json request_copy = json::object();
+    for (const auto& [key, value] : request.items()) {
+        if (key != "merge_sources") request_copy[key] = value;
+    }
+    const json& sources = request.at("merge_sources");
+    json& entries = request_copy["merge_sources"];
     // Only an array has entries; any other form is refused by the plan's first check.
-    if (json& entries = request_copy.at("merge_sources"); entries.is_array()) {
-        for (json& entry : entries) {
-            if (entry.is_object() && entry.contains("project_settings")) {
-                json& settings = entry["project_settings"];
-                settings = compact_slot_arrays(settings, filament_snapshot);
-                if (one_variant) keep_first_variant_per_slot(settings);
+    if (!sources.is_array()) {
+        entries = sources;
+    } else {
+        entries = json::array();
+        for (const json& source : sources) {
+            if (!source.is_object() || !source.contains("project_settings")) {
+                entries.push_back(source);
+                continue;
             }
+            json entry = json::object();
+            for (const auto& [key, value] : source.items()) {
+                if (key != "project_settings") {
+                    entry[key] = value;
+                    continue;
+                }
+                json settings = compact_slot_arrays(value, filament_snapshot);
+                if (one_variant) keep_first_variant_per_slot(settings);
+                entry[key] = std::move(settings);
+            }
+            entries.push_back(std::move(entry));
         }
     }
     const std::uint64_t slots = project.at("filament_settings_id").size();
     json with_flush_defaults = project;
     apply_flush_volume_defaults(with_flush_defaults, package_dialect, slots);
     const json merge_dialect = synthesize_merge_array_rules(package_dialect, with_flush_defaults);
-    const MergePlan plan = build_merge_plan(project, request_copy, merge_dialect, machine, plate);
+    const MergePlan plan = build_merge_plan(std::move(project), std::move(request_copy), merge_dialect, machine, plate);
     const json defaults = build_native_transition_defaults(request, machine, merge_dialect, plan);
     MergeResult result = build_merged_project(plan, merge_dialect, defaults);
     result.source_slot_mappings = build_source_slot_mappings(plan);

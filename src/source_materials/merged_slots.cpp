@@ -5,7 +5,7 @@
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
 #include "slots/slot_limits.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 namespace {
@@ -29,16 +29,18 @@ void check_width(std::optional<std::uint64_t>& known, std::uint64_t width, const
 std::uint64_t slot_variant_count(const json& project, const std::string& key, std::uint64_t slot_count,
                                  std::uint64_t group_size, bool is_matrix, bool allow_any_multiple,
                                  const std::string& label) {
-    const json& value = require_member(project, key, "merge source " + label);
+    // Asked once per source slot and key: the texts are built only for a refusal.
+    const auto found = project.find(key);
+    const json& value = found != project.end() ? *found : require_member(project, key, "merge source " + label);
     // A merged key may be any per-slot key of a source project, so it is quoted as an excerpt.
-    const std::string name = "merge source " + label + "." + quote_excerpt(key);
-    if (!value.is_array()) throw_project_settings_error_owned(name + " must be an array");
+    const auto name = [&] { return "merge source " + label + "." + quote_excerpt(key); };
+    if (!value.is_array()) throw_project_settings_error_owned(name() + " must be an array");
     const std::uint64_t unit = is_matrix ? slot_count * slot_count : slot_count;
     const std::uint64_t count = value.size();
     if (count == unit) return 1;
     if (group_size > 1 && unit != 0 && count / group_size == unit && count % group_size == 0) return group_size;
     if (allow_any_multiple && unit != 0 && count != 0 && count % unit == 0) return count / unit;
-    throw_project_settings_error_owned(name + " does not match the target's declared slot shape");
+    throw_project_settings_error_owned(name() + " does not match the target's declared slot shape");
 }
 
 json merge_slot_field(const MergePlan& plan, const std::string& key, const json& rule, std::uint64_t group_size,
@@ -145,61 +147,84 @@ json merge_slot_index_field(const MergePlan& plan, const std::string& key, std::
     return merged;
 }
 
+namespace {
+
+// One cell's values in a source's (or the defaults') matrix: w variants of an s x s block.
+struct MatrixCell {
+    const json* matrix = nullptr;
+    std::uint64_t size = 0;
+    std::uint64_t row = 0;
+    std::uint64_t column = 0;
+    std::uint64_t width = 0;
+    const std::string* supplier = nullptr;
+
+    const json& value(std::uint64_t variant) const { return matrix->at(size * (variant * size + row) + column); }
+};
+
+bool same_values(const MatrixCell& a, const MatrixCell& b) {
+    for (std::uint64_t t = 0; t < a.width; ++t) {
+        if (a.value(t) != b.value(t)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint64_t group_size, const json& defaults) {
     const std::uint64_t n = plan.slot_ids.size();
     std::optional<std::uint64_t> width;
     json merged = json::array();
+    const std::string width_message = "merged source matrix field " + key + " has different variant counts";
     const auto size_result = [&](std::uint64_t w) {
         // Each variant is a block of n x n cells, so the count is bounded before anything is allocated.
+        if (!merged.empty()) return;
         check_slot_count(w, "merged matrix field " + key, "variants");
-        if (merged.empty()) merged = json(json::array_t(w * n * n));
+        merged = json(json::array_t(w * n * n));
     };
+    // Each source's width is read once, where the source is first consulted; the cells stay n x n.
+    std::vector<std::optional<std::uint64_t>> source_widths(plan.sources.size());
+    std::optional<std::uint64_t> defaults_width;
     for (std::uint64_t row = 0; row < n; ++row) {
         for (std::uint64_t column = 0; column < n; ++column) {
             const std::uint64_t row_id = plan.slot_ids[row];
             const std::uint64_t column_id = plan.slot_ids[column];
-            std::optional<json> cell;
-            std::string supplier;
+            std::optional<MatrixCell> cell;
             // Sources that map both slots, in source order: the row's suppliers that also map the column.
             for (const auto& [position, row_index] : plan.suppliers[row]) {
                 const MergeSource& source = plan.sources[position];
                 const auto b = source.slot_indexes.find(column_id);
                 if (b == source.slot_indexes.end()) continue;
-                const std::uint64_t a_index = row_index;
                 const auto held = source.project.find(key);
                 if (held == source.project.end()) {
                     if (defaults.is_object() && defaults.contains(key)) continue;
                     throw_project_settings_error_owned("merged source " + source.label + " is missing matrix field " +
                                                        key);
                 }
-                const std::uint64_t s = source.slot_count;
-                const std::uint64_t w = slot_variant_count(source.project, key, s, group_size, true, false,
-                                                           source.label);
-                check_width(width, w, "merged source matrix field " + key + " has different variant counts");
-                size_result(w);
-                json values = json::array();
-                for (std::uint64_t t = 0; t < w; ++t) values.push_back(held->at(s * (t * s + a_index) + b->second));
-                if (cell && *cell != values) {
+                std::optional<std::uint64_t>& w = source_widths[position];
+                if (!w) w = slot_variant_count(source.project, key, source.slot_count, group_size, true, false, source.label);
+                check_width(width, *w, width_message);
+                size_result(*w);
+                const MatrixCell values{&*held, source.slot_count, row_index, b->second, *w, &source.label};
+                if (cell && !same_values(*cell, values)) {
                     throw_project_settings_error_owned("merged source conflict for " + key + " at global slots " +
                                                        std::to_string(row_id) + " and " + std::to_string(column_id) +
-                                                       " between " + supplier + " and " + source.label);
+                                                       " between " + *cell->supplier + " and " + source.label);
                 }
-                cell = std::move(values);
-                supplier = source.label;
+                cell = values;
             }
             if (!cell) {
                 if (!defaults.is_object() || !defaults.contains(key)) {
                     throw_project_settings_error_owned(
                         "no source contains both global slots needed for merged matrix " + key);
                 }
-                const std::uint64_t w = slot_variant_count(defaults, key, n, group_size, true, false, defaults_label);
-                check_width(width, w, "native transition default width differs from source");
-                size_result(w);
-                json values = json::array();
-                for (std::uint64_t t = 0; t < w; ++t) values.push_back(defaults.at(key).at(n * (t * n + row) + column));
-                cell = std::move(values);
+                if (!defaults_width) {
+                    defaults_width = slot_variant_count(defaults, key, n, group_size, true, false, defaults_label);
+                }
+                check_width(width, *defaults_width, "native transition default width differs from source");
+                size_result(*defaults_width);
+                cell = MatrixCell{&defaults.at(key), n, row, column, *defaults_width, &defaults_label};
             }
-            for (std::uint64_t t = 0; t < cell->size(); ++t) merged.at(t * n * n + row * n + column) = cell->at(t);
+            for (std::uint64_t t = 0; t < cell->width; ++t) merged.at(t * n * n + row * n + column) = cell->value(t);
         }
     }
     return merged;

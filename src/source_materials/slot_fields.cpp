@@ -3,7 +3,7 @@
 #include <string>
 
 #include "source_import/value_readers.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 namespace {

@@ -5,7 +5,7 @@
 #include "common/input_readers.hpp"
 #include "slots/difference_list.hpp"
 #include "slots/projection.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/json_parse.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 namespace zorvik {
 

@@ -9,7 +9,7 @@
 #include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/petg_conversion.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 #include "slots/difference_list.hpp"
 
 namespace zorvik {

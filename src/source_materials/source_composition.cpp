@@ -14,7 +14,7 @@
 #include "source_materials/identity_synthesis.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/material_match.hpp"
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 #include "source_materials/slot_fields.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "source_materials/slot_values.hpp"

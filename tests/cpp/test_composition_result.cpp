@@ -31,8 +31,9 @@ TEST(CompositionResult, MetadataDefaultsFollowTheDialect) {
          R"({"printable": "1"})"},
     };
     for (const auto& c : cases) {
-        const json result = build_composition_result(json::parse(R"({"a": "1"})"), json::parse(c.dialect), plate,
-                                                      json::parse(R"({"x_key": "x"})"), json::object());
+        json result = build_composition_result(json::parse(R"({"a": "1"})"), json::parse(c.dialect), plate,
+                                                json::parse(R"({"x_key": "x"})"), json::object());
+        write_project_settings_text(result);
         EXPECT_EQ(result.at("metadata_defaults"), json::parse(c.defaults)) << c.label;
         EXPECT_EQ(result.at("build_item_properties"), json::parse(c.properties)) << c.label;
         EXPECT_EQ(result.at("project_settings_json"), R"({"a":"1"})") << c.label;

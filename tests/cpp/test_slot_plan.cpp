@@ -6,6 +6,7 @@
 #include "common/project_settings_error.hpp"
 #include "failure_message.hpp"
 #include "project_settings/slot_plan.hpp"
+#include "slots/projection.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "source_materials/slot_arrays.hpp"
+#include "slots/slot_arrays.hpp"
 
 #include <string>
 
