@@ -7,6 +7,7 @@
 #include "common/source_project_checks.hpp"
 #include "project_settings/snapshot_format.hpp"
 #include "slots/projection.hpp"
+#include "slots/variant_reduction.hpp"
 
 namespace zorvik {
 namespace {
@@ -71,7 +72,9 @@ struct KeyShape {
 KeyShape key_shape(const json& values, const SlotPlan& plan, const ArrayRule& rule, const std::string& key,
                    const json& first_variant_keys, const json& compact_group_keys) {
     KeyShape shape;
-    const bool divisible = rule.material_source_override && rule.selection == "default_or_group";
+    // A slot's position number is saved once per extruder variant of the slot.
+    const bool divisible =
+        (rule.material_source_override && rule.selection == "default_or_group") || rule.selection == "slot_index";
     shape.group = filament_array_group_count(values, plan, rule.group_size, divisible, key);
     const bool first_variant = shape.group == 2 && json_array_contains_text(first_variant_keys, key);
     shape.aligned = !first_variant && shape.group == 1 && values.size() == plan.output_slot_count;
@@ -132,6 +135,31 @@ void select_inherits_group(json& project, const json& source, const SlotPlan& pl
     }
     selected.push_back(group->back());
     project["inherits_group"] = std::move(selected);
+}
+
+// Per-slot arrays the target's rules do not name (keys of another slicer's save) still hold one
+// group per source slot: they follow each output slot's identity, and slot numbers name the
+// output slots, so every per-slot array ends at the output slot count.
+void move_unnamed_slot_arrays(json& project, const json& source, const SlotPlan& plan,
+                              const SlotSelectionMap& selections, const KeySet& rule_keys) {
+    const auto identity = selections.find("filament_settings_id");
+    if (identity == selections.end()) return;
+    json unnamed = json::object();
+    for (const auto& [key, value] : source.items()) {
+        if (value.is_array() && !value.empty() && is_slot_array_key(key) && !rule_keys.contains(key)) {
+            unnamed[key] = value;
+        }
+    }
+    if (unnamed.empty()) return;
+    SlotProjectionPlan moves;
+    moves.compact = plan.compact;
+    moves.source_slot_count = plan.source_slot_count;
+    for (const std::optional<std::uint64_t>& slot : identity->second) {
+        moves.source_slots.push_back(slot.value_or(plan.default_source_slot));
+    }
+    const json before = unnamed;
+    apply_slot_plan(unnamed, before, moves, {});
+    for (auto& [key, value] : unnamed.items()) project[key] = std::move(value);
 }
 
 void record_request_colours(const json& project, const json& request, const SlotPlan& plan,
@@ -208,6 +236,7 @@ void apply_filament_array_rules(json& project, const json& request, const json& 
         }
     }
     select_inherits_group(project, source, plan, selections);
+    move_unnamed_slot_arrays(project, source, plan, selections, rule_keys);
     apply_material_source_override_rule(project, source, rules, plan, selections, changes, target_name);
     record_request_colours(project, request, plan, selections, changes);
     project_difference_list(project, source, snapshot, plan, selections, rule_keys, changes);

@@ -91,6 +91,29 @@ def test_preserve_mode_remaps_only_the_named_slot(slicer_id):
     assert composed["default_filament_profile"] == [project["filament_settings_id"][2]]
 
 
+# Targets whose rules number each slot's extruder variants.
+VARIANT_TARGETS = {"BambuStudio", "OrcaSlicer", "FlashStudio"}
+
+
+@pytest.mark.parametrize("slicer_id", sorted(TARGET_FILES))
+def test_keys_of_another_slicers_save_follow_the_output_slots(slicer_id):
+    target, request, project = saved_project(slicer_id)
+    # A BambuStudio 02.x save: two extruder variants per slot in the temperature and retraction keys.
+    for key in ("nozzle_temperature", "retraction_distances_when_ec", "override_process_overhang_speed"):
+        project[key] = [f"{key}#{slot}.{variant}" for slot in range(4) for variant in range(2)]
+    project["filament_self_index"] = [str(slot + 1) for slot in range(4) for _ in range(2)]
+    composed = zm.compose_project_settings(project, compact_request(request, filament_source_slots=[3, None]))[
+        "project_settings"]
+    named = rule_keys(target)
+    variants = 2 if slicer_id in VARIANT_TARGETS else 1
+    for key in ("nozzle_temperature", "retraction_distances_when_ec", "override_process_overhang_speed"):
+        # Output slot 1 has no named source: a key of one value per slot takes the default slot 2, a
+        # group per slot under the rules keeps its own slot's group.
+        slots = [3, 1] if key in named and variants == 2 else [3, 2]
+        assert composed[key] == [f"{key}#{slot}.{variant}" for slot in slots for variant in range(variants)], key
+    assert composed["filament_self_index"] == [str(slot + 1) for slot in range(2) for _ in range(variants)]
+
+
 @pytest.mark.parametrize("slicer_id", sorted(TARGET_FILES))
 def test_native_presets_fill_a_compact_palette(slicer_id):
     target, request, project = saved_project(slicer_id)
