@@ -4,7 +4,6 @@
 #include "common/project_settings_error.hpp"
 #include "project_settings/project_settings.hpp"
 #include "project_settings/road_builtin_source.hpp"
-#include "prusa3/catalog.hpp"
 #include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"
 #include "targets/data_files.hpp"
@@ -22,18 +21,16 @@ namespace {
 json compose_builtin_source(const json& request, const json& canonical, const json& target,
                             const fs::path& native_sources_root) {
     if (is_prusa3_target(target)) {
-        // The catalog is read once and handed to the material resolution and the composition.
+        Prusa3CatalogReading catalog{native_sources_root, std::nullopt};
         if (request.is_object() && request.contains("source_materials") && !request.at("source_materials").is_null() &&
             !request.at("source_materials").empty()) {
-            const json catalog = load_prusa3_catalog_for_request(request, target, native_sources_root);
             json resolution = resolve_prusa3_materials(request, target, catalog);
             if (!resolution.at("ready").get<bool>()) {
                 const std::string message = resolution.at("issues").at(0).at("message").get<std::string>();
                 throw ProjectSettingsError(message, dump_compact(resolution));
             }
-            return compose_prusa3_builtin_source(request, target, catalog);
         }
-        return compose_prusa3_builtin_source(request, target, load_prusa3_catalog(native_sources_root));
+        return compose_prusa3_builtin_source(request, target, catalog);
     }
     if (!request.is_object() || !canonical.is_object() || !target.is_object()) {
         throw_project_settings_error("built-in project source inputs must be JSON objects");

@@ -11,7 +11,6 @@
 #include "prusa3/catalog_patch.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
-#include "prusa3/request_contract.hpp"
 
 namespace fs = std::filesystem;
 
@@ -48,9 +47,9 @@ json load_prusa3_catalog(const fs::path& native_sources_root) {
     return catalog;
 }
 
-json load_prusa3_catalog_for_request(const json& request, const json& target, const fs::path& native_sources_root) {
-    check_request_matches_target_contract(request, target);
-    return load_prusa3_catalog(native_sources_root);
+const json& read_prusa3_catalog(Prusa3CatalogReading& reading) {
+    if (!reading.catalog) reading.catalog = load_prusa3_catalog(reading.native_sources_root);
+    return *reading.catalog;
 }
 
 const json& select_prusa3_catalog_source(const json& catalog, const json& request) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "common/json_parse.hpp"
 
@@ -12,11 +13,14 @@ namespace zorvik {
 // that does not parse, a catalog that is not an object or has no application_version).
 json load_prusa3_catalog(const std::filesystem::path& native_sources_root);
 
-// The catalog for a request of this target, read once per call and handed to every stage: the
-// request's slicer and version are checked against the target first ("PrusaSlicer 3: request
-// slicer/version differs from target").
-json load_prusa3_catalog_for_request(const json& request, const json& target,
-                                     const std::filesystem::path& native_sources_root);
+// The catalog as one call reads it: loaded where a step first needs it, then shared by the
+// call's later steps (a built-in composition checks the materials, lists the options and
+// composes from one reading).
+struct Prusa3CatalogReading {
+    std::filesystem::path native_sources_root;
+    std::optional<json> catalog;
+};
+const json& read_prusa3_catalog(Prusa3CatalogReading& reading);
 
 // The first catalog source whose machine_uid and nozzle_uid equal the request's (JSON equality).
 const json& select_prusa3_catalog_source(const json& catalog, const json& request);

@@ -225,7 +225,8 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
     return result;
 }
 
-json compose_prusa3_builtin_source(const json& request, const json& target, const json& catalog) {
+json compose_prusa3_builtin_source(const json& request, const json& target, Prusa3CatalogReading& reading) {
+    const json& catalog = read_prusa3_catalog(reading);
     const json& source = select_prusa3_material_source(catalog, request, target);
     json result = compose_prusa3_project_settings(resolve_prusa3_catalog_config(catalog, source), request, target);
     result["process_source"] = {{"source_application_version", "3.0.0-alpha12"},

@@ -5,6 +5,7 @@
 
 #include "prusa3/catalog.hpp"
 #include "prusa3/material_source.hpp"
+#include "prusa3/request_contract.hpp"
 
 namespace zorvik {
 namespace {
@@ -21,7 +22,9 @@ json build_plates(const json& container) {
 
 }  // namespace
 
-json list_prusa3_project_options(const json& request, const json& target, const json& catalog) {
+json list_prusa3_project_options(const json& request, const json& target, Prusa3CatalogReading& reading) {
+    check_request_matches_target_contract(request, target);
+    const json& catalog = read_prusa3_catalog(reading);
     const json& source = select_prusa3_material_source(catalog, request, target);
     json options = list_prusa3_catalog_source(source);
     options["slicer_id"] = "PrusaSlicer";

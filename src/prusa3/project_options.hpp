@@ -1,11 +1,13 @@
 #pragma once
 
+#include <filesystem>
+
 #include "common/json_parse.hpp"
+#include "prusa3/catalog.hpp"
 
 namespace zorvik {
 
-// The project options of the PrusaSlicer 3 catalog configuration for the request's machine and nozzle
-// (the catalog read for this request, load_prusa3_catalog_for_request).
-json list_prusa3_project_options(const json& request, const json& target, const json& catalog);
+// The project options of the PrusaSlicer 3 catalog configuration for the request's machine and nozzle.
+json list_prusa3_project_options(const json& request, const json& target, Prusa3CatalogReading& catalog);
 
 }  // namespace zorvik

@@ -14,6 +14,7 @@
 #include "prusa3/native_project.hpp"
 #include "prusa3/normalize.hpp"
 #include "prusa3/override_value.hpp"
+#include "prusa3/request_contract.hpp"
 
 namespace zorvik {
 namespace {
@@ -205,7 +206,9 @@ void check_prusa3_native_preset_names(const json& container, const json& request
     }
 }
 
-void validate_prusa3_material_selection(const json& request, const json& target, const json& catalog) {
+void validate_prusa3_material_selection(const json& request, const json& target, Prusa3CatalogReading& reading) {
+    check_request_matches_target_contract(request, target);
+    const json& catalog = read_prusa3_catalog(reading);
     json project = normalize_prusa3_project(
         resolve_prusa3_catalog_config(catalog, select_prusa3_material_source(catalog, request, target)));
     check_prusa3_native_preset_names(first_config_container(project), request);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "common/json_parse.hpp"
+#include "prusa3/catalog.hpp"
 
 namespace zorvik {
 
@@ -16,8 +18,7 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
 // Refuses process or material preset names that differ from the native configuration's.
 void check_prusa3_native_preset_names(const json& container, const json& request);
 
-// The whole material check on the catalog configuration of the request's machine and nozzle
-// (the catalog read for this request, load_prusa3_catalog_for_request).
-void validate_prusa3_material_selection(const json& request, const json& target, const json& catalog);
+// The whole material check on the catalog configuration of the request's machine and nozzle.
+void validate_prusa3_material_selection(const json& request, const json& target, Prusa3CatalogReading& catalog);
 
 }  // namespace zorvik

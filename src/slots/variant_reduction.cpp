@@ -33,6 +33,12 @@ std::vector<std::size_t> first_variant_positions(const json& self_index, std::ui
     return first;
 }
 
+// Keys a save keeps per extruder and slot; the temperatures stay per slot.
+bool is_per_extruder_key(std::string_view key) {
+    return key.starts_with("filament_") || key == "long_retractions_when_ec" || key == "retraction_distances_when_ec" ||
+           key == "volumetric_speed_coefficients";
+}
+
 }  // namespace
 
 bool is_slot_array_key(std::string_view key) {
@@ -73,6 +79,20 @@ void keep_first_variant_per_slot(json& project) {
     json numbers = json::array();
     for (std::uint64_t slot = 1; slot <= slots; ++slot) numbers.push_back(std::to_string(slot));
     project[std::string(self_index_key)] = std::move(numbers);
+}
+
+void keep_first_entry_per_slot(json& project, std::uint64_t slots) {
+    if (slots == 0) return;
+    for (auto& [key, value] : project.items()) {
+        const bool vector = key == "flush_volumes_vector";
+        if (!value.is_array() || (!vector && !is_per_extruder_key(key))) continue;
+        const std::uint64_t width = vector ? 2 : 1;
+        const std::uint64_t length = value.size();
+        if (length <= width * slots || length % (width * slots) != 0) continue;
+        json kept = json::array();
+        for (std::uint64_t slot = 0; slot < slots; ++slot) append_array_group(kept, value, slot, length / slots, width);
+        value = std::move(kept);
+    }
 }
 
 }  // namespace zorvik

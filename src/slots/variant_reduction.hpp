@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "common/json_parse.hpp"
@@ -19,5 +20,10 @@ bool reads_slot_variants(const json& filament_snapshot);
 // variant, and filament_self_index becomes "1", "2", ... A project whose filament_self_index does
 // not name its slots in order, or holds one entry per slot already, stays as it is.
 void keep_first_variant_per_slot(json& project);
+
+// Every per-extruder array (the filament keys and the extruder-change keys) holding a whole number
+// of entries above one per slot for `slots` slots keeps each slot's first entry; the flush vector
+// keeps each slot's load and unload volume.
+void keep_first_entry_per_slot(json& project, std::uint64_t slots);
 
 }  // namespace zorvik

@@ -4,22 +4,10 @@
 
 #include "source_import/value_readers.hpp"
 #include "slots/slot_arrays.hpp"
+#include "slots/variant_reduction.hpp"
 
 namespace zorvik {
 namespace {
-
-bool is_per_extruder_key(const std::string& key) {
-    return key.starts_with("filament_") || key == "flush_volumes_vector" || key == "long_retractions_when_ec" ||
-           key == "retraction_distances_when_ec" || key == "volumetric_speed_coefficients";
-}
-
-// The first `width` elements of each of the n equal groups.
-json first_of_each_group(const json& array, std::uint64_t n, std::uint64_t width) {
-    const std::uint64_t group_size = array.size() / n;
-    json reduced = json::array();
-    for (std::uint64_t slot = 0; slot < n; ++slot) append_array_group(reduced, array, slot, group_size, width);
-    return reduced;
-}
 
 std::string member_text(const json& project, const char* key) {
     const auto member = project.find(key);
@@ -30,14 +18,7 @@ std::string member_text(const json& project, const char* key) {
 
 void fill_per_extruder_arrays(json& project, const json& source_snapshot, std::uint64_t n) {
     if (n == 0 || project_slot_count(source_snapshot) < n) return;
-    for (auto member = project.begin(); member != project.end(); ++member) {
-        json& value = member.value();
-        if (!value.is_array() || !is_per_extruder_key(member.key())) continue;
-        // The flush vector holds a load and an unload volume per slot: it keeps both.
-        const std::uint64_t width = member.key() == "flush_volumes_vector" ? 2 : 1;
-        const std::uint64_t length = value.size();
-        if (length > width * n && length % (width * n) == 0) value = first_of_each_group(value, n, width);
-    }
+    keep_first_entry_per_slot(project, n);
 }
 
 void fill_flashstudio_native_fields(json& project, std::uint64_t n) {

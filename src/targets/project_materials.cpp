@@ -5,7 +5,6 @@
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
 #include "project_settings/road_builtin_source.hpp"
-#include "prusa3/catalog.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/project_options.hpp"
 #include "prusa3/source_materials.hpp"
@@ -19,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace zorvik {
 
-json resolve_prusa3_materials(const json& request, const json& target, const json& catalog) {
+json resolve_prusa3_materials(const json& request, const json& target, Prusa3CatalogReading& catalog) {
     json req = request;
     validate_prusa3_material_selection(req, target, catalog);
     const json options = list_prusa3_project_options(req, target, catalog);
@@ -63,7 +62,7 @@ std::string resolve_project_materials(std::string_view request_json, const fs::p
         const json target = load_packaged_target_document(slicer_id, version, data_root);
         const fs::path native_root = data_root / "native_project_sources";
         if (is_prusa3_target(target)) {
-            const json catalog = load_prusa3_catalog_for_request(request, target, native_root);
+            Prusa3CatalogReading catalog{native_root, std::nullopt};
             return dump_compact(resolve_prusa3_materials(request, target, catalog));
         }
         const json canonical = read_json_object_file(

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <filesystem>
+
 #include "common/json_parse.hpp"
+#include "prusa3/catalog.hpp"
 
 namespace zorvik {
 
 // The material resolution of a PrusaSlicer 3 request against the catalog configuration of its
-// machine and nozzle: every native preset supports the selected sheet. `catalog` is the one read
-// for this request (load_prusa3_catalog_for_request).
-json resolve_prusa3_materials(const json& request, const json& target, const json& catalog);
+// machine and nozzle: every native preset supports the selected sheet.
+json resolve_prusa3_materials(const json& request, const json& target, Prusa3CatalogReading& catalog);
 
 }  // namespace zorvik

@@ -4,7 +4,6 @@
 
 #include "common/input_readers.hpp"
 #include "project_settings/check_hardware_bindings.hpp"
-#include "prusa3/catalog.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/project_options.hpp"
 #include "targets/data_files.hpp"
@@ -36,8 +35,8 @@ std::string list_options(std::string_view request_text, const fs::path& data_roo
     const json target = load_packaged_target_document(slicer_id, version, data_root);
     const fs::path native_root = data_root / "native_project_sources";
     if (is_prusa3_target(target)) {
-        return list_prusa3_project_options(request, target, load_prusa3_catalog_for_request(request, target, native_root))
-            .dump();
+        Prusa3CatalogReading catalog{native_root, std::nullopt};
+        return list_prusa3_project_options(request, target, catalog).dump();
     }
 
     const json canonical = read_json_object_file(
