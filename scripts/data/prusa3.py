@@ -257,12 +257,12 @@ def base_container():
         "configuration": {
             "print_settings": {
                 "layer_height": 0.2, "first_layer_height": {"value": 0.2, "is_percent": False},
-                "perimeters": 2, "top_solid_layers": 5, "bottom_solid_layers": 4,
+                "perimeters": 2, "top_solid_layers": 5, "bottom_solid_layers": 3,
                 "fill_density": {"value": 15, "is_percent": True}, "fill_pattern": "grid",
                 "support_material": False, "brim_width": 0, "skirts": 0, "seam_position": "aligned",
                 "perimeter_generator": "arachne", "ironing": False, "spiral_vase": False,
                 "wipe_tower": True, "wipe_tower_width": 60, "wipe_tower_brim_width": 2,
-                "wipe_tower_extra_spacing": {"value": 100, "is_percent": True}, "travel_speed": 300,
+                "wipe_tower_extra_spacing": {"value": 110, "is_percent": True}, "travel_speed": 300,
             },
             "toolprint_settings": {"external_perimeter_speed": [{"value": 170, "is_percent": False}],
                                    "perimeter_speed": [170], "infill_speed": [200]},
@@ -334,6 +334,7 @@ def catalog(target):
          "value": {"nozzle_diameter": 0.4, "nozzle_high_flow": False}},
         {"op": "replace", "path": "/preset/hw_config/sheet", "value": sheet("pei_smooth", "PEI Smooth")},
         {"op": "replace", "path": "/preset/print/name", "value": "0.20mm SPEED @COREONE 0.4"},
+        {"op": "replace", "path": "/configuration/print_settings/travel_speed", "value": 350},
         {"op": "replace", "path": "/configuration/printer_settings/bed_shape",
          "value": [[0, 0], [250, 0], [250, 220], [0, 220]]},
         {"op": "replace", "path": "/configuration/printer_settings/max_print_height", "value": 270},
