@@ -338,6 +338,15 @@ def test_single_tool_printers_load_the_preset_a_palette_asks_for(machine_uid, sl
     assert result["material_source"]["source_profile_names"] == [preset]
 
 
+def test_a_carbon_fibre_type_is_not_served_with_plain_petg():
+    request = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s",
+               "nozzle_uid": "nozzle:0.4mm", "source_materials": [{"material_type": "PETG-CF"}]}
+    with pytest.raises(ValueError, match="^PrusaSlicer 3: material type differs from native preset in slot 0: "
+                                         "requested 'PETG-CF', native 'PLA'; provide a config exported with that "
+                                         "material$"):
+        zm.compose_project_settings(request)
+
+
 def test_the_mmu3_loads_no_flexible_preset():
     request = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s-mmu3",
                "nozzle_uid": "nozzle:0.4mm", "source_materials": [{"material_type": "TPU"}]}

@@ -213,3 +213,13 @@ def test_compacted_built_in_project_is_a_valid_explicit_project(slicer):
     again = zm.compose_project_settings(compacted, {**identity, "hardware_mode": "preserve_source",
                                                     "source_materials": palette(("PLA", "a"))})
     assert again["project_settings"]["filament_settings_id"] == compacted["filament_settings_id"][:1]
+
+
+@pytest.mark.parametrize("slicer", TARGETS)
+def test_an_empty_difference_list_is_laid_out_for_the_output_slots(slicer):
+    source = vp.variant_project(3)
+    source["different_settings_to_system"] = []
+    settings = compose(source, slicer, source_materials=palette(("ABS", "a"), ("PLA", "b")), filament_slot_mode="compact")
+    entries = settings["different_settings_to_system"]
+    assert len(entries) == 4 and entries[-1] == ""
+    assert "enable_prime_tower" in entries[0].split(";")
