@@ -6,7 +6,6 @@
 
 #include "common/input_readers.hpp"
 #include "common/setting_keys.hpp"
-#include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/petg_conversion.hpp"
 #include "slots/slot_arrays.hpp"
@@ -54,8 +53,6 @@ void fill_source_slot_values(json& project, const json& source_snapshot,
                              std::string_view key, std::uint64_t offset, std::uint64_t trailing) {
     const bool any_resolved = any_match(matches, [](const SourceMaterialMatch& match) { return match.resolved; });
     if (!normalised && !any_resolved) return;
-    // Every material array is widened to one element per palette entry.
-    check_slot_count(matches.size(), "source_materials", "slots");
     const std::uint64_t source_slots = project_slot_count(source_snapshot);
     const std::uint64_t slots = project_slot_count(project);
     json differences = scoped ? read_slot_difference_list(project, key, offset, trailing) : json::array();

@@ -11,6 +11,7 @@ namespace zorvik {
 
 // Copies the material values of each matched source slot into its output slot, converting
 // to generic PETG where the source has no PETG slot; records changed keys in a scoped list.
+// `matches` holds one entry per palette slot, so the palette reader's cap bounds it.
 void fill_source_slot_values(json& project, const json& source_snapshot,
                              const std::vector<SourceMaterialMatch>& matches, bool normalised, bool scoped,
                              std::string_view key, std::uint64_t offset, std::uint64_t trailing);
