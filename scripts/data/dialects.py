@@ -32,6 +32,7 @@ def array_rules(target):
     assignment_keys = [k for k in SLOT_KEYS[target["family"]] if k == "filament_map"]
     assignment_keys += project_slot_keys.ASSIGNMENT_KEYS.get(slicer, [])
     slot_keys += [k for k in option_inventory.per_slot_keys(slicer) if k not in slot_keys + assignment_keys]
+    slot_keys = [k for k in slot_keys if k not in project_slot_keys.VARIABLE_LENGTH_KEYS.get(slicer, [])]
     rules = [{
         "selection": "default_or_group", "group_size": 1, "material_source_override": True,
         "keys": [k for k in slot_keys if k not in ("filament_self_index", "filament_map")],

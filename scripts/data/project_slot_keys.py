@@ -58,6 +58,10 @@ MATERIAL_KEYS = {
     "AnycubicSlicerNext": ["filament_multi_colour"],
 }
 
+# Filament keys whose length differs between saves of one slicer (3 entries for 2 slots in one
+# save, 1 per slot in another): no rule names them, so no save is refused for its shape.
+VARIABLE_LENGTH_KEYS = {"BambuStudio": ["filament_dev_ams_drying_ams_limitations"]}
+
 # Extruder and nozzle assignments: every output slot keeps the default slot's.
 ASSIGNMENT_KEYS = {
     "BambuStudio": ["filament_nozzle_map", "filament_volume_map"],

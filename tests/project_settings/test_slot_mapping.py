@@ -114,6 +114,16 @@ def test_keys_of_another_slicers_save_follow_the_output_slots(slicer_id):
     assert composed["filament_self_index"] == [str(slot + 1) for slot in range(2) for _ in range(variants)]
 
 
+@pytest.mark.parametrize("members", [{}, {"filament_source_slots": [3, None]}])
+def test_a_filament_list_of_its_own_length_is_kept(members):
+    # BambuStudio saves hold 3 AMS drying limitations for 2 slots, or one per slot.
+    _, request, project = saved_project("BambuStudio")
+    project["filament_dev_ams_drying_ams_limitations"] = ["1", "2", "3"]
+    composed = zm.compose_project_settings(project, compact_request(request, **members))["project_settings"]
+    assert composed["filament_dev_ams_drying_ams_limitations"] == ["1", "2", "3"]
+    assert len(composed["filament_settings_id"]) == 2
+
+
 @pytest.mark.parametrize("slicer_id", sorted(TARGET_FILES))
 def test_native_presets_fill_a_compact_palette(slicer_id):
     target, request, project = saved_project(slicer_id)
