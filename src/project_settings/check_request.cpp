@@ -1,57 +1,12 @@
 #include "project_settings/check_request.hpp"
 
-#include <array>
 #include <string>
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
+#include "common/process_overrides.hpp"
 
 namespace zorvik {
-namespace {
-
-// The request fields the composition core accepts besides the process contract's names, sorted.
-constexpr std::array<std::string_view, 30> fixed_request_fields = {
-    "application_version",
-    "build_plate_uid",
-    "consumer_type",
-    "default_filament_source_slot",
-    "disable_cut_retraction",
-    "enable_prime_tower",
-    "filament_colour",
-    "filament_multi_colour",
-    "filament_slot_mode",
-    "filament_source_slots",
-    "hardware_mode",
-    "machine_uid",
-    "material_mode",
-    "material_uid",
-    "material_uids",
-    "merge_default_project",
-    "merge_sources",
-    "nozzle_uid",
-    "preserve_source_material_settings",
-    "prime_tower_width",
-    "process_settings",
-    "project_preset_name",
-    "slicer_id",
-    "source_materials",
-    "source_profile",
-    "source_slot_colours",
-    "wipe_tower_positions",
-    "wipe_tower_rotation_angle",
-    "wipe_tower_x",
-    "wipe_tower_y",
-};
-
-}  // namespace
-
-bool is_fixed_request_field(std::string_view key) {
-    for (std::string_view field : fixed_request_fields) {
-        if (field == key) return true;
-    }
-    return false;
-}
-
 namespace {
 
 bool names_member(const json& table, const std::string& key) { return table.is_object() && table.contains(key); }

@@ -6,9 +6,6 @@
 
 namespace zorvik {
 
-// One of the request's own fields, which keep their meaning whatever the process contract names.
-bool is_fixed_request_field(std::string_view key);
-
 // Refuses the first request member, in ascending key order, that is neither one of the fixed
 // request fields nor named by the target's process contract.
 void check_request_fields(const json& request, const json& target);

@@ -6,6 +6,7 @@
 
 #include "common/applied_keys.hpp"
 #include "common/input_readers.hpp"
+#include "common/process_overrides.hpp"
 #include "common/project_settings_error.hpp"
 #include "common/source_project_checks.hpp"
 #include "project_settings/array_rules.hpp"
@@ -16,7 +17,6 @@
 #include "project_settings/snapshot_differences.hpp"
 #include "project_settings/step_native_presets.hpp"
 #include "project_settings/step_preparation.hpp"
-#include "project_settings/step_process_overrides.hpp"
 #include "project_settings/step_wipe_tower_request.hpp"
 #include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "common/process_overrides.hpp"
 #include "common/setting_keys.hpp"
-#include "project_settings/step_process_overrides.hpp"
+#include "slots/slot_arrays.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
-#include "slots/slot_arrays.hpp"
 #include "source_materials/source_composition.hpp"
 
 namespace zorvik {
