@@ -1,6 +1,7 @@
 // The module: attributes and the 29 registrations, in their fixed order.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <pybind11/pybind11.h>
@@ -281,7 +282,8 @@ void register_module_contents(py::module_& m) {
         py::arg("slicer_id"), "Read the installed native machine identities and hardware facts.");
     m.def(
         "compose_model_metadata",
-        [](const std::string& project_json, const std::string& request_json) {
+        // Views of the callers' texts: a large request is read where it lies, not copied first.
+        [](std::string_view project_json, std::string_view request_json) {
             return value_errors([&] { return compose_model_metadata(project_json, request_json, data_file_path("")); });
         },
         py::arg("project_json"), py::arg("request_json"),

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "metadata/strict_input.hpp"
 
@@ -27,10 +28,8 @@ std::uint64_t min_objects_of(const json& descriptor) {
     return value.get<std::uint64_t>();  // other types fail with the library's error
 }
 
-}  // namespace
-
-void add_component_part(ComponentPlan& plan, std::string_view role, std::string_view path, std::string_view media_type,
-                        std::string_view content_key, std::string_view value) {
+void add_part(ComponentPlan& plan, std::string_view role, std::string_view path, std::string_view media_type,
+              std::string_view content_key, json value) {
     if (plan.role_paths.find(role) != plan.role_paths.end() || plan.paths.find(path) != plan.paths.end()) {
         raise_metadata_components_error("metadata component plan contains a duplicate part role or path");
     }
@@ -38,15 +37,22 @@ void add_component_part(ComponentPlan& plan, std::string_view role, std::string_
     part["role"] = role;
     part["path"] = path;
     part["media_type"] = media_type;
-    part[std::string(content_key)] = value;
+    part[std::string(content_key)] = std::move(value);
     plan.parts.push_back(std::move(part));
     plan.role_paths.emplace(role, path);
     plan.paths.emplace(path);
 }
 
+}  // namespace
+
+void add_component_part(ComponentPlan& plan, std::string_view role, std::string_view path, std::string_view media_type,
+                        std::string_view content_key, std::string_view value) {
+    add_part(plan, role, path, media_type, content_key, json(value));
+}
+
 void add_component_part_with_content(ComponentPlan& plan, std::string_view role, std::string_view path,
-                                     std::string_view media_type, std::string_view content) {
-    add_component_part(plan, role, path, media_type, "content", content);
+                                     std::string_view media_type, std::string content) {
+    add_part(plan, role, path, media_type, "content", json(std::move(content)));
 }
 
 bool component_enabled(const json& metadata_components, std::string_view name, std::size_t object_count) {

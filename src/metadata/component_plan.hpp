@@ -21,8 +21,9 @@ struct ComponentPlan {
 // is refused and leaves the plan as it was.
 void add_component_part(ComponentPlan& plan, std::string_view role, std::string_view path, std::string_view media_type,
                         std::string_view content_key, std::string_view value);
+// The content (a whole member, often the largest value of the call) is moved into the part.
 void add_component_part_with_content(ComponentPlan& plan, std::string_view role, std::string_view path,
-                                     std::string_view media_type, std::string_view content);
+                                     std::string_view media_type, std::string content);
 
 // Whether the optional component `name` of `metadata_components` is written for this many
 // model objects: the descriptor must exist and its `min_objects` (default 1) be reached.

@@ -57,8 +57,8 @@ std::string require_identifier_text(const json& value, std::string_view key, std
     refuse(label, key, " must be text or a non-negative integer identifier");
 }
 
-std::string require_metadata_text(const json& value, std::string_view key, std::string_view label,
-                                  bool allow_empty) {
+const std::string& require_metadata_text(const json& value, std::string_view key, std::string_view label,
+                                         bool allow_empty) {
     const json& member = require_metadata_member(value, key, label);
     if (!member.is_string()) refuse(label, key, " must be non-empty text");
     const auto& text = member.get_ref<const std::string&>();

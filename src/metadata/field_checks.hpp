@@ -23,8 +23,9 @@ std::uint64_t require_integer_id(const json& value, std::string_view key, std::s
 // A non-empty text without NUL, or a non-negative JSON integer given back as its digits.
 std::string require_identifier_text(const json& value, std::string_view key, std::string_view label);
 
-std::string require_metadata_text(const json& value, std::string_view key, std::string_view label,
-                                  bool allow_empty);
+// The member's own text (valid while `value` lives).
+const std::string& require_metadata_text(const json& value, std::string_view key, std::string_view label,
+                                         bool allow_empty);
 
 // Empty when the member is absent or `value` is no object; otherwise a text without NUL.
 std::string read_text_without_nul(const json& value, std::string_view key, std::string_view label);

@@ -172,8 +172,7 @@ std::size_t copy_source_ranges(tinyxml2::XMLDocument& document, tinyxml2::XMLEle
                                const MetadataObjectRecord& record, const std::string& extruder_key,
                                const std::string& default_extruder, std::size_t slot_count) {
     tinyxml2::XMLDocument source(true, tinyxml2::PRESERVE_WHITESPACE);
-    const std::string& text = record.source_layer_config_ranges_xml;
-    if (parse_xml_whole(source, text) != tinyxml2::XML_SUCCESS) {
+    if (parse_xml_whole(source, record.source_layer_config_ranges_xml) != tinyxml2::XML_SUCCESS) {
         raise_metadata_components_error(record.label + " has invalid Metadata/layer_config_ranges.xml");
     }
     const tinyxml2::XMLElement* objects = source.FirstChildElement("objects");

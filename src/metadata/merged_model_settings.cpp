@@ -118,7 +118,7 @@ tinyxml2::XMLElement* copy_object(tinyxml2::XMLDocument& document, const tinyxml
         append_element(document, *object, "metadata")->SetAttribute("face_count", text_of(record.face_count).c_str());
     }
     if (emit_merged_slots_json) {
-        const std::string slots = dump_compact(record.source_slots);
+        const std::string slots = dump_compact(*record.source_slots);
         set_metadata_value(document, *object, "ziprel_merged_slots_json", slots, "ziprel_merged_slots_json");
     } else if (tinyxml2::XMLElement* slots = find_metadata_by_key(*object, "ziprel_merged_slots_json")) {
         object->DeleteChild(slots);
@@ -138,8 +138,7 @@ std::string write_merged_model_settings_xml(const std::vector<MetadataObjectReco
     MergedPlates plates;
     for (const MetadataObjectRecord& record : records) {
         tinyxml2::XMLDocument source;
-        const std::string& source_xml = record.source_model_settings_xml;
-        if (parse_xml_whole(source, source_xml) != tinyxml2::XML_SUCCESS) {
+        if (parse_xml_whole(source, record.source_model_settings_xml) != tinyxml2::XML_SUCCESS) {
             raise_metadata_components_error(record.label + " has invalid Metadata/model_settings.config");
         }
         const tinyxml2::XMLElement* source_config = source.FirstChildElement("config");

@@ -1,5 +1,6 @@
 #include "metadata/metadata_composition.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "common/message_excerpt.hpp"
@@ -69,19 +70,8 @@ bool read_emit_flag(const json& request) {
     return flag->get<bool>();
 }
 
-}  // namespace
-
-std::string compose_metadata_components(std::string_view project_json, const json& request,
-                                        const DuplicateKeys& request_repeats, const json& target) {
-    json project = parse_json_object_no_duplicates(project_json, "project settings");
-    // The request was parsed once, its repeats recorded; they are refused here, after the project.
-    if (request_repeats.repeated) {
-        raise_metadata_components_error("duplicate JSON field in metadata request: " +
-                                        quote_excerpt(request_repeats.repeated_key));
-    }
-    if (!request.is_object()) raise_metadata_components_error("metadata request must be a JSON object");
-    if (is_prusa3_target(target)) return dump_compact(compose_prusa3_model_metadata(std::move(project), request, target));
-
+// The package description of a target other than PrusaSlicer 3.
+json describe_package(std::string_view project_json, const json& project, const json& request, const json& target) {
     const std::size_t slot_count = require_array(project, "filament_settings_id", "project settings", false).size();
     const json& package_dialect = require_object(target, "package_dialect", "target data");
     const json& contract = require_object(target, "target_contract", "target data");
@@ -104,7 +94,7 @@ std::string compose_metadata_components(std::string_view project_json, const jso
     const BedTypeChoice bed_type = resolve_bed_type(project, plate);
     json root_model = build_root_model(package_dialect);
 
-    std::string model_settings;
+    std::string model_settings;  // the largest value of the call: moved, never copied
     if (objects.merged) {
         check_source_identity(objects.records, package_dialect, root_model);
         model_settings = write_merged_model_settings_xml(objects.records, bed_type.value, model_field_paths, slot_count,
@@ -113,14 +103,17 @@ std::string compose_metadata_components(std::string_view project_json, const jso
         model_settings = write_request_model_settings_xml(request, objects.records.front().parts, bed_type.value,
                                                           bed_type.source, model_field_paths, components, qidi_studio);
     }
-    const std::string slice_info = write_slice_info_xml(package_dialect, request, components);
-    const std::string media_type = require_metadata_text(components, "settings_media_type", "target metadata components", false);
+    std::string slice_info = write_slice_info_xml(package_dialect, request, components);
+    const std::string& media_type =
+        require_metadata_text(components, "settings_media_type", "target metadata components", false);
 
     ComponentPlan plan;
-    add_component_part_with_content(plan, "model_settings", settings_parts.model_settings, media_type, model_settings);
+    add_component_part_with_content(plan, "model_settings", settings_parts.model_settings, media_type,
+                                    std::move(model_settings));
     // The caller's text is stored as received, whitespace and member order included.
-    add_component_part_with_content(plan, "project_settings", settings_parts.project_settings, media_type, project_json);
-    add_component_part_with_content(plan, "slice_info", settings_parts.slice_info, media_type, slice_info);
+    add_component_part_with_content(plan, "project_settings", settings_parts.project_settings, media_type,
+                                    std::string(project_json));
+    add_component_part_with_content(plan, "slice_info", settings_parts.slice_info, media_type, std::move(slice_info));
 
     const json& component_inputs = require_object(request, "component_inputs", "metadata request");
     add_optional_components(plan, {project, components, component_inputs, objects.records, objects.merged, qidi_studio,
@@ -141,17 +134,37 @@ std::string compose_metadata_components(std::string_view project_json, const jso
     description["project_bed_type"] = bed_type.value;
     description["model_settings_bed_type"] = bed_type.value;
     if (objects.merged) description["build_items"] = build_build_items(objects.records, components);
+    return description;
+}
+
+}  // namespace
+
+std::string compose_metadata_components(std::string_view project_json, json request, const DuplicateKeys& request_repeats,
+                                        const json& target) {
+    json project = parse_json_object_no_duplicates(project_json, "project settings");
+    // The request was parsed once, its repeats recorded; they are refused here, after the project.
+    if (request_repeats.repeated) {
+        raise_metadata_components_error("duplicate JSON field in metadata request: " +
+                                        quote_excerpt(request_repeats.repeated_key));
+    }
+    if (!request.is_object()) raise_metadata_components_error("metadata request must be a JSON object");
+    if (is_prusa3_target(target)) return dump_compact(compose_prusa3_model_metadata(std::move(project), request, target));
+
+    const json description = describe_package(project_json, project, request, target);
+    // Only the description is alive while it is written: the inputs' documents are let go first.
+    request = json();
+    project = json();
     return dump_compact(description);
 }
 
 std::string compose_model_metadata(std::string_view project_json, std::string_view request_json,
                                    const std::filesystem::path& data_root) {
     DuplicateKeys request_repeats;
-    const json request = parse_json_recording_duplicates(request_json, request_repeats);
+    json request = parse_json_recording_duplicates(request_json, request_repeats);
     const std::string application_version = request.at("application_version").get<std::string>();
     const std::string slicer_id = request.at("slicer_id").get<std::string>();
     const json target = load_packaged_target_document(slicer_id, application_version, data_root);
-    return compose_metadata_components(project_json, request, request_repeats, target);
+    return compose_metadata_components(project_json, std::move(request), request_repeats, target);
 }
 
 }  // namespace zorvik

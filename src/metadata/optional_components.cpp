@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "metadata/component_writers.hpp"
 #include "metadata/field_checks.hpp"
@@ -18,10 +19,10 @@ const json& descriptor_of(const OptionalComponentSources& sources, std::string_v
 
 // The descriptor's media type and path are read only once the content exists.
 void add_part(ComponentPlan& plan, std::string_view role, const json& descriptor, std::string_view label,
-              const std::string& content) {
-    const std::string media_type = require_metadata_text(descriptor, "media_type", label, false);
-    const std::string path = require_metadata_text(descriptor, "path", label, false);
-    add_component_part_with_content(plan, role, path, media_type, content);
+              std::string content) {
+    const std::string& media_type = require_metadata_text(descriptor, "media_type", label, false);
+    const std::string& path = require_metadata_text(descriptor, "path", label, false);
+    add_component_part_with_content(plan, role, path, media_type, std::move(content));
 }
 
 // {plate_key: {sequence_key: [], <merge keys>: []}}, compact.
@@ -73,7 +74,9 @@ void add_layer_config_ranges(ComponentPlan& plan, const OptionalComponentSources
         descriptor = &descriptor_of(sources, "layer_config_ranges");
         content = write_layer_config_ranges_xml(*input, sources.project, *descriptor);
     }
-    if (!content.empty()) add_part(plan, "layer_config_ranges", *descriptor, "target layer config ranges", content);
+    if (!content.empty()) {
+        add_part(plan, "layer_config_ranges", *descriptor, "target layer config ranges", std::move(content));
+    }
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ std::vector<std::uint64_t> read_slot_output_indexes(const json& object, const st
 
 void read_source_root_metadata(const json& object, MetadataObjectRecord& record) {
     const std::string& label = record.label;
-    record.source_root_metadata = require_object(object, "source_root_metadata", label);
-    for (const auto& [name, value] : record.source_root_metadata.items()) {
+    record.source_root_metadata = &require_object(object, "source_root_metadata", label);
+    for (const auto& [name, value] : record.source_root_metadata->items()) {
         if (!value.is_string()) raise_metadata_components_error(label + ".source_root_metadata values must be text");
         require_xml_text(name, label + ".source_root_metadata name");
         require_xml_text(value.get_ref<const std::string&>(), label + ".source_root_metadata value");
@@ -66,7 +66,7 @@ void read_merged_source_members(const json& object, MetadataObjectRecord& record
                                            ? require_integer_id(object, "default_slot_output_index", label)
                                            : record.source_slot_output_indexes.front();
     if (object.contains("source_slots")) {
-        record.source_slots = require_array(object, "source_slots", label, false);
+        record.source_slots = &require_array(object, "source_slots", label, false);
     } else if (emit_merged_slots_json) {
         require_metadata_member(object, "source_slots", label);
     }

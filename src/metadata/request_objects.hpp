@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json_parse.hpp"
@@ -25,7 +26,8 @@ struct MetadataPartRecord {
     std::uint64_t source_part_id = 0;
 };
 
-// One model object of the output package, in final build order.
+// One model object of the output package, in final build order. The source documents and values
+// are views into the parsed request, which outlives the records: they are never copied.
 struct MetadataObjectRecord {
     std::string label;  // "request.objects[i]" (merged) or "request" (plain)
     std::uint64_t model_index = 1;
@@ -33,15 +35,15 @@ struct MetadataObjectRecord {
     std::uint64_t source_assembly_id = 0;
     std::uint64_t source_model_index = 1;
     std::string source_file;
-    std::string source_model_settings_xml;
-    std::string source_layer_config_ranges_xml;
+    std::string_view source_model_settings_xml;
+    std::string_view source_layer_config_ranges_xml;
     std::string instance_id;
     std::string identify_id;
     std::vector<MetadataPartRecord> parts;
     std::vector<std::uint64_t> source_slot_output_indexes;
     std::uint64_t default_slot_output_index = 0;
-    json source_slots = json::array();
-    json source_root_metadata = json::object();
+    const json* source_slots = nullptr;          // the request's array, when given
+    const json* source_root_metadata = nullptr;  // the request's object (merged objects)
     std::string transform;  // 12 number texts separated by blanks
     std::string offset;     // 3 number texts separated by blanks
     std::uint64_t face_count = 0;

@@ -22,8 +22,9 @@ void check_source_identity(const std::vector<MetadataObjectRecord>& records, con
     const json* own_value = own_entry != root_metadata.end() ? &own_entry->at("value") : nullptr;
 
     for (const MetadataObjectRecord& record : records) {
-        const auto found = record.source_root_metadata.find(name);
-        const bool matches = found != record.source_root_metadata.end() &&
+        const json& source_metadata = *record.source_root_metadata;
+        const auto found = source_metadata.find(name);
+        const bool matches = found != source_metadata.end() &&
                              (*found == value || (own_value != nullptr && *found == *own_value));
         if (!matches) {
             raise_metadata_components_error(record.label + " source identity does not match target " + quote_excerpt(name) +

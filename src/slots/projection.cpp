@@ -89,6 +89,33 @@ void move_slot_groups(json& array, const json& source_array, const SlotProjectio
     }
 }
 
+// Each source slot's entries [start, end) in an array saved once per extruder variant, when the
+// slots hold different numbers of variants (filament_self_index names each entry's slot).
+struct VariantGroups {
+    std::vector<std::size_t> starts;
+    std::size_t total = 0;
+};
+
+VariantGroups uneven_variant_groups(const json& source, std::uint64_t e) {
+    const auto self_index = source.find("filament_self_index");
+    if (e == 0 || self_index == source.end() || !self_index->is_array() || self_index->size() % e == 0) return {};
+    return {first_variant_positions(*self_index, e), self_index->size()};
+}
+
+// The groups of the output rows in order; a slot-index array numbers each row's group.
+void move_variant_groups(json& array, const json& source_array, const VariantGroups& groups, const Slots& rows,
+                         bool slot_index) {
+    json moved = json::array();
+    for (std::uint64_t row = 0; row < rows.size(); ++row) {
+        const std::size_t start = groups.starts[rows[row]];
+        const std::size_t end = rows[row] + 1 < groups.starts.size() ? groups.starts[rows[row] + 1] : groups.total;
+        for (std::size_t position = start; position < end; ++position) {
+            moved.push_back(slot_index ? json(std::to_string(row + 1)) : source_array.at(position));
+        }
+    }
+    array = std::move(moved);
+}
+
 bool has_shape(const SlotKeyShapes& keys, const std::string& key, SlotKeyShape shape) {
     const auto declared = keys.find(key);
     return declared != keys.end() && declared->second == shape;
@@ -127,6 +154,7 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
                      const SlotStructureRules& rules) {
     const std::uint64_t e = plan.source_slot_count;
     const std::uint64_t n = plan.source_slots.size();
+    const VariantGroups variants = uneven_variant_groups(source, e);
     for (auto member = project.begin(); member != project.end(); ++member) {
         json& value = member.value();
         if (!value.is_array() || value.empty()) continue;
@@ -151,12 +179,16 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
                 fill_repeated_pairs(value, slots, rules.repeated_pair_cell);
             }
         } else if (key == "flush_volumes_vector" || is_slot_array_key(key) || rules.declared_keys.contains(key)) {
+            const bool slot_index =
+                key == "filament_self_index" || has_shape(rules.declared_keys, key, SlotKeyShape::slot_index);
+            if (!variants.starts.empty() && length == variants.total) {
+                move_variant_groups(value, source.at(key), variants, matrix_slots(plan), slot_index);
+                continue;
+            }
             if (e == 0 || length % e != 0) continue;
             move_slot_groups(value, source.at(key), plan, length / e);
             // A slot's position number names its own slot, whatever the target's rules declare.
-            if (key == "filament_self_index" || has_shape(rules.declared_keys, key, SlotKeyShape::slot_index)) {
-                number_slot_groups(value, plan.compact ? n : e);
-            }
+            if (slot_index) number_slot_groups(value, plan.compact ? n : e);
         }
     }
     // Slots the source never had get no copied purge volumes: the flush defaults rebuild them.

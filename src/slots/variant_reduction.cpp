@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::string_view self_index_key = "filament_self_index";
 
-// The position of each slot's first variant: entry i of filament_self_index names slot number
-// text(i); numbers never go back and each slot from 1 to `slots` is named. Empty when not so.
+}  // namespace
+
 std::vector<std::size_t> first_variant_positions(const json& self_index, std::uint64_t slots) {
     std::vector<std::size_t> first;
     std::uint64_t previous = 0;
@@ -32,6 +32,8 @@ std::vector<std::size_t> first_variant_positions(const json& self_index, std::ui
     if (first.size() != slots) return {};
     return first;
 }
+
+namespace {
 
 // Keys a save keeps per extruder and slot; the temperatures stay per slot.
 bool is_per_extruder_key(std::string_view key) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "common/json_parse.hpp"
 
@@ -10,6 +11,11 @@ namespace zorvik {
 // Keys a project holds one value (or one group) per filament slot in: the material keys and the
 // extruder-change keys that saves with extruder variants keep per variant.
 bool is_slot_array_key(std::string_view key);
+
+// The position of each slot's first entry in an array saved once per extruder variant: entry i of
+// filament_self_index names the slot number of entry i, numbers never go back and every slot from
+// 1 to `slots` is named. Empty when the index is not so.
+std::vector<std::size_t> first_variant_positions(const json& self_index, std::uint64_t slots);
 
 // True when the target's filament snapshot rules number each slot's extruder variants
 // (filament_self_index under a slot_index rule): such a target reads several values per slot.

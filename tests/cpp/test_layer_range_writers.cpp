@@ -1,5 +1,6 @@
 // Layer range writers that no Python function reaches yet: the target's option fields and the
 // merged rebuild from source projects.
+#include <list>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,15 @@ TEST(LayerRanges, TargetOptionFieldsAreChecked) {
 }
 
 MetadataObjectRecord record(std::uint64_t model_index, std::string source_xml) {
+    // A record views the request's texts; here they are kept for the whole test run.
+    static std::list<std::string> texts;
+    texts.push_back(std::move(source_xml));
     MetadataObjectRecord r = init_object_record();
     r.label = "request.objects[" + std::to_string(model_index - 1) + "]";
     r.model_index = model_index;
     r.source_model_index = 2;
     r.source_slot_output_indexes = {0, 3};
-    r.source_layer_config_ranges_xml = std::move(source_xml);
+    r.source_layer_config_ranges_xml = texts.back();
     return r;
 }
 

@@ -60,8 +60,9 @@ TEST(RequestObjects, MergedRecords) {
     EXPECT_EQ(first.default_slot_output_index, 2u);
     EXPECT_EQ(first.transform, "1 0 0 0 1 0 0 0 1 0.5 0 -2");
     EXPECT_EQ(first.offset, "0 0 0.10000000000000001");
-    EXPECT_EQ(first.source_root_metadata, json({{"Title", "t"}}));
-    EXPECT_EQ(first.source_slots, json::array());
+    ASSERT_NE(first.source_root_metadata, nullptr);
+    EXPECT_EQ(*first.source_root_metadata, json({{"Title", "t"}}));
+    EXPECT_EQ(first.source_slots, nullptr);
     ASSERT_EQ(first.parts.size(), 1u);
     EXPECT_EQ(first.parts[0].label, "request.objects[0].parts[0]");
     EXPECT_EQ(first.parts[0].part_id, 11u);
@@ -69,7 +70,8 @@ TEST(RequestObjects, MergedRecords) {
     const MetadataObjectRecord& second = read.records[1];
     EXPECT_EQ(second.source_model_index, 4u);
     EXPECT_EQ(second.default_slot_output_index, 1u);
-    EXPECT_EQ(second.source_slots, request["objects"][1]["source_slots"]);
+    ASSERT_NE(second.source_slots, nullptr);
+    EXPECT_EQ(*second.source_slots, request["objects"][1]["source_slots"]);
     EXPECT_EQ(second.source_slot_output_indexes, (std::vector<std::uint64_t>{2, 0}));
 }
 

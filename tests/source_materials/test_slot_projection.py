@@ -223,3 +223,19 @@ def test_an_empty_difference_list_is_laid_out_for_the_output_slots(slicer):
     entries = settings["different_settings_to_system"]
     assert len(entries) == 4 and entries[-1] == ""
     assert "enable_prime_tower" in entries[0].split(";")
+
+
+@pytest.mark.parametrize("slicer", TARGETS)
+def test_slots_of_different_variant_counts_move_whole(slicer):
+    # A BambuStudio 02.04 save: the first slot's preset has two extruder variants, the others one.
+    source = vp.variant_project(3)
+    entries = [(0, 0), (0, 1), (1, 0), (2, 0)]
+    for key in vp.VARIANT_KEYS:
+        source[key] = [f"{key}#{slot}.{variant}" for slot, variant in entries]
+    source["filament_self_index"] = ["1", "1", "2", "3"]
+    source["filament_extruder_variant"] = vp.VARIANTS + vp.VARIANTS[:1] * 2
+    settings = compose(source, slicer, source_materials=palette(("PLA", "a"), ("ABS", "b")), filament_slot_mode="compact",
+                       filament_source_slots=[2, 0], preserve_source_material_settings=True)
+    moved = [(2, 0), (0, 0), (0, 1)] if slicer in VARIANT_TARGETS else [(2, 0), (0, 0)]
+    assert settings["nozzle_temperature"] == [f"nozzle_temperature#{slot}.{variant}" for slot, variant in moved]
+    assert settings["filament_self_index"] == (["1", "2", "2"] if slicer in VARIANT_TARGETS else ["1", "2"])
