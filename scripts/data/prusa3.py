@@ -362,6 +362,13 @@ def catalog(target):
              "config_parent": 0, "config_patch": mk4s_mmu3_patch(base),
              "default_print_profile_name": "0.20mm SPEED @MK4S 0.4",
              "default_filament_profile_names": MMU3_SLOT_PRESETS},
+            # The MMU3 with Prusament PLA in all five slots: a palette of one material in several colours
+            # selects it, since the mixed loading above holds that material in two slots at most.
+            {"machine_uid": "prusa:mk4s-mmu3", "nozzle_uid": "nozzle:0.4mm",
+             "display_name": "Original Prusa MK4S MMU3 0.4 nozzle",
+             "config_parent": 2, "config_patch": loading_patch(["Prusament PLA"] * MMU3_SLOTS, mmu3=True),
+             "default_print_profile_name": "0.20mm SPEED @MK4S 0.4",
+             "default_filament_profile_names": ["Prusament PLA"] * MMU3_SLOTS},
             # The same printers with another of Prusa's presets loaded: a palette of that material selects them.
             *[{"machine_uid": uid, "nozzle_uid": "nozzle:0.4mm", "display_name": display,
                "config_parent": parent, "config_patch": loading_patch([name], core_one=parent == 1),

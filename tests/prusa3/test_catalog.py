@@ -40,6 +40,7 @@ PACKAGED_SOURCES = [
     {**MK4S, "default_filament_profile_names": ["Prusament PLA"]},
     {**CORE_ONE, "default_filament_profile_names": ["Prusament PLA"]},
     {**MMU3, "default_filament_profile_names": MMU3_SLOTS},
+    {**MMU3, "default_filament_profile_names": ["Prusament PLA"] * 5},
     *[{**machine, "default_filament_profile_names": [name]} for machine in (MK4S, CORE_ONE) for name, _ in PRESETS[1:]],
 ]
 

@@ -70,6 +70,19 @@ def test_composes_one_to_five_materials_into_the_native_slots(count):
     assert [m["selected_profile_name"] for m in resolution["materials"]] == SLOTS[:count]
 
 
+# A palette of PLA alone in several colours takes the MMU3 loaded with Prusament PLA in every slot.
+@pytest.mark.parametrize("count", [2, 3, 5])
+def test_composes_several_colours_of_one_material(count):
+    request = {**MMU3, "source_materials": [{"material_type": "PLA", "colour": COLOURS[k]} for k in range(count)]}
+    result = zm.compose_project_settings(request)
+    configuration = container_of(result["project_settings"])["configuration"]
+    assert configuration["filament_settings"]["filament_type"] == ["PLA"] * 5
+    assert configuration["filament_settings"]["filament_colour"] == COLOURS[:count] + ["#FF8000"] * (5 - count)
+    assert result["material_source"]["source_profile_names"] == ["Prusament PLA"] * 5
+    assert [m["selected_profile_name"] for m in zm.resolve_project_materials(request)["materials"]] == (
+        ["Prusament PLA"] * count)
+
+
 def test_refuses_a_sixth_material():
     with pytest.raises(ValueError, match="^PrusaSlicer 3: selected materials exceed this hardware's native material "
                                          "slots; select an MMU/multi-tool configuration$"):
