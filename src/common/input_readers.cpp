@@ -19,10 +19,6 @@ const json& require_member(const json& object, std::string_view key, std::string
     throw_project_settings_error_owned(std::string(context) + " is missing required field '" + std::string(key) + "'");
 }
 
-json& require_member(json& object, std::string_view key, std::string_view context) {
-    return const_cast<json&>(require_member(static_cast<const json&>(object), key, context));
-}
-
 std::string require_text(const json& object, std::string_view key, std::string_view context) {
     const json& member = require_member(object, key, context);
     if (member.is_string() && !member.get_ref<const std::string&>().empty()) return member.get<std::string>();

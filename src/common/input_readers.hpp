@@ -22,7 +22,6 @@ struct BindingFilter {
 
 // Members present with a null value count as present.
 const json& require_member(const json& object, std::string_view key, std::string_view context);
-json& require_member(json& object, std::string_view key, std::string_view context);
 std::string require_text(const json& object, std::string_view key, std::string_view context);
 std::vector<std::string> get_string_array_field(const json& object, std::string_view key, std::string_view context);
 std::vector<std::string> read_string_array(const json& value, std::string_view label, bool allow_empty);

@@ -21,8 +21,8 @@ constexpr std::string_view model_settings_member = "Metadata/model_settings.conf
 std::string text_of(std::uint64_t number) { return std::to_string(number); }
 
 // The first child element `name` whose `id` attribute is exactly `id`.
-const tinyxml2::XMLElement* child_with_id(const tinyxml2::XMLElement& parent, const char* name, const std::string& id) {
-    for (const tinyxml2::XMLElement* child = parent.FirstChildElement(name); child != nullptr;
+tinyxml2::XMLElement* child_with_id(tinyxml2::XMLElement& parent, const char* name, const std::string& id) {
+    for (tinyxml2::XMLElement* child = parent.FirstChildElement(name); child != nullptr;
          child = child->NextSiblingElement(name)) {
         const char* found = child->Attribute("id");
         if (found != nullptr && id == found) return child;
@@ -32,15 +32,16 @@ const tinyxml2::XMLElement* child_with_id(const tinyxml2::XMLElement& parent, co
 
 // The source object's parts of each id in document order, and how many of them are taken. Slicers
 // repeat a part id for a mesh instanced as several volumes: the n-th requested part of an id takes
-// the n-th source part of it, so each source part is copied at most once and lookups stay linear.
+// the n-th source part of it, so each source part is taken at most once and lookups stay linear.
+// The ids are copied: a part taken is given its new id.
 struct SourcePartsOfId {
-    std::vector<const tinyxml2::XMLElement*> parts;
+    std::vector<tinyxml2::XMLElement*> parts;
     std::size_t taken = 0;
 };
 
-std::unordered_map<std::string_view, SourcePartsOfId> parts_by_id(const tinyxml2::XMLElement& object) {
-    std::unordered_map<std::string_view, SourcePartsOfId> parts;
-    for (const tinyxml2::XMLElement* part = object.FirstChildElement("part"); part != nullptr;
+std::unordered_map<std::string, SourcePartsOfId> parts_by_id(tinyxml2::XMLElement& object) {
+    std::unordered_map<std::string, SourcePartsOfId> parts;
+    for (tinyxml2::XMLElement* part = object.FirstChildElement("part"); part != nullptr;
          part = part->NextSiblingElement("part")) {
         if (const char* id = part->Attribute("id")) parts[id].parts.push_back(part);
     }
@@ -70,17 +71,18 @@ const tinyxml2::XMLElement* own_part_extruder(const tinyxml2::XMLElement& part) 
     return value != nullptr && std::string_view(value) == "0" ? nullptr : extruder;
 }
 
-void copy_parts(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& source_object,
-                tinyxml2::XMLElement& object, const MetadataObjectRecord& record, std::size_t slot_count,
-                bool default_excluded) {
-    auto source_parts = parts_by_id(source_object);
+// Moves the requested source parts, in request order, after the object's other children (each source
+// part is taken once, as it is) and drops those not requested.
+void place_parts(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& object, const MetadataObjectRecord& record,
+                 std::size_t slot_count, bool default_excluded) {
+    auto source_parts = parts_by_id(object);
     const tinyxml2::XMLElement* last_own_extruder = nullptr;
     for (const MetadataPartRecord& part : record.parts) {
         const auto of_id = source_parts.find(text_of(part.source_part_id));
         if (of_id == source_parts.end() || of_id->second.taken == of_id->second.parts.size()) {
             raise_metadata_components_error(part.label + " was not found in source model_settings.config");
         }
-        tinyxml2::XMLElement* copy = copy_element(*of_id->second.parts[of_id->second.taken++], document);
+        tinyxml2::XMLElement* copy = of_id->second.parts[of_id->second.taken++];
         copy->SetAttribute("id", text_of(part.part_id).c_str());
         last_own_extruder = own_part_extruder(*copy);
         if (last_own_extruder != nullptr) {
@@ -90,16 +92,19 @@ void copy_parts(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& sou
         }
         object.InsertEndChild(copy);
     }
+    for (const auto& entry : source_parts) {
+        const SourcePartsOfId& of_id = entry.second;
+        for (std::size_t i = of_id.taken; i < of_id.parts.size(); ++i) object.DeleteChild(of_id.parts[i]);
+    }
     if (record.parts.size() == 1 && last_own_extruder != nullptr) {
         const char* value = last_own_extruder->Attribute("value");
         set_metadata_value(document, object, "extruder", value != nullptr ? value : "", "extruder");
     }
 }
 
-tinyxml2::XMLElement* copy_object(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& source_object,
-                                  const MetadataObjectRecord& record, std::size_t slot_count,
-                                  bool emit_merged_slots_json) {
-    tinyxml2::XMLElement* object = copy_element(source_object, document);
+// Makes the source object (edited where it lies in its own document) the merged object of `record`.
+void merge_object(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* object, const MetadataObjectRecord& record,
+                  std::size_t slot_count, bool emit_merged_slots_json) {
     object->SetAttribute("id", text_of(record.assembly_id).c_str());
 
     bool default_excluded = false;
@@ -111,8 +116,7 @@ tinyxml2::XMLElement* copy_object(tinyxml2::XMLDocument& document, const tinyxml
     } else {
         append_metadata_element(document, *object, "extruder", default_extruder_text(record, slot_count), "extruder");
     }
-    remove_children(*object, "part");
-    copy_parts(document, source_object, *object, record, slot_count, default_excluded);
+    place_parts(document, *object, record, slot_count, default_excluded);
 
     if (!has_face_count(*object)) {
         append_element(document, *object, "metadata")->SetAttribute("face_count", text_of(record.face_count).c_str());
@@ -124,7 +128,6 @@ tinyxml2::XMLElement* copy_object(tinyxml2::XMLDocument& document, const tinyxml
         object->DeleteChild(slots);
     }
     require_xml_tree_text(*object, record.label + " source " + std::string(model_settings_member));
-    return object;
 }
 
 }  // namespace
@@ -132,8 +135,12 @@ tinyxml2::XMLElement* copy_object(tinyxml2::XMLDocument& document, const tinyxml
 std::string write_merged_model_settings_xml(const std::vector<MetadataObjectRecord>& records,
                                             std::string_view bed_type, const json& model_field_paths,
                                             std::size_t slot_count, bool emit_merged_slots_json) {
+    // The objects, the bulk of the document, are printed one at a time from their source documents;
+    // only the plates and the assembly are built in the merged document.
     tinyxml2::XMLDocument document;
     tinyxml2::XMLElement* config = start_xml_document(document, xml_declaration_utf8, "config");
+    StreamedXmlText stream;
+    begin_streamed_xml(stream, document);
 
     MergedPlates plates;
     for (const MetadataObjectRecord& record : records) {
@@ -141,17 +148,18 @@ std::string write_merged_model_settings_xml(const std::vector<MetadataObjectReco
         if (parse_xml_whole(source, record.source_model_settings_xml) != tinyxml2::XML_SUCCESS) {
             raise_metadata_components_error(record.label + " has invalid Metadata/model_settings.config");
         }
-        const tinyxml2::XMLElement* source_config = source.FirstChildElement("config");
-        const tinyxml2::XMLElement* source_object =
+        tinyxml2::XMLElement* source_config = source.FirstChildElement("config");
+        tinyxml2::XMLElement* source_object =
             source_config != nullptr ? child_with_id(*source_config, "object", text_of(record.source_assembly_id))
                                      : nullptr;
         if (source_object == nullptr) {
             raise_metadata_components_error(record.label + " source object was not found in model_settings.config");
         }
-        config->InsertEndChild(copy_object(document, *source_object, record, slot_count, emit_merged_slots_json));
+        merge_object(source, source_object, record, slot_count, emit_merged_slots_json);
+        stream_xml_element(stream, *source_object);
         carry_source_plates(document, *source_config, record, bed_type, plates);
     }
-    if (plates.plates.empty()) return xml_document_to_text(document);  // no records: nothing to place
+    if (plates.plates.empty()) return end_streamed_xml(stream, document);  // no records: nothing to place
     append_merged_plates(document, *config, plates, model_field_paths);
 
     tinyxml2::XMLElement* assemble = append_element(document, *config, "assemble");
@@ -162,7 +170,11 @@ std::string write_merged_model_settings_xml(const std::vector<MetadataObjectReco
         item->SetAttribute("transform", record.transform.c_str());
         item->SetAttribute("offset", record.offset.c_str());
     }
-    return xml_document_to_text(document);
+    for (const tinyxml2::XMLElement* child = config->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        stream_xml_element(stream, *child);
+    }
+    return end_streamed_xml(stream, document);
 }
 
 }  // namespace zorvik

@@ -68,14 +68,20 @@ void require_relative_resource_path(std::string_view path, std::string_view labe
     }
 }
 
-void require_xml_text(std::string_view text, std::string_view label) {
+std::size_t find_invalid_xml_character(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
         const Decoded decoded = decode_utf8(text, pos);
-        if (decoded.length == 0 || !is_xml_character(decoded.code)) {
-            raise_metadata_components_error(std::string(label) + " contains an invalid XML 1.0 character at byte " +
-                                            std::to_string(pos));
-        }
+        if (decoded.length == 0 || !is_xml_character(decoded.code)) return pos;
         pos += decoded.length;
+    }
+    return std::string_view::npos;
+}
+
+void require_xml_text(std::string_view text, std::string_view label) {
+    const std::size_t pos = find_invalid_xml_character(text);
+    if (pos != std::string_view::npos) {
+        raise_metadata_components_error(std::string(label) + " contains an invalid XML 1.0 character at byte " +
+                                        std::to_string(pos));
     }
 }
 

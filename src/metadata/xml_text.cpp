@@ -17,11 +17,10 @@ std::size_t end_of_unparsed_section(std::string_view printed, std::size_t pos) {
 }
 
 // A reader folds raw line breaks and tabs in attribute values into blanks; references keep them.
-std::string escape_attribute_whitespace(std::string_view printed) {
-    std::string text;
-    text.reserve(printed.size());
-    bool in_tag = false;
-    char quote = 0;
+// The state carries over between pieces of one printed document that end between nodes.
+void append_escaping_attribute_whitespace(std::string& text, std::string_view printed, AttributeEscapeState& state) {
+    bool& in_tag = state.in_tag;
+    char& quote = state.quote;
     for (std::size_t pos = 0; pos < printed.size(); ++pos) {
         const char c = printed[pos];
         if (quote != 0) {
@@ -51,7 +50,28 @@ std::string escape_attribute_whitespace(std::string_view printed) {
         }
         text += c;
     }
+}
+
+std::string escape_attribute_whitespace(std::string_view printed) {
+    std::string text;
+    text.reserve(printed.size());
+    AttributeEscapeState state;
+    append_escaping_attribute_whitespace(text, printed, state);
     return text;
+}
+
+// Moves what the printer holds into the stream's text.
+void flush_printed(StreamedXmlText& stream) {
+    const std::string_view printed(stream.printer.CStr(), static_cast<std::size_t>(stream.printer.CStrSize() - 1));
+    append_escaping_attribute_whitespace(stream.text, printed, stream.escape);
+    stream.printer.ClearBuffer(false);
+}
+
+// Refuses `text` unless it is XML text; the label is built only for a refusal.
+template <typename Label>
+void require_xml_text_labelled(const char* text, Label&& label) {
+    const std::string_view value = text != nullptr ? text : "";
+    if (find_invalid_xml_character(value) != std::string_view::npos) require_xml_text(value, label());
 }
 
 // "<name>", with the key a metadata or option element carries: "metadata 'name'".
@@ -66,18 +86,20 @@ std::string element_label(const tinyxml2::XMLElement& element) {
 void require_node_text(const tinyxml2::XMLNode& node, std::string_view member) {
     if (const tinyxml2::XMLElement* element = node.ToElement()) {
         // The parser takes any byte from 0x80 up into a name, ill-formed UTF-8 included.
-        require_xml_text(element->Name(), std::string(member) + " element name");
+        require_xml_text_labelled(element->Name(), [&] { return std::string(member) + " element name"; });
         for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
              attribute = attribute->Next()) {
-            const std::string owner = std::string(member) + " " + element_label(*element);
-            require_xml_text(attribute->Name(), owner + " attribute name");
-            require_xml_text(attribute->Value(), owner + " " + quote_excerpt(attribute->Name()));
+            const auto owner = [&] { return std::string(member) + " " + element_label(*element); };
+            require_xml_text_labelled(attribute->Name(), [&] { return owner() + " attribute name"; });
+            require_xml_text_labelled(attribute->Value(), [&] { return owner() + " " + quote_excerpt(attribute->Name()); });
         }
         return;
     }
-    const tinyxml2::XMLElement* parent = node.Parent() ? node.Parent()->ToElement() : nullptr;
-    const std::string owner = parent != nullptr ? " " + element_label(*parent) : std::string();
-    require_xml_text(node.Value(), std::string(member) + owner + (node.ToComment() ? " comment" : " text"));
+    require_xml_text_labelled(node.Value(), [&] {
+        const tinyxml2::XMLElement* parent = node.Parent() ? node.Parent()->ToElement() : nullptr;
+        const std::string owner = parent != nullptr ? " " + element_label(*parent) : std::string();
+        return std::string(member) + owner + (node.ToComment() ? " comment" : " text");
+    });
 }
 
 template <typename Element>
@@ -98,6 +120,28 @@ tinyxml2::XMLElement* start_xml_document(tinyxml2::XMLDocument& document, const 
     tinyxml2::XMLElement* root = document.NewElement(root_name);
     document.InsertEndChild(root);
     return root;
+}
+
+void begin_streamed_xml(StreamedXmlText& stream, const tinyxml2::XMLDocument& document) {
+    stream.printer.VisitEnter(document);
+    const tinyxml2::XMLElement* root = document.RootElement();
+    for (const tinyxml2::XMLNode* node = document.FirstChild(); node != root; node = node->NextSibling()) {
+        node->Accept(&stream.printer);
+    }
+    stream.printer.VisitEnter(*root, root->FirstAttribute());
+    flush_printed(stream);
+}
+
+void stream_xml_element(StreamedXmlText& stream, const tinyxml2::XMLElement& element) {
+    element.Accept(&stream.printer);
+    flush_printed(stream);
+}
+
+std::string end_streamed_xml(StreamedXmlText& stream, const tinyxml2::XMLDocument& document) {
+    stream.printer.VisitExit(*document.RootElement());
+    stream.printer.VisitExit(document);
+    flush_printed(stream);
+    return std::move(stream.text);
 }
 
 std::string xml_document_to_text(const tinyxml2::XMLDocument& document) {

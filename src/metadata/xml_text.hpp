@@ -19,6 +19,29 @@ tinyxml2::XMLElement* start_xml_document(tinyxml2::XMLDocument& document, const 
 // attribute values written as character references so they survive a reader.
 std::string xml_document_to_text(const tinyxml2::XMLDocument& document);
 
+// Where the attribute-value escaping of xml_document_to_text stands between two printed pieces.
+struct AttributeEscapeState {
+    bool in_tag = false;
+    char quote = 0;
+};
+
+// A document printed one child of its root at a time, for documents too large to hold as one
+// tree: the children may belong to other documents (a source document edited in place, for
+// example) and are let go once printed. The text is the one xml_document_to_text gives for the
+// document holding all those children in that order.
+struct StreamedXmlText {
+    tinyxml2::XMLPrinter printer;
+    AttributeEscapeState escape;
+    std::string text;
+};
+
+// Prints what precedes the root of `document` (as start_xml_document made it) and opens the root.
+void begin_streamed_xml(StreamedXmlText& stream, const tinyxml2::XMLDocument& document);
+// Prints `element` as the next child of the root.
+void stream_xml_element(StreamedXmlText& stream, const tinyxml2::XMLElement& element);
+// Closes the root and gives the whole text.
+std::string end_streamed_xml(StreamedXmlText& stream, const tinyxml2::XMLDocument& document);
+
 // Appends <metadata key=".." value=".."/> to `parent`; the value must be XML text
 // (checked under `label`, or under the key when the label is empty).
 tinyxml2::XMLElement* append_metadata_element(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent,

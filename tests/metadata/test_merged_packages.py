@@ -268,3 +268,26 @@ def test_merged_plate_bed_type_must_be_xml_text():
     settings = project(curr_bed_type="Cool\u0001Plate")
     assert refusal(merged_request([merged_object()]), settings) == (
         "bed_type contains an invalid XML 1.0 character at byte 4")
+
+
+def test_comments_and_character_data_of_merged_objects_are_copied_as_they_are():
+    xml = source_model_settings().replace(
+        '<metadata key="name" value="coin"/>',
+        '<metadata key="name" value="two&#xA;lines"/>\n    <!-- say "hi"\n  twice -->\n'
+        '    <metadata key="note"><![CDATA[a "b\n c]]></metadata>')
+    request = merged_request([merged_object(source_model_settings_xml=xml),
+                              merged_object(2, 11, ((30, 2),), source_model_settings_xml=xml)])
+    settings = content(compose(project(), request), "model_settings")
+    assert settings[settings.index('    <object id="11">'):settings.index("    <plate>")] == (
+        '    <object id="11">\n'
+        '        <metadata key="name" value="two&#xA;lines"/>\n'
+        '        <!-- say "hi"\n  twice -->\n'
+        '        <metadata key="note"><![CDATA[a "b\n c]]></metadata>\n'
+        '        <metadata key="extruder" value="1"/>\n'
+        '        <part id="30" subtype="normal_part">\n'
+        '            <metadata key="name" value="part2.stl"/>\n'
+        '            <metadata key="extruder" value="1"/>\n'
+        '        </part>\n'
+        '        <metadata face_count="8278"/>\n'
+        '    </object>\n'
+    )
