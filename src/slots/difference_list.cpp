@@ -5,9 +5,9 @@
 
 #include "common/input_readers.hpp"
 #include "common/setting_keys.hpp"
-#include "slots/slot_limits.hpp"
-#include "source_import/value_readers.hpp"
+#include "common/value_text.hpp"
 #include "slots/slot_arrays.hpp"
+#include "slots/slot_limits.hpp"
 
 namespace zorvik {
 namespace {

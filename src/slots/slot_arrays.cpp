@@ -3,8 +3,7 @@
 #include <string>
 
 #include "common/input_readers.hpp"
-#include "source_import/value_readers.hpp"
-#include "source_materials/material_identity.hpp"
+#include "common/value_text.hpp"
 
 namespace zorvik {
 namespace {

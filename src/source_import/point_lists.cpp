@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/value_text.hpp"
 #include "source_import/number_text.hpp"
 #include "source_import/value_readers.hpp"
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/value_text.hpp"
 #include "project_settings/step_wipe_tower_defaults.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_slots.hpp"

@@ -7,12 +7,6 @@
 
 namespace zorvik {
 
-std::string json_value_text(const json& value) {
-    if (value.is_string()) return value.get_ref<const std::string&>();
-    if (value.is_null()) return {};
-    return dump_compact(value);
-}
-
 std::optional<double> json_optional_number(const json& value) {
     const json& item = value.is_array() && !value.empty() ? value.front() : value;
     // A non-finite number ("inf", "nan", or a JSON number beyond the double range) is no number, so the

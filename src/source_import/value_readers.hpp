@@ -12,9 +12,6 @@ namespace zorvik {
 // Readers of loosely typed project values: slicers store numbers as numbers, numeric
 // texts, booleans or one-element arrays, and any of them may be missing (null).
 
-// A JSON string as it is, null as the empty text, anything else as its compact JSON.
-std::string json_value_text(const json& value);
-
 // The number a value stands for: a non-empty array by its first element (one level), a
 // finite number, a boolean as 1 or 0, or a text (blanks trimmed) that is wholly one finite number
 // as the C library reads it ("1e3" is a number; "inf", "nan", "12mm", "" and out-of-range

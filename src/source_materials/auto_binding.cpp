@@ -4,6 +4,7 @@
 
 #include "common/process_overrides.hpp"
 #include "common/setting_keys.hpp"
+#include "common/value_text.hpp"
 #include "slots/slot_arrays.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"

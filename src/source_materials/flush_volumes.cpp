@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/input_readers.hpp"
+#include "common/value_text.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/number_text.hpp"

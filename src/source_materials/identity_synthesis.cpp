@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/input_readers.hpp"
+#include "common/value_text.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
 #include "slots/slot_arrays.hpp"

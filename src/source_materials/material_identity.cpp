@@ -1,6 +1,7 @@
 #include "source_materials/material_identity.hpp"
 
 #include "common/input_readers.hpp"
+#include "common/value_text.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/text_search.hpp"
 
@@ -12,14 +13,6 @@ std::string trim_text(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const std::size_t last = text.find_last_not_of(blanks);
     return std::string(text.substr(first, last - first + 1));
-}
-
-std::string upper_ascii(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
 }
 
 json default_slot_colour(const json& slot_colours, std::uint64_t slot_index) {

@@ -20,7 +20,4 @@ json default_slot_colour(const json& slot_colours, std::uint64_t slot_index);
 // Without leading and trailing space, tab, carriage return and line feed.
 std::string trim_text(std::string_view text);
 
-// Bytes a to z upper-cased; every other byte kept.
-std::string upper_ascii(std::string_view text);
-
 }  // namespace zorvik

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "common/value_text.hpp"
 #include "source_import/value_readers.hpp"
 #include "source_materials/material_identity.hpp"
 

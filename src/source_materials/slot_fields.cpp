@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/value_text.hpp"
 #include "source_import/value_readers.hpp"
 #include "slots/slot_arrays.hpp"
 #include "slots/variant_reduction.hpp"

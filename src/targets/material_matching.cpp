@@ -5,6 +5,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
+#include "common/value_text.hpp"
 #include "source_materials/material_identity.hpp"
 #include "targets/entry_predicates.hpp"
 

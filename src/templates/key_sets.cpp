@@ -33,15 +33,6 @@ void parse_difference_list(const json& value, KeySet& keys) {
     for (const json& element : value) add_difference_entry(json_python_text(element), keys);
 }
 
-std::string join_key_set(const KeySet& keys) {
-    std::string joined;
-    for (const std::string& key : keys) {
-        if (!joined.empty()) joined += ';';
-        joined += key;
-    }
-    return joined;
-}
-
 const KeySet& machine_identity_keys() {
     static const KeySet keys{"bed_exclude_area",   "nozzle_diameter",     "printable_area",
                              "printable_height",   "printer_settings_id", "printer_variant"};

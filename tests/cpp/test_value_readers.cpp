@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/value_text.hpp"
 #include "source_import/value_readers.hpp"
 
 namespace zorvik {

@@ -1,0 +1,19 @@
+#include "common/value_text.hpp"
+
+namespace zorvik {
+
+std::string json_value_text(const json& value) {
+    if (value.is_string()) return value.get_ref<const std::string&>();
+    if (value.is_null()) return {};
+    return dump_compact(value);
+}
+
+std::string upper_ascii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+}  // namespace zorvik
