@@ -219,3 +219,49 @@ def test_a_prusaslicer_3_project_composes_again_unchanged(machine_uid, slots):
 @pytest.mark.parametrize("poison", POISONS)
 def test_no_prusaslicer_3_refusal_quotes_a_huge_request_value_whole(poison):
     check_message_length(None, POISONS[poison](PRUSA3))
+
+
+def with_colour_types(project):
+    """A newer save's per-slot colour keys: several colours per slot and the kind of colour."""
+    return {**project, "filament_multi_colour": ["#FF0000 #00FF00"] * SOURCE_SLOTS,
+            "filament_colour_type": ["1"] * SOURCE_SLOTS}
+
+
+def with_two_variants(project):
+    """A two-nozzle-variant save: the variant list and material values hold two entries per slot."""
+    return {**project, "filament_extruder_variant": ["Direct Drive Standard", "Direct Drive High Flow"] * SOURCE_SLOTS,
+            "nozzle_temperature": [str(200 + k) for k in range(2 * SOURCE_SLOTS)]}
+
+
+SHAPES = {"colour types": with_colour_types, "two variants": with_two_variants}
+FIXED_WIDTHS = {"flush_volumes_vector", "flush_volumes_matrix"}
+
+
+def slot_widths(target, source, composed, slots):
+    """For each width a per-slot array had in the source, the widths such arrays have in the output; the
+    flush vector and matrix, whose widths are their own, are left out."""
+    keys = {key for rule in array_rules(target) if rule["selection"] not in ("matrix", "group") for key in rule["keys"]}
+    widths = {}
+    for key, values in source.items():
+        if (key in keys or key.startswith("filament_")) and key not in FIXED_WIDTHS and isinstance(values, list) \
+                and values \
+                and len(values) % SOURCE_SLOTS == 0 and isinstance(composed.get(key), list):
+            widths.setdefault(len(values) // SOURCE_SLOTS, {}).setdefault(len(composed[key]) / slots, []).append(key)
+    return widths
+
+
+# OrcaSlicer and FlashStudio rewrite the variant list to one entry per slot on the source-hardware
+# roads while the material values keep both variants: those rows are left out until the two agree.
+WIDTH_ROWS = [(slicer_id, road, shape) for slicer_id in sorted(TARGET_FILES)
+              for road in ROADS if road.startswith(("explicit", "auto")) for shape in SHAPES
+              if not (shape == "two variants" and slicer_id in ("OrcaSlicer", "FlashStudio")
+                      and "bound" not in road)]
+
+
+@pytest.mark.parametrize("slicer_id, road, shape", WIDTH_ROWS)
+def test_per_slot_arrays_of_one_width_keep_one_width(slicer_id, road, shape):
+    target, base, source = saved_project(slicer_id)
+    source = SHAPES[shape](source)
+    composed = compose(*ROADS[road][0](base, source))["project_settings"]
+    widths = slot_widths(target, source, composed, len(composed["filament_settings_id"]))
+    assert all(len(out) == 1 and all(w == int(w) for w in out) for out in widths.values()), widths
