@@ -1,10 +1,12 @@
 #include "project_settings/slot_plan.hpp"
 
 #include <cstddef>
+#include <numeric>
 #include <string>
 
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
+#include "slots/slot_arrays.hpp"
 #include "slots/slot_limits.hpp"
 
 namespace zorvik {
@@ -91,14 +93,18 @@ void apply_first_variant_per_slot(json& project, const json& machine_binding, st
     if (!machine_binding.is_object()) return;
     const auto found = machine_binding.find("first_variant_per_slot_keys");
     if (found == machine_binding.end()) return;
-    for (const std::string& key : read_string_array(*found, "machine.first_variant_per_slot_keys", true)) {
+    const std::vector<std::string> keys = read_string_array(*found, "machine.first_variant_per_slot_keys", true);
+    std::vector<std::uint64_t> slots;
+    for (const std::string& key : keys) {
         const auto value = project.find(key);
         if (value == project.end() || !value->is_array()) continue;
         const std::size_t size = value->size();
         if (size % 2 != 0 || size / 2 != slot_count) continue;
-        json first = json::array();
-        for (std::size_t i = 0; i < size; i += 2) first.push_back(std::move((*value)[i]));
-        *value = std::move(first);
+        if (slots.empty()) {
+            slots.resize(slot_count);
+            std::iota(slots.begin(), slots.end(), std::uint64_t{0});
+        }
+        *value = select_slot_groups(*value, slots, 2, 1);
     }
 }
 

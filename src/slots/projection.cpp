@@ -142,16 +142,6 @@ json project_square_matrix(const json& matrix, std::uint64_t n, const std::vecto
     return result;
 }
 
-json select_slot_groups(const json& values, const std::vector<std::uint64_t>& slots, std::uint64_t group,
-                        std::uint64_t width) {
-    json::array_t selected;
-    selected.reserve(slots.size() * width);
-    for (const std::uint64_t slot : slots) {
-        for (std::uint64_t j = 0; j < width; ++j) selected.push_back(values.at(slot * group + j));
-    }
-    return selected;
-}
-
 json select_inherits_group(const json& group, const std::vector<std::optional<std::uint64_t>>& slots) {
     json::array_t selected;
     selected.reserve(slots.size() + 2);

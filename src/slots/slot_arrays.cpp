@@ -48,11 +48,14 @@ json repeat_value(const json& value, std::uint64_t count) {
     return array;
 }
 
-void append_array_group(json& target, const json& source, std::uint64_t group, std::uint64_t group_size,
-                        std::uint64_t count) {
-    if (target.is_null()) target = json::array();
-    const std::uint64_t start = group * group_size;
-    for (std::uint64_t index = 0; index < count; ++index) target.push_back(source.at(start + index));
+json select_slot_groups(const json& values, const std::vector<std::uint64_t>& slots, std::uint64_t group,
+                        std::uint64_t width) {
+    json::array_t selected;
+    selected.reserve(slots.size() * width);
+    for (const std::uint64_t slot : slots) {
+        for (std::uint64_t j = 0; j < width; ++j) selected.push_back(values.at(slot * group + j));
+    }
+    return selected;
 }
 
 SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/json_parse.hpp"
 
@@ -20,10 +21,10 @@ std::uint64_t default_source_slot(const json& project);
 // `count` copies of the value.
 json repeat_value(const json& value, std::uint64_t count);
 
-// Appends elements group*group_size .. group*group_size+count-1 of `source` to `target`
-// (a null target becomes an array first).
-void append_array_group(json& target, const json& source, std::uint64_t group, std::uint64_t group_size,
-                        std::uint64_t count);
+// Each output slot's values of a per-slot array: the first `width` of the `group` values its source
+// slot holds. Every slot's values must be present.
+json select_slot_groups(const json& values, const std::vector<std::uint64_t>& slots, std::uint64_t group,
+                        std::uint64_t width);
 
 // How the target's own filament snapshot rules lay out a key: one group per slot, one square
 // block per slot pair, or each slot's position number.
