@@ -7,6 +7,7 @@
 #include "common/source_project_checks.hpp"
 #include "project_settings/snapshot_format.hpp"
 #include "slots/projection.hpp"
+#include "slots/slot_arrays.hpp"
 #include "slots/variant_reduction.hpp"
 
 namespace zorvik {
@@ -99,42 +100,41 @@ void select_rule_key(json& project, const json& values, const SlotPlan& plan, co
                      const std::string& key, const KeyShape& shape, SlotSelectionMap& selections) {
     std::vector<std::optional<std::uint64_t>> selected;
     selected.reserve(plan.output_slot_count);
-    json::array_t rebuilt;
-    rebuilt.reserve(plan.output_slot_count * shape.width);
-    for (std::uint64_t i = 0; i < plan.output_slot_count; ++i) {
-        if (plan.compact && rule.selection == "slot_index") {
+    if (plan.compact && rule.selection == "slot_index") {
+        // Slot numbers name the output slots; only the slots the source had carry over.
+        for (std::uint64_t i = 0; i < plan.output_slot_count; ++i) {
             selected.push_back(i < plan.source_slot_count ? std::optional<std::uint64_t>(i) : std::nullopt);
-            rebuilt.insert(rebuilt.end(), shape.width, json(std::to_string(i + 1)));
-            continue;
         }
+        json numbered(json::array_t(plan.output_slot_count * shape.width));
+        number_slot_groups(numbered, plan.output_slot_count);
+        selections[key] = std::move(selected);
+        project[key] = std::move(numbered);
+        return;
+    }
+    std::vector<std::uint64_t> slots;
+    slots.reserve(plan.output_slot_count);
+    for (std::uint64_t i = 0; i < plan.output_slot_count; ++i) {
         const std::uint64_t slot = output_source_slot(plan, rule, shape, i);
         const std::uint64_t size = values.size();
         if (shape.width > size || slot > (size - shape.width) / shape.group) {
             throw_project_settings_error_owned("project." + key + " does not contain the requested material source slot");
         }
         selected.push_back(slot);
-        for (std::uint64_t j = 0; j < shape.width; ++j) rebuilt.push_back(values.at(slot * shape.group + j));
+        slots.push_back(slot);
     }
     selections[key] = std::move(selected);
-    project[key] = std::move(rebuilt);
+    project[key] = select_slot_groups(values, slots, shape.group, shape.width);
 }
 
 // inherits_group holds one parent preset per slot between the process and machine parents; no
 // array rule names it, so each output slot takes the parent of the slot its identity came from.
-void select_inherits_group(json& project, const json& source, const SlotPlan& plan,
-                           const SlotSelectionMap& selections) {
+void follow_identity_inherits_group(json& project, const json& source, const SlotPlan& plan,
+                                    const SlotSelectionMap& selections) {
     const auto group = source.find("inherits_group");
     const auto identity = selections.find("filament_settings_id");
     if (group == source.end() || !group->is_array() || identity == selections.end()) return;
     if (group->size() != plan.source_slot_count + 2) return;
-    json::array_t selected;
-    selected.reserve(identity->second.size() + 2);
-    selected.push_back(group->front());
-    for (const std::optional<std::uint64_t>& slot : identity->second) {
-        selected.push_back(slot ? group->at(*slot + 1) : json(""));
-    }
-    selected.push_back(group->back());
-    project["inherits_group"] = std::move(selected);
+    project["inherits_group"] = select_inherits_group(*group, identity->second);
 }
 
 // Per-slot arrays the target's rules do not name (keys of another slicer's save) still hold one
@@ -235,7 +235,7 @@ void apply_filament_array_rules(json& project, const json& request, const json& 
             if (project.at(key) != values) applied_keys.push_back(key);
         }
     }
-    select_inherits_group(project, source, plan, selections);
+    follow_identity_inherits_group(project, source, plan, selections);
     move_unnamed_slot_arrays(project, source, plan, selections, rule_keys);
     apply_material_source_override_rule(project, source, rules, plan, selections, changes, target_name);
     record_request_colours(project, request, plan, selections, changes);

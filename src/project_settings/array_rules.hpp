@@ -1,21 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/applied_keys.hpp"
 #include "common/json_parse.hpp"
+#include "common/key_set.hpp"
 #include "project_settings/slot_plan.hpp"
-#include "templates/key_sets.hpp"
+#include "slots/difference_list.hpp"
 
 namespace zorvik {
 
 // Per project key, the source slot each output slot's values came from (absent: none).
-using SlotSelectionMap = std::map<std::string, std::vector<std::optional<std::uint64_t>>, std::less<>>;
+using SlotSelectionMap = KeySlotPlans;
 
 // Per output slot, keys whose value differs from what the slot's source material carries.
 using SlotChangeSets = std::vector<KeySet>;

@@ -1,6 +1,8 @@
 #include "slots/difference_list.hpp"
 
 #include <limits>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "common/input_readers.hpp"
@@ -37,6 +39,26 @@ std::uint64_t read_entry_count(const json& snapshot, std::string_view member) {
     }
     // Head and tail counts size every difference list written, so data cannot ask for more.
     return read_slot_number(count, "package_dialect.filament_snapshot." + std::string(member));
+}
+
+// Source slots whose values reach output slot i through some key, ascending; a selection of a
+// slot the source list has no entry for contributes nothing.
+std::set<std::uint64_t> contributing_slots(const KeySlotPlans& plans, std::uint64_t i,
+                                           std::uint64_t source_slot_count) {
+    std::set<std::uint64_t> slots;
+    for (const auto& [key, selected] : plans) {
+        if (i < selected.size() && selected[i] && *selected[i] < source_slot_count) slots.insert(*selected[i]);
+    }
+    return slots;
+}
+
+bool key_travels(const std::string& key, std::uint64_t slot, std::uint64_t i, const KeySlotPlans& key_plans,
+                 const KeySet& slot_keys) {
+    if (!slot_keys.contains(key)) return true;
+    const auto found = key_plans.find(key);
+    if (found == key_plans.end() || i >= found->second.size()) return false;
+    const std::optional<std::uint64_t>& selected = found->second[i];
+    return selected && *selected == slot;
 }
 
 }  // namespace
@@ -127,6 +149,44 @@ void record_difference_keys(json& project, const KeySet& changed_keys, bool scop
     }
     list[0] = join_key_set(head);
     project[std::string(key)] = std::move(list);
+}
+
+json rebuild_difference_entries(const std::vector<std::string>& source, const DifferenceListLayout& layout,
+                                const DifferenceEntryPlan& plan, const std::vector<KeySet>& changes,
+                                const KeySlotPlans& key_plans, const KeySet& slot_keys) {
+    std::vector<std::optional<std::set<std::string>>> entry_keys(plan.source_slot_count);
+    const auto keys_of = [&](std::uint64_t slot) -> const std::set<std::string>& {
+        if (!entry_keys[slot]) entry_keys[slot] = split_key_list(source.at(layout.offset + slot));
+        return *entry_keys[slot];
+    };
+    const std::uint64_t output_slot_count = plan.kept.size();
+    json::array_t rebuilt;
+    rebuilt.reserve(difference_list_length(layout, output_slot_count));
+    for (std::uint64_t h = 0; h < layout.offset; ++h) rebuilt.emplace_back(source.at(h));
+    for (std::uint64_t i = 0; i < output_slot_count; ++i) {
+        const KeySet& changed = changes.at(i);
+        if (plan.kept[i]) {
+            if (changed.empty()) {
+                rebuilt.emplace_back(source.at(layout.offset + i));
+                continue;
+            }
+            const std::set<std::string>& own = keys_of(i);
+            KeySet keys(own.begin(), own.end());
+            keys.insert(changed.begin(), changed.end());
+            rebuilt.emplace_back(join_key_set(keys));
+            continue;
+        }
+        KeySet keys = changed;
+        for (const std::uint64_t slot : contributing_slots(key_plans, i, plan.source_slot_count)) {
+            for (const std::string& key : keys_of(slot)) {
+                if (key_travels(key, slot, i, key_plans, slot_keys)) keys.insert(key);
+            }
+        }
+        rebuilt.emplace_back(join_key_set(keys));
+    }
+    const std::uint64_t tail = layout.offset + plan.source_slot_count;
+    for (std::uint64_t j = 0; j < layout.trailing; ++j) rebuilt.emplace_back(source.at(tail + j));
+    return rebuilt;
 }
 
 }  // namespace zorvik

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/json_parse.hpp"
 #include "common/key_set.hpp"
@@ -43,5 +46,25 @@ json read_slot_difference_list(const json& project, std::string_view key, std::u
 // Records the changed keys: material keys in every slot entry of a scoped list, the rest in entry 0.
 void record_difference_keys(json& project, const KeySet& changed_keys, bool scoped, std::string_view key,
                             std::uint64_t offset, std::uint64_t trailing);
+
+// Per per-slot key, the source slot (or none) each output slot's values came from: a plan per key.
+using KeySlotPlans = std::map<std::string, std::vector<std::optional<std::uint64_t>>, std::less<>>;
+
+// How the output slots' difference entries are rebuilt from a source list of the layout.
+struct DifferenceEntryPlan {
+    std::uint64_t source_slot_count = 0;
+    // Per output slot: true keeps the slot's own source entry (with its changed keys added).
+    std::vector<bool> kept;
+};
+
+// The source's head entries, one entry per output slot, the source's tail entries. `changes` holds,
+// per output slot, the keys whose values differ from what its source material carries. An output slot
+// not kept lists its changed keys and, from every source slot some key's plan draws on for it, the
+// keys recorded there that travel: a per-slot key only from the slot its own plan names, any other
+// key from each such slot (a per-slot key without a plan of its own, a matrix, never travels).
+// Each source entry is split once, however many output slots it reaches.
+json rebuild_difference_entries(const std::vector<std::string>& source, const DifferenceListLayout& layout,
+                                const DifferenceEntryPlan& plan, const std::vector<KeySet>& changes,
+                                const KeySlotPlans& key_plans, const KeySet& slot_keys);
 
 }  // namespace zorvik

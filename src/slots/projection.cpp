@@ -65,21 +65,13 @@ void move_inherits_group(json& group, const json& source_group, const SlotProjec
         }
         return;
     }
-    json moved = json::array();
-    moved.push_back(source_group.at(0));
-    for (const std::uint64_t slot : plan.source_slots) moved.push_back(source_group.at(slot + 1));
-    moved.push_back(source_group.at(source_group.size() - 1));
-    group = std::move(moved);
+    group = select_inherits_group(source_group, {plan.source_slots.begin(), plan.source_slots.end()});
 }
 
 void move_slot_groups(json& array, const json& source_array, const SlotProjectionPlan& plan,
                       std::uint64_t group_size) {
     if (plan.compact) {
-        json moved = json::array();
-        for (const std::uint64_t slot : plan.source_slots) {
-            append_array_group(moved, source_array, slot, group_size, group_size);
-        }
-        array = std::move(moved);
+        array = select_slot_groups(source_array, plan.source_slots, group_size, group_size);
         return;
     }
     for (std::uint64_t i = 0; i < plan.source_slots.size(); ++i) {
@@ -148,6 +140,25 @@ json project_square_matrix(const json& matrix, std::uint64_t n, const std::vecto
         }
     }
     return result;
+}
+
+json select_slot_groups(const json& values, const std::vector<std::uint64_t>& slots, std::uint64_t group,
+                        std::uint64_t width) {
+    json::array_t selected;
+    selected.reserve(slots.size() * width);
+    for (const std::uint64_t slot : slots) {
+        for (std::uint64_t j = 0; j < width; ++j) selected.push_back(values.at(slot * group + j));
+    }
+    return selected;
+}
+
+json select_inherits_group(const json& group, const std::vector<std::optional<std::uint64_t>>& slots) {
+    json::array_t selected;
+    selected.reserve(slots.size() + 2);
+    selected.push_back(group.at(0));
+    for (const std::optional<std::uint64_t>& slot : slots) selected.push_back(slot ? group.at(*slot + 1) : json(""));
+    selected.push_back(group.at(group.size() - 1));
+    return selected;
 }
 
 void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan& plan,

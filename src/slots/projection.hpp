@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ json truncate_square_matrix(const json& matrix, std::uint64_t n, std::uint64_t k
 // For every whole n x n block, the rows and then the columns named by `indexes`, in list order.
 // Refuses n of 0 and an index not below n.
 json project_square_matrix(const json& matrix, std::uint64_t n, const std::vector<std::uint64_t>& indexes);
+
+// Each output slot's values of a per-slot array: the first `width` of the `group` values its source
+// slot holds. Every slot's values must be present.
+json select_slot_groups(const json& values, const std::vector<std::uint64_t>& slots, std::uint64_t group,
+                        std::uint64_t width);
+
+// inherits_group for the output slots: the source's head and tail parents around each output
+// slot's parent, the empty text for an output slot without a source slot.
+json select_inherits_group(const json& group, const std::vector<std::optional<std::uint64_t>>& slots);
 
 // Moves every per-slot structure of the project onto the plan, reading each from `source` (the
 // project as it was): the per-slot arrays group by group (material keys, the extruder-change keys,
