@@ -9,6 +9,7 @@
 #include "slots/projection.hpp"
 #include "slots/slot_arrays.hpp"
 #include "slots/variant_reduction.hpp"
+#include "source_materials/flush_volumes.hpp"
 
 namespace zorvik {
 namespace {
@@ -51,10 +52,36 @@ bool equals_product(std::uint64_t value, std::uint64_t count, std::uint64_t size
     throw_project_settings_error_owned("project." + std::string(key) + " does not match its declared filament matrix shape");
 }
 
+// Added slots have no source purge volumes: the grown matrix takes their cells from the output's flush
+// vector, as the flush defaults build them, and keeps the source's volumes between the slots it had.
+void grow_flush_matrix(json& project, const json& source, const SlotPlan& plan) {
+    const std::uint64_t e = plan.source_slot_count;
+    const std::uint64_t n = plan.output_slot_count;
+    const auto matrix = source.find("flush_volumes_matrix");
+    if (!plan.compact || e == 0 || e >= n || project.contains("flush_volumes_matrix") || matrix == source.end() ||
+        !matrix->is_array() || matrix->empty() || matrix->size() % e != 0 || matrix->size() / e % e != 0) {
+        return;
+    }
+    const std::uint64_t blocks = matrix->size() / e / e;
+    build_flush_matrix(project, n, blocks);
+    const auto built = project.find("flush_volumes_matrix");
+    if (built == project.end()) return;
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        for (std::uint64_t i = 0; i < e; ++i) {
+            for (std::uint64_t j = 0; j < e; ++j) built->at(b * n * n + i * n + j) = matrix->at(b * e * e + i * e + j);
+        }
+    }
+}
+
 // The matrix key keeps the first output slots' rows and columns of every block.
 void project_matrix_rule(json& project, const json& values, const SlotPlan& plan, const ArrayRule& rule,
                          const std::string& key) {
-    if (!plan.compact || plan.source_slot_count < plan.output_slot_count) return;
+    if (!plan.compact) return;
+    if (plan.source_slot_count < plan.output_slot_count) {
+        // Rebuilt for the added slots once the flush vector has its output size (grow_flush_matrix).
+        if (key == "flush_volumes_matrix") project.erase(key);
+        return;
+    }
     const std::uint64_t n = plan.source_slot_count;
     const std::uint64_t size = values.size();
     const bool square = equals_product(size, n, n);
@@ -232,9 +259,11 @@ void apply_filament_array_rules(json& project, const json& request, const json& 
                 const KeyShape shape = key_shape(values, plan, rule, key, first_variant_keys, compact_group_keys);
                 select_rule_key(project, values, plan, rule, key, shape, selections);
             }
-            if (project.at(key) != values) applied_keys.push_back(key);
+            const auto now = project.find(key);
+            if (now == project.end() || *now != values) applied_keys.push_back(key);
         }
     }
+    grow_flush_matrix(project, source, plan);
     follow_identity_inherits_group(project, source, plan, selections);
     move_unnamed_slot_arrays(project, source, plan, selections, rule_keys);
     apply_material_source_override_rule(project, source, rules, plan, selections, changes, target_name);

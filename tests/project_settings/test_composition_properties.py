@@ -16,6 +16,7 @@ SOURCE_SLOTS = 4  # the saved projects' own slot count
 PALETTE = [{"name": "PLA", "material_type": "PLA", "colour": "#112233"},
            {"name": "PETG", "material_type": "PETG", "colour": "#445566"}]
 LONGEST_MESSAGE = 500
+FIVE_COLOURS = ["#112233", "#445566", "#778899", "#AABBCC", "#DDEEFF"]  # one more slot than the saved projects hold
 
 
 def built_in(slots):
@@ -54,6 +55,8 @@ ROADS = {
     "explicit, preserving": (keep_hardware(filament_slot_mode="preserve"), SOURCE_SLOTS),
     "explicit, bound, compact": (bound(filament_slot_mode="compact", filament_source_slots=[2, 0],
                                        default_filament_source_slot=1), len(PALETTE)),
+    "explicit, bound, compact, 5 slots": (bound(filament_slot_mode="compact", default_filament_source_slot=1,
+                                                filament_colour=FIVE_COLOURS), len(FIVE_COLOURS)),
     "explicit, bound, preserving": (bound(filament_slot_mode="preserve", filament_source_slots=[2, 0]), SOURCE_SLOTS),
     "merge": (merged, 6),
     "auto": (keep_hardware(hardware_mode="auto"), None),
@@ -289,3 +292,23 @@ def test_a_slot_reduced_to_one_variant_keeps_its_first_variant_values(slicer_id,
     assert len(composed["nozzle_temperature"]) == len(variants)
     if temperatures is not None:
         assert composed["nozzle_temperature"] == temperatures
+
+
+@pytest.mark.parametrize("slicer_id", sorted(TARGET_FILES))
+def test_a_bound_compact_palette_longer_than_the_source_grows_the_flush_matrix(slicer_id):
+    target, base, source = saved_project(slicer_id)
+    # Distinct purge volumes between the saved slots, to see them kept.
+    source = {**source, "flush_volumes_matrix": ["0" if i == j else str(100 + 10 * i + j)
+                                                 for i in range(SOURCE_SLOTS) for j in range(SOURCE_SLOTS)]}
+    composed = compose(*ROADS["explicit, bound, compact, 5 slots"][0](base, source))["project_settings"]
+    matrix, vector = composed["flush_volumes_matrix"], composed["flush_volumes_vector"]
+    assert len(matrix) == 25 and len(vector) == 10
+    for i in range(5):
+        for j in range(5):
+            if i == j:
+                expected = "0"
+            elif i < SOURCE_SLOTS and j < SOURCE_SLOTS:
+                expected = str(100 + 10 * i + j)
+            else:  # the added slot's purge, as the flush defaults build it from the vector
+                expected = json.dumps(float(vector[2 * i]) + float(vector[2 * j + 1]))
+            assert matrix[5 * i + j] == expected, (i, j)
