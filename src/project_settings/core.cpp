@@ -178,9 +178,13 @@ json compose_documents(json project, json request, const json& canonical, const 
         const std::string plate_uid = binding.value("build_plate_uid", std::string());
         if (!derived.is_null() && !plate_uid.empty()) {
             derived["build_plate_uid"] = plate_uid;
+            // The bound materials are written once per slot, so every per-variant array keeps each
+            // slot's first variant alike.
+            json bound = project;
+            keep_first_variant_per_slot(bound);
             // The target_binding road's own checks decide: a project it refuses keeps its own hardware.
             try {
-                return compose_target_binding(project, derived, canonical, target);
+                return compose_target_binding(std::move(bound), derived, canonical, target);
             } catch (const ProjectSettingsError&) {
             }
         }

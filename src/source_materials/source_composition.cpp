@@ -161,8 +161,13 @@ json compose_source_materials(const json& project, const json& request, const js
     if (!merging) {
         const json& palette = read_palette(request);
         const std::uint64_t n = palette.size();
+        const bool compact = resolve_compact_slot_mode(composed, request, slicer, n);
+        // These roads write one extruder variant per slot, so every per-variant array keeps each
+        // slot's first variant alike; otherwise the variant list and the material values disagree.
+        if (!preserve_settings && ((slicer == "OrcaSlicer" && compact) || slicer == "FlashStudio")) {
+            keep_first_variant_per_slot(composed);
+        }
         const json source_snapshot = composed;
-        const bool compact = resolve_compact_slot_mode(source_snapshot, request, slicer, n);
         std::vector<SourceMaterialMatch> matches;
         if (!preserve_settings) {
             matches.reserve(n);

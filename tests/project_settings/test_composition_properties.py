@@ -231,9 +231,13 @@ def with_colour_types(project):
 
 
 def with_two_variants(project):
-    """A two-nozzle-variant save: the variant list and material values hold two entries per slot."""
-    return {**project, "filament_extruder_variant": ["Direct Drive Standard", "Direct Drive High Flow"] * SOURCE_SLOTS,
-            "nozzle_temperature": [str(200 + k) for k in range(2 * SOURCE_SLOTS)]}
+    """A two-nozzle-variant save: the variant list and material values hold two entries per slot, and
+    the slot index, where the target keeps one, names each entry's slot."""
+    variants = {"filament_extruder_variant": ["Direct Drive Standard", "Direct Drive High Flow"] * SOURCE_SLOTS,
+                "nozzle_temperature": [str(200 + k) for k in range(2 * SOURCE_SLOTS)]}
+    if "filament_self_index" in project:
+        variants["filament_self_index"] = [str(1 + k // 2) for k in range(2 * SOURCE_SLOTS)]
+    return {**project, **variants}
 
 
 SHAPES = {"colour types": with_colour_types, "two variants": with_two_variants}
@@ -253,12 +257,8 @@ def slot_widths(target, source, composed, slots):
     return widths
 
 
-# OrcaSlicer and FlashStudio rewrite the variant list to one entry per slot on the source-hardware
-# roads while the material values keep both variants: those rows are left out until the two agree.
 WIDTH_ROWS = [(slicer_id, road, shape) for slicer_id in sorted(TARGET_FILES)
-              for road in ROADS if road.startswith(("explicit", "auto")) for shape in SHAPES
-              if not (shape == "two variants" and slicer_id in ("OrcaSlicer", "FlashStudio")
-                      and "bound" not in road)]
+              for road in ROADS if road.startswith(("explicit", "auto")) for shape in SHAPES]
 
 
 @pytest.mark.parametrize("slicer_id, road, shape", WIDTH_ROWS)
@@ -268,6 +268,30 @@ def test_per_slot_arrays_of_one_width_keep_one_width(slicer_id, road, shape):
     composed = compose(*ROADS[road][0](base, source))["project_settings"]
     widths = slot_widths(target, source, composed, len(composed["filament_settings_id"]))
     assert all(len(out) == 1 and all(w == int(w) for w in out) for out in widths.values()), widths
+
+
+STANDARD, HIGH_FLOW = "Direct Drive Standard", "Direct Drive High Flow"
+
+
+# A road that writes one extruder variant per slot keeps each slot's first variant in every per-variant
+# array; a road that keeps the source's slots and variants keeps them all.
+@pytest.mark.parametrize("slicer_id, road, variants, temperatures", [
+    ("OrcaSlicer", "explicit, compact", [STANDARD] * 2, ["200", "202"]),
+    ("OrcaSlicer", "explicit, preserving", [STANDARD, HIGH_FLOW] * 4, [str(200 + k) for k in range(8)]),
+    ("FlashStudio", "explicit, compact", [STANDARD] * 2, ["200", "202"]),
+    ("FlashStudio", "explicit, preserving", [STANDARD] * 4, ["200", "202", "204", "206"]),
+    ("OrcaSlicer", "auto", [STANDARD] * 2, None),
+    ("FlashStudio", "auto", [STANDARD] * 2, None),
+])
+def test_a_slot_reduced_to_one_variant_keeps_its_first_variant_values(slicer_id, road, variants, temperatures):
+    _, base, source = saved_project(slicer_id)
+    composed = compose(*ROADS[road][0](base, with_two_variants(source)))["project_settings"]
+    width = len(variants) // len(composed["filament_settings_id"])
+    assert composed["filament_extruder_variant"] == variants
+    assert composed["filament_self_index"] == [str(1 + k // width) for k in range(len(variants))]
+    assert len(composed["nozzle_temperature"]) == len(variants)
+    if temperatures is not None:
+        assert composed["nozzle_temperature"] == temperatures
 
 
 @pytest.mark.parametrize("slicer_id", sorted(TARGET_FILES))

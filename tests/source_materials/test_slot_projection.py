@@ -38,6 +38,14 @@ def palette(*entries):
     return [{"name": name, "material_type": kind, "colour": colours[i]} for i, (kind, name) in enumerate(entries)]
 
 
+def writes_one_variant(slicer, members):
+    """OrcaSlicer compacting and FlashStudio write one extruder variant per slot, unless the source's own
+    material settings are kept: every per-variant array then keeps each slot's first variant."""
+    if members.get("preserve_source_material_settings"):
+        return False
+    return slicer == "FlashStudio" or (slicer == "OrcaSlicer" and members.get("filament_slot_mode") == "compact")
+
+
 def variant_values(key, selection, variants):
     return [f"{key}#{slot}.{variant}" for slot in selection for variant in range(variants)]
 
@@ -66,7 +74,8 @@ def test_targets_without_variants_keep_each_slots_first_variant(slicer, members,
                 assert settings[key] == variant_values(key, selection, 1), key
         assert settings["filament_extruder_variant"] == ["Direct Drive Standard"] * count
     else:
-        assert settings["nozzle_temperature"] == variant_values("nozzle_temperature", selection, 2)
+        variants = 1 if writes_one_variant(slicer, members) else 2
+        assert settings["nozzle_temperature"] == variant_values("nozzle_temperature", selection, variants)
     numbers = [str(slot + 1) for slot in range(count) for _ in range(len(settings["filament_self_index"]) // count)]
     assert settings["filament_self_index"] == numbers
     assert len(settings["filament_self_index"]) == (count if one_value else len(numbers))
@@ -148,15 +157,15 @@ def test_null_source_slot_follows_the_match_in_every_structure(slicer):
 def selected_slot_layout(slicer, settings, selection):
     """Every per-slot structure holds the selected slots' entries, one slot count throughout."""
     count = len(selection)
-    variants = 2 if slicer in VARIANT_TARGETS else 1
+    one_variant = slicer not in VARIANT_TARGETS or writes_one_variant(slicer, {"filament_slot_mode": "compact"})
+    variants = 1 if one_variant else 2
     assert len(settings["inherits_group"]) == count + 2
     assert len(settings["different_settings_to_system"]) == count + 2
     for key in vp.SLOT_KEYS:
         if slicer != "FlashStudio" or key not in FLASH_FIELDS:
             assert settings[key] == [f"{key}#{slot}" for slot in selection], key
-    reduced = variants == 1 or slicer == "OrcaSlicer"  # OrcaSlicer keeps one value per extruder of a palette
     assert settings["retraction_distances_when_ec"] == variant_values("retraction_distances_when_ec", selection,
-                                                                      1 if reduced else variants)
+                                                                      variants)
     assert settings["nozzle_temperature"] == variant_values("nozzle_temperature", selection, variants)
     assert len(settings["filament_self_index"]) in (count, count * variants)
     assert len(settings["flush_volumes_vector"]) == 2 * count
