@@ -65,12 +65,7 @@ void grow_flush_matrix(json& project, const json& source, const SlotPlan& plan) 
     const std::uint64_t blocks = matrix->size() / e / e;
     build_flush_matrix(project, n, blocks);
     const auto built = project.find("flush_volumes_matrix");
-    if (built == project.end()) return;
-    for (std::uint64_t b = 0; b < blocks; ++b) {
-        for (std::uint64_t i = 0; i < e; ++i) {
-            for (std::uint64_t j = 0; j < e; ++j) built->at(b * n * n + i * n + j) = matrix->at(b * e * e + i * e + j);
-        }
-    }
+    if (built != project.end()) overlay_square_matrix(*built, *matrix, e, n);
 }
 
 // The matrix key keeps the first output slots' rows and columns of every block.

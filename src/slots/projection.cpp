@@ -142,6 +142,16 @@ json project_square_matrix(const json& matrix, std::uint64_t n, const std::vecto
     return result;
 }
 
+void overlay_square_matrix(json& grown, const json& matrix, std::uint64_t e, std::uint64_t n) {
+    if (e == 0 || e > n) return;
+    const std::uint64_t blocks = matrix.is_array() ? matrix.size() / e / e : 0;
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        for (std::uint64_t i = 0; i < e; ++i) {
+            for (std::uint64_t j = 0; j < e; ++j) grown.at(b * n * n + i * n + j) = matrix.at(b * e * e + i * e + j);
+        }
+    }
+}
+
 json select_inherits_group(const json& group, const std::vector<std::optional<std::uint64_t>>& slots) {
     json::array_t selected;
     selected.reserve(slots.size() + 2);

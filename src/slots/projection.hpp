@@ -39,6 +39,10 @@ json truncate_square_matrix(const json& matrix, std::uint64_t n, std::uint64_t k
 // Refuses n of 0 and an index not below n.
 json project_square_matrix(const json& matrix, std::uint64_t n, const std::vector<std::uint64_t>& indexes);
 
+// Copies every whole e x e block of `matrix` into the first e rows and columns of the matching n x n
+// block of `grown` (n not below e): the source's cells between the slots it had; the others stay.
+void overlay_square_matrix(json& grown, const json& matrix, std::uint64_t e, std::uint64_t n);
+
 // inherits_group for the output slots: the source's head and tail parents around each output
 // slot's parent, the empty text for an output slot without a source slot.
 json select_inherits_group(const json& group, const std::vector<std::optional<std::uint64_t>>& slots);
