@@ -6,7 +6,7 @@ from native_profiles import (
 )
 from filament_facts import FILAMENT_VALUES
 from presets import TARGET_PRESETS
-from process_facts import PROCESS_VALUES
+from process_facts import process_values
 from profile_tree import ProfileTree, resolve
 
 NOZZLE_UIDS = {"0.4": "nozzle:0.4mm", "0.6": "nozzle:0.6mm"}
@@ -61,7 +61,7 @@ class TargetBuilder:
         settings = process_settings(self.target, nozzle, spec["layer"], spec["quality"])
         # The vendor's own values, stored in the shape the root process gives each key.
         root = process_root(self.target, "")
-        for key, value in PROCESS_VALUES.get((self.target["slicer_id"], name), {}).items():
+        for key, value in process_values(self.target["slicer_id"], name).items():
             settings[key] = [value] if isinstance(root.get(key, settings.get(key)), list) else value
         full = {"type": "process", "name": name, "inherits": spec["parent"], "from": "system",
                 "instantiation": "true", **settings, "compatible_printers": self.process_printers[name]}
