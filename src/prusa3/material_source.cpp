@@ -25,8 +25,12 @@ bool holds_named_presets(const json& materials, const json& request) {
 }
 
 bool holds_palette(const json& materials, const json& filament, const json& request, const json& target) {
-    const json palette = request.value("source_materials", json::array());
-    const json slot_map = request.value("filament_source_slots", json::array());
+    // Read in place: this runs once per candidate configuration of the machine.
+    static const json none = json::array();
+    const auto palette_member = request.find("source_materials");
+    const auto slot_map_member = request.find("filament_source_slots");
+    const json& palette = palette_member == request.end() ? none : *palette_member;
+    const json& slot_map = slot_map_member == request.end() ? none : *slot_map_member;
     if (!palette.is_array() || !slot_map.is_array()) return false;
     const auto types = filament.find("filament_type");
     for (std::size_t i = 0; i < palette.size(); ++i) {
