@@ -14,6 +14,6 @@ json compose_project_settings_parsed(json project, json request, const json& can
 
 // The preserve_source road: the project's own hardware stays. Returns the result object, its
 // project not yet written.
-json compose_preserve_source_hardware(json project, const json& request, const json& target);
+json compose_preserve_source_hardware(json project, json request, const json& target);
 
 }  // namespace zorvik
