@@ -1,5 +1,6 @@
 #include "project_settings/result.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -107,6 +108,37 @@ json build_composition_result(json project, const json& dialect, const json& bin
 void write_project_settings_text(json& result) {
     const auto project = result.find("project_settings_json");
     if (project != result.end() && !project->is_string()) *project = dump_compact(*project);
+}
+
+std::string dump_composition_result(json& result) {
+    const auto project = result.find("project_settings_json");
+    if (!result.is_object() || project == result.end() || project->is_string()) return dump_compact(result);
+    std::string project_text = dump_compact(*project);
+    *project = json();
+    // The members as the library writes an object, in key order; the project text goes in quoted.
+    std::string text = "{";
+    for (const auto& [key, value] : result.items()) {
+        if (text.size() > 1) text += ',';
+        text += dump_compact(json(key));
+        text += ':';
+        if (key != "project_settings_json") {
+            text += dump_compact(value);
+            continue;
+        }
+        // A written document holds no control characters: only quotes and backslashes are escaped.
+        const auto escaped = [](char c) { return c == '"' || c == '\\'; };
+        const auto count = static_cast<std::size_t>(std::count_if(project_text.begin(), project_text.end(), escaped));
+        std::size_t at = text.size();
+        text.resize(at + project_text.size() + count + 2);
+        text[at++] = '"';
+        for (const char c : project_text) {
+            if (escaped(c)) text[at++] = '\\';
+            text[at++] = c;
+        }
+        text[at] = '"';
+    }
+    text += '}';
+    return text;
 }
 
 }  // namespace zorvik

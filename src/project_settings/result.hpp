@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/json_parse.hpp"
@@ -21,5 +22,9 @@ json build_composition_result(json project, const json& dialect, const json& bin
 // Writes a result's project document as the compact `project_settings_json` text the caller
 // receives; a result that holds the text already stays as it is.
 void write_project_settings_text(json& result);
+
+// The result as the compact text the text roads return, exactly as write_project_settings_text and
+// dump_compact give it, its project document written only once. The result's project is consumed.
+std::string dump_composition_result(json& result);
 
 }  // namespace zorvik

@@ -41,6 +41,18 @@ TEST(CompositionResult, MetadataDefaultsFollowTheDialect) {
     }
 }
 
+TEST(CompositionResult, TextIsTheProjectWrittenIntoTheResult) {
+    // Quotes, backslashes, escaped controls, non-ASCII text and keys that sort around the project's.
+    const json project = json::parse(R"({"a\"b": "c\\d\n\u0001", "e": ["é", 1.5, -0, null, {"f": "\"\\"}]})");
+    for (const json& result : {json{{"project_settings_json", project}, {"a", "\""}, {"z", {1, "x"}}, {"\\", {}}},
+                               json{{"project_settings_json", "{}"}, {"b", 1}}, json{{"a", 1}}, json::array()}) {
+        json expected = result;
+        if (expected.is_object()) write_project_settings_text(expected);
+        json written = result;
+        EXPECT_EQ(dump_composition_result(written), dump_compact(expected)) << result.dump();
+    }
+}
+
 TEST(CompositionResult, RefusesIncompleteBindingAndDialect) {
     const auto message = [](const char* binding, const char* dialect) {
         return test::failure_message([&] {
