@@ -6,10 +6,10 @@
 #include "common/input_readers.hpp"
 #include "common/source_project_checks.hpp"
 #include "project_settings/snapshot_format.hpp"
+#include "slots/flush_matrix.hpp"
 #include "slots/projection.hpp"
 #include "slots/slot_arrays.hpp"
 #include "slots/variant_reduction.hpp"
-#include "source_materials/flush_volumes.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,6 +1,7 @@
 #include "slots/projection.hpp"
 
 #include "common/input_readers.hpp"
+#include "slots/slot_movers.hpp"
 #include "slots/variant_reduction.hpp"
 
 namespace zorvik {
@@ -17,68 +18,14 @@ using Slots = std::vector<std::uint64_t>;
                                        std::to_string(n) + " slots");
 }
 
-// Head entries, one entry per output slot, tail entries.
-void move_difference_entries(json& list, const json& source_list, const SlotProjectionPlan& plan,
-                             const SlotStructureRules& rules) {
-    const std::uint64_t offset = rules.slot_offset;
-    if (!plan.compact) {
-        for (std::uint64_t i = 0; i < plan.source_slots.size(); ++i) {
-            list.at(offset + i) = source_list.at(offset + plan.source_slots[i]);
-        }
-        return;
-    }
-    json moved = json::array();
-    for (std::uint64_t i = 0; i < offset; ++i) moved.push_back(source_list.at(i));
-    for (const std::uint64_t slot : plan.source_slots) moved.push_back(source_list.at(offset + slot));
-    const std::uint64_t tail = offset + plan.source_slot_count;
-    for (std::uint64_t i = 0; i < rules.trailing_count; ++i) moved.push_back(source_list.at(tail + i));
-    list = std::move(moved);
-}
-
-// The source slot of every output row and column: the plan's, and in a preserving plan the
-// untouched slots after them, so flush volumes follow the materials that moved.
-Slots matrix_slots(const SlotProjectionPlan& plan) {
+// The source slot of every output slot: the plan's, and in a preserving plan the untouched slots
+// after them, so flush volumes follow the materials that moved.
+Slots output_slots(const SlotProjectionPlan& plan) {
     Slots slots = plan.source_slots;
     if (!plan.compact) {
         for (std::uint64_t slot = slots.size(); slot < plan.source_slot_count; ++slot) slots.push_back(slot);
     }
     return slots;
-}
-
-// Cells between two different rows that take one source slot get the given value.
-void fill_repeated_pairs(json& matrix, const Slots& slots, const json& cell) {
-    const std::uint64_t s = slots.size();
-    if (cell.is_null() || s == 0) return;
-    for (std::uint64_t block = 0; block + s * s <= matrix.size(); block += s * s) {
-        for (std::uint64_t row = 0; row < s; ++row) {
-            for (std::uint64_t column = 0; column < s; ++column) {
-                if (row != column && slots[row] == slots[column]) matrix[block + row * s + column] = cell;
-            }
-        }
-    }
-}
-
-void move_inherits_group(json& group, const json& source_group, const SlotProjectionPlan& plan) {
-    if (!plan.compact) {
-        for (std::uint64_t i = 0; i < plan.source_slots.size(); ++i) {
-            group.at(i + 1) = source_group.at(plan.source_slots[i] + 1);
-        }
-        return;
-    }
-    group = select_inherits_group(source_group, {plan.source_slots.begin(), plan.source_slots.end()});
-}
-
-void move_slot_groups(json& array, const json& source_array, const SlotProjectionPlan& plan,
-                      std::uint64_t group_size) {
-    if (plan.compact) {
-        array = select_slot_groups(source_array, plan.source_slots, group_size, group_size);
-        return;
-    }
-    for (std::uint64_t i = 0; i < plan.source_slots.size(); ++i) {
-        for (std::uint64_t j = 0; j < group_size; ++j) {
-            array[group_size * i + j] = source_array[group_size * plan.source_slots[i] + j];
-        }
-    }
 }
 
 // Each source slot's entries [start, end) in an array saved once per extruder variant, when the
@@ -92,20 +39,6 @@ VariantGroups uneven_variant_groups(const json& source, std::uint64_t e) {
     const auto self_index = source.find("filament_self_index");
     if (e == 0 || self_index == source.end() || !self_index->is_array() || self_index->size() % e == 0) return {};
     return {first_variant_positions(*self_index, e), self_index->size()};
-}
-
-// The groups of the output rows in order; a slot-index array numbers each row's group.
-void move_variant_groups(json& array, const json& source_array, const VariantGroups& groups, const Slots& rows,
-                         bool slot_index) {
-    json moved = json::array();
-    for (std::uint64_t row = 0; row < rows.size(); ++row) {
-        const std::size_t start = groups.starts[rows[row]];
-        const std::size_t end = rows[row] + 1 < groups.starts.size() ? groups.starts[rows[row] + 1] : groups.total;
-        for (std::size_t position = start; position < end; ++position) {
-            moved.push_back(slot_index ? json(std::to_string(row + 1)) : source_array.at(position));
-        }
-    }
-    array = std::move(moved);
 }
 
 bool has_shape(const SlotKeyShapes& keys, const std::string& key, SlotKeyShape shape) {
@@ -153,18 +86,16 @@ void overlay_square_matrix(json& grown, const json& matrix, std::uint64_t e, std
 }
 
 json select_inherits_group(const json& group, const std::vector<std::optional<std::uint64_t>>& slots) {
-    json::array_t selected;
-    selected.reserve(slots.size() + 2);
-    selected.push_back(group.at(0));
-    for (const std::optional<std::uint64_t>& slot : slots) selected.push_back(slot ? group.at(*slot + 1) : json(""));
-    selected.push_back(group.at(group.size() - 1));
-    return selected;
+    const std::uint64_t parents = group.size() < 2 ? 0 : group.size() - 2;
+    return gather_inherits_group(one_source_plan(parents, slots), {&group}, group);
 }
 
 void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan& plan,
                      const SlotStructureRules& rules) {
     const std::uint64_t e = plan.source_slot_count;
     const std::uint64_t n = plan.source_slots.size();
+    const Slots outputs = output_slots(plan);
+    const SlotSupplyPlan supply = one_source_plan(e, {outputs.begin(), outputs.end()});
     const VariantGroups variants = uneven_variant_groups(source, e);
     for (auto member = project.begin(); member != project.end(); ++member) {
         json& value = member.value();
@@ -174,32 +105,47 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
         if (key == rules.difference_list_key) {
             if (length == 1) continue;
             if (length == rules.slot_offset + e + rules.trailing_count) {
-                move_difference_entries(value, source.at(key), plan, rules);
+                const json& list = source.at(key);
+                DifferenceEntryRead read;
+                read.offset = rules.slot_offset;
+                read.trailing = rules.trailing_count;
+                read.source_list = [&](std::size_t) -> const json& { return list; };
+                value = gather_difference_entries(supply, read);
             } else if (rules.scoped) {
                 throw_project_settings_error("source project " + key +
                                              " count does not match its declared filament-slot protocol");
             }
         } else if (key == "inherits_group") {
-            if (length == e + 2) move_inherits_group(value, source.at(key), plan);
+            if (length == e + 2) {
+                const json& group = source.at(key);
+                value = gather_inherits_group(supply, {&group}, group);
+            }
         } else if (key == "flush_volumes_matrix" || has_shape(rules.declared_keys, key, SlotKeyShape::matrix)) {
             // With added slots the matrix is rebuilt below; projecting it first would only
             // multiply its blocks.
             if (e >= n && e > 0 && length % (e * e) == 0) {
-                const Slots slots = matrix_slots(plan);
-                value = project_square_matrix(source.at(key), e, slots);
-                fill_repeated_pairs(value, slots, rules.repeated_pair_cell);
+                const json& matrix = source.at(key);
+                SquareMatrixRead read;
+                read.source_blocks = [&](std::size_t) { return MatrixBlocks{&matrix, e, matrix.size() / (e * e)}; };
+                read.repeated_pair_cell = rules.repeated_pair_cell;
+                value = gather_square_matrix(supply, read);
             }
         } else if (key == "flush_volumes_vector" || is_slot_array_key(key) || rules.declared_keys.contains(key)) {
-            const bool slot_index =
-                key == "filament_self_index" || has_shape(rules.declared_keys, key, SlotKeyShape::slot_index);
+            SlotGroups groups;
             if (!variants.starts.empty() && length == variants.total) {
-                move_variant_groups(value, source.at(key), variants, matrix_slots(plan), slot_index);
+                groups.starts = variants.starts;
+            } else if (e == 0 || length % e != 0) {
                 continue;
+            } else {
+                groups.width = length / e;
             }
-            if (e == 0 || length % e != 0) continue;
-            move_slot_groups(value, source.at(key), plan, length / e);
+            groups.values = &source.at(key);
+            SlotGroupRead read;
+            read.source_groups = [&](std::size_t, std::uint64_t) { return groups; };
             // A slot's position number names its own slot, whatever the target's rules declare.
-            if (slot_index) number_slot_groups(value, plan.compact ? n : e);
+            read.number_slots =
+                key == "filament_self_index" || has_shape(rules.declared_keys, key, SlotKeyShape::slot_index);
+            value = gather_slot_groups(supply, read);
         }
     }
     // Slots the source never had get no copied purge volumes: the flush defaults rebuild them.

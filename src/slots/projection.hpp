@@ -53,6 +53,7 @@ json select_inherits_group(const json& group, const std::vector<std::optional<st
 // row and column, inherits_group between its head and tail, the difference list's slot entries
 // between its head and tail entries, and slot-index keys, which number the output slots. Output
 // slots the source never had lose the flush vector and matrix, which the flush defaults rebuild.
+// The one-source case of the slot movers: each output slot has exactly one supplier.
 void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan& plan,
                      const SlotStructureRules& rules);
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/number_text.hpp"
 #include "common/value_text.hpp"
-#include "source_import/number_text.hpp"
 #include "source_import/value_readers.hpp"
 
 namespace zorvik {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "source_import/number_text.hpp"
+#include "common/number_text.hpp"
 
 namespace zorvik {
 

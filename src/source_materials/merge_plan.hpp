@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "slots/slot_movers.hpp"
 
 namespace zorvik {
 
@@ -39,9 +40,9 @@ struct MergePlan {
     std::vector<MergeSource> sources;
     std::map<std::uint64_t, MergedSlot> slots;
     std::vector<std::uint64_t> slot_ids;  // output slot index -> output slot id
-    // Per output slot index, the sources that map it (position in `sources`, source slot index),
-    // in source order: every merged value is read from these without scanning every source.
-    std::vector<std::vector<std::pair<std::size_t, std::uint64_t>>> suppliers;
+    // Which source slots supply each output slot index (sources by position in `sources`): every
+    // merged value is read through it without scanning every source.
+    SlotSupplyPlan supply;
 };
 
 struct MergeResult {
@@ -55,8 +56,8 @@ struct MergeResult {
 // request of thousands of sources costs no more than reading it.
 void check_merged_slot_count(const json& merge_sources);
 
-// The base project and each source's project move into the plan.
-MergePlan build_merge_plan(json base, json request, const json& merge_dialect, const json& machine, const json& plate);
+// The base project and each source's project (taken out of request.merge_sources) move into the plan.
+MergePlan build_merge_plan(json base, json& request, const json& merge_dialect, const json& machine, const json& plate);
 
 // The package dialect whose array rules are derived from the base project's own per-slot arrays.
 json synthesize_merge_array_rules(const json& package_dialect, const json& project);

@@ -6,6 +6,7 @@
 #include "common/input_readers.hpp"
 #include "common/source_project_checks.hpp"
 #include "slots/difference_list.hpp"
+#include "slots/slot_movers.hpp"
 #include "slots/variant_reduction.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_slots.hpp"
@@ -33,11 +34,14 @@ bool any_source_holds(const MergePlan& plan, const std::string& key) {
 
 json merge_difference_lists(const MergePlan& plan, const std::string& key, std::uint64_t offset,
                             std::uint64_t trailing, const SlotRegistrations& registrations) {
-    const std::uint64_t slots = plan.slot_ids.size();
-    std::vector<std::optional<KeySet>> slot_keys(slots);
     std::vector<std::string> head;
     std::vector<std::string> tail;
-    for (std::size_t position = 0; position < plan.sources.size(); ++position) {
+    DifferenceEntryRead read;
+    read.offset = offset;
+    read.trailing = trailing;
+    read.as_key_sets = true;
+    read.added = &registrations;
+    read.source_list = [&](std::size_t position) -> const json& {
         const MergeSource& source = plan.sources[position];
         const auto held = source.project.find(key);
         if (held == source.project.end()) {
@@ -57,26 +61,13 @@ json merge_difference_lists(const MergePlan& plan, const std::string& key, std::
         } else if (own_head != head || own_tail != tail) {
             throw_project_settings_error_owned("merged sources have different process or machine-tail difference entries");
         }
-        for (const SourceSlotMapping& mapping : source.mappings) {
-            const auto parsed = split_key_list(entries.at(offset + mapping.source_slot_index));
-            KeySet keys(parsed.begin(), parsed.end());
-            std::optional<KeySet>& slot = slot_keys.at(mapping.output_slot_index);
-            if (slot && *slot != keys) {
-                throw_project_settings_error_owned("merged source conflict for " + key + " at global slot " +
-                                                   std::to_string(mapping.output_slot_id));
-            }
-            slot = std::move(keys);
-        }
-    }
-    json merged = json::array();
-    for (const std::string& entry : head) merged.push_back(entry);
-    for (std::uint64_t slot = 0; slot < slots; ++slot) {
-        KeySet keys = slot_keys[slot].value_or(KeySet{});
-        keys.insert(registrations[slot].begin(), registrations[slot].end());
-        merged.push_back(join_key_set(keys));
-    }
-    for (const std::string& entry : tail) merged.push_back(entry);
-    return merged;
+        return *held;
+    };
+    read.conflict = [&](std::uint64_t output) {
+        throw_project_settings_error_owned("merged source conflict for " + key + " at global slot " +
+                                           std::to_string(plan.slot_ids.at(output)));
+    };
+    return gather_difference_entries(plan.supply, read);
 }
 
 // inherits_group holds one parent preset per slot between the process and machine parents; no
@@ -87,20 +78,12 @@ bool holds_inherits_group(const MergeSource& source) {
 }
 
 json merge_inherits_group(const MergePlan& plan) {
-    const json& base = plan.sources.front().project.at("inherits_group");
-    json group = json::array({base.front()});
-    for (const auto& suppliers : plan.suppliers) {
-        json parent = "";
-        for (const auto& [position, k] : suppliers) {
-            const MergeSource& source = plan.sources[position];
-            if (!holds_inherits_group(source)) continue;
-            parent = source.project.at("inherits_group").at(k + 1);
-            break;
-        }
-        group.push_back(std::move(parent));
+    std::vector<const json*> groups;
+    groups.reserve(plan.sources.size());
+    for (const MergeSource& source : plan.sources) {
+        groups.push_back(holds_inherits_group(source) ? &source.project.at("inherits_group") : nullptr);
     }
-    group.push_back(base.back());
-    return group;
+    return gather_inherits_group(plan.supply, groups, plan.sources.front().project.at("inherits_group"));
 }
 
 }  // namespace
@@ -109,7 +92,7 @@ bool sources_supply_flush_matrix(const MergePlan& plan) {
     for (std::size_t row = 0; row < plan.slot_ids.size(); ++row) {
         for (const std::uint64_t column : plan.slot_ids) {
             bool supplied = false;
-            for (const auto& [position, index] : plan.suppliers[row]) {
+            for (const auto& [position, index] : plan.supply.suppliers[row]) {
                 const MergeSource& source = plan.sources[position];
                 if (source.project.contains("flush_volumes_matrix") && source.slot_indexes.contains(column)) {
                     supplied = true;
@@ -130,11 +113,12 @@ bool all_sources_singleton(const std::vector<MergeSource>& sources, const std::s
     return true;
 }
 
-json build_native_transition_defaults(const json& request, const json& machine, const json& merge_dialect,
+json build_native_transition_defaults(json& request, const json& machine, const json& merge_dialect,
                                       const MergePlan& plan) {
     json defaults;
     if (request.contains("merge_default_project")) {
-        defaults = require_object_field(request, "merge_default_project", "request");
+        require_object_field(request, "merge_default_project", "request");
+        defaults = std::move(request.at("merge_default_project"));
         check_source_machine(defaults, machine);
     }
     if (!merge_dialect.contains("flush_volume_defaults")) return defaults;
@@ -212,49 +196,29 @@ MergeResult build_merged_project(const MergePlan& plan, const json& merge_dialec
     return result;
 }
 
-MergeResult merge_source_projects(json project, const json& request, const json& package_dialect,
-                                  const json& machine, const json& plate) {
+MergeResult merge_source_projects(json project, json& request, const json& package_dialect, const json& machine,
+                                  const json& plate) {
     const json& filament_snapshot = require_member(package_dialect, "filament_snapshot", "package dialect");
     if (const auto sources = request.find("merge_sources"); sources != request.end()) check_merged_slot_count(*sources);
     // A target that reads one value per slot merges each source's first variants.
     const bool one_variant = !reads_slot_variants(filament_snapshot);
-    project = compact_slot_arrays(project, filament_snapshot);
+    project = compact_slot_arrays(std::move(project), filament_snapshot);
     if (one_variant) keep_first_variant_per_slot(project);
-    // The request with each source project compacted; the projects are copied once, compacted.
-    json request_copy = json::object();
-    for (const auto& [key, value] : request.items()) {
-        if (key != "merge_sources") request_copy[key] = value;
-    }
-    const json& sources = request.at("merge_sources");
-    json& entries = request_copy["merge_sources"];
+    // Each source's project is compacted where it stands; the plan then takes it out of the request.
     // Only an array has entries; any other form is refused by the plan's first check.
-    if (!sources.is_array()) {
-        entries = sources;
-    } else {
-        entries = json::array();
-        for (const json& source : sources) {
-            if (!source.is_object() || !source.contains("project_settings")) {
-                entries.push_back(source);
-                continue;
-            }
-            json entry = json::object();
-            for (const auto& [key, value] : source.items()) {
-                if (key != "project_settings") {
-                    entry[key] = value;
-                    continue;
-                }
-                json settings = compact_slot_arrays(value, filament_snapshot);
-                if (one_variant) keep_first_variant_per_slot(settings);
-                entry[key] = std::move(settings);
-            }
-            entries.push_back(std::move(entry));
+    if (json& sources = request.at("merge_sources"); sources.is_array()) {
+        for (json& source : sources) {
+            const auto settings = source.find("project_settings");
+            if (settings == source.end()) continue;
+            *settings = compact_slot_arrays(std::move(*settings), filament_snapshot);
+            if (one_variant) keep_first_variant_per_slot(*settings);
         }
     }
     const std::uint64_t slots = project.at("filament_settings_id").size();
     json with_flush_defaults = project;
     apply_flush_volume_defaults(with_flush_defaults, package_dialect, slots);
     const json merge_dialect = synthesize_merge_array_rules(package_dialect, with_flush_defaults);
-    const MergePlan plan = build_merge_plan(std::move(project), std::move(request_copy), merge_dialect, machine, plate);
+    const MergePlan plan = build_merge_plan(std::move(project), request, merge_dialect, machine, plate);
     const json defaults = build_native_transition_defaults(request, machine, merge_dialect, plan);
     MergeResult result = build_merged_project(plan, merge_dialect, defaults);
     result.source_slot_mappings = build_source_slot_mappings(plan);

@@ -8,6 +8,7 @@
 #include "common/input_readers.hpp"
 #include "common/process_overrides.hpp"
 #include "slots/difference_list.hpp"
+#include "slots/flush_matrix.hpp"
 #include "slots/slot_arrays.hpp"
 #include "slots/slot_limits.hpp"
 #include "slots/variant_reduction.hpp"

@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/leading_number.hpp"
 #include "failure_message.hpp"
+#include "slots/flush_matrix.hpp"
 #include "source_materials/flush_volumes.hpp"
-#include "source_materials/number_text.hpp"
 
 namespace zorvik {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "failure_message.hpp"
 #include "slots/difference_list.hpp"
+#include "slots/flush_matrix.hpp"
 #include "slots/variant_reduction.hpp"
-#include "source_materials/flush_volumes.hpp"
 
 namespace zorvik {
 namespace {

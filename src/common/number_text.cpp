@@ -1,4 +1,4 @@
-#include "source_import/number_text.hpp"
+#include "common/number_text.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "source_materials/number_text.hpp"
+#include "common/leading_number.hpp"
 
 #include <stdexcept>
 
-#include "source_import/number_text.hpp"
+#include "common/number_text.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,0 +1,82 @@
+#include "slots/flush_matrix.hpp"
+
+#include <bit>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/input_readers.hpp"
+#include "common/leading_number.hpp"
+#include "common/value_text.hpp"
+#include "slots/slot_limits.hpp"
+
+namespace zorvik {
+namespace {
+
+std::vector<double> read_flush_vector(const json& vector) {
+    std::vector<double> volumes;
+    volumes.reserve(vector.size());
+    for (const json& element : vector) volumes.push_back(read_leading_number(json_value_text(element)));
+    return volumes;
+}
+
+}  // namespace
+
+void check_flush_counts(std::uint64_t slot_count, std::uint64_t nozzle_count) {
+    check_slot_count(slot_count, "flush volumes", "filament slots");
+    check_slot_count(nozzle_count, "project.nozzle_diameter", "nozzles");
+}
+
+void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t nozzle_count) {
+    const auto vector = project.find("flush_volumes_vector");
+    if (slot_count == 0 || vector == project.end() || !vector->is_array() || vector->size() != 2 * slot_count) return;
+    check_flush_counts(slot_count, nozzle_count);
+    const std::vector<double> volumes = read_flush_vector(*vector);
+
+    json::array_t block;
+    block.reserve(slot_count * slot_count);
+    // A palette holds few distinct sums: each is written once (keyed by its bits, so -0 stays apart).
+    std::unordered_map<std::uint64_t, std::string> written;
+    for (std::uint64_t from = 0; from < slot_count; ++from) {
+        for (std::uint64_t to = 0; to < slot_count; ++to) {
+            if (from == to) {
+                block.emplace_back("0");
+                continue;
+            }
+            const double volume = volumes[2 * from] + volumes[2 * to + 1];
+            // A sum beyond the double range would be written as null, which no slicer reads.
+            if (!std::isfinite(volume)) {
+                throw_project_settings_error("project.flush_volumes_vector must hold finite load/unload volumes");
+            }
+            auto [text, added] = written.try_emplace(std::bit_cast<std::uint64_t>(volume));
+            if (added) text->second = json(volume).dump();
+            block.emplace_back(text->second);
+        }
+    }
+    json::array_t entries;
+    entries.reserve(nozzle_count * block.size());
+    for (std::uint64_t nozzle = 0; nozzle + 1 < nozzle_count; ++nozzle) {
+        entries.insert(entries.end(), block.begin(), block.end());
+    }
+    if (nozzle_count > 0) {
+        entries.insert(entries.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    }
+    project["flush_volumes_matrix"] = std::move(entries);
+}
+
+json default_flush_cell(const json& package_dialect) {
+    const auto defaults = package_dialect.find("flush_volume_defaults");
+    if (defaults == package_dialect.end() || !defaults->is_object()) return json();
+    const auto volumes = defaults->find("load_unload_volumes");
+    if (volumes == defaults->end() || !volumes->is_array() || volumes->size() < 2) return json();
+    const std::vector<double> read = read_flush_vector(*volumes);
+    const double volume = read[0] + read[1];
+    if (!std::isfinite(volume)) {
+        throw_project_settings_error("project.flush_volumes_vector must hold finite load/unload volumes");
+    }
+    return json(volume).dump();
+}
+
+}  // namespace zorvik
