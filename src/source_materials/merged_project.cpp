@@ -1,6 +1,8 @@
 #include "source_materials/merged_project.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <optional>
 
 #include "common/input_readers.hpp"
@@ -86,6 +88,50 @@ json merge_inherits_group(const MergePlan& plan) {
     return gather_inherits_group(plan.supply, groups, plan.sources.front().project.at("inherits_group"));
 }
 
+// The keys of the array rules, each as often as the rules name it; a malformed rule is refused
+// where it is merged.
+std::map<std::string, std::size_t, std::less<>> rule_key_uses(const json& filament_snapshot) {
+    std::map<std::string, std::size_t, std::less<>> uses;
+    const auto rules = filament_snapshot.find("array_rules");
+    if (rules == filament_snapshot.end() || !rules->is_array()) return uses;
+    for (const json& rule : *rules) {
+        const auto named = rule.is_object() ? rule.find("keys") : rule.end();
+        if (!rule.is_object() || named == rule.end() || !named->is_array()) continue;
+        for (const json& key : *named) {
+            if (key.is_string()) ++uses[key.get<std::string>()];
+        }
+    }
+    return uses;
+}
+
+// What the merge reads of a source project besides the per-slot keys of its rules, after their
+// own merge too: the colours that mark multi-colour values, the preset parents, the difference
+// entries and the flush matrix whose cover decides the defaults.
+KeySet keys_read_besides_rules(const json& filament_snapshot) {
+    KeySet keys{"filament_colour", "inherits_group", "flush_volumes_matrix"};
+    const auto list_key = filament_snapshot.find("difference_list_key");
+    if (list_key != filament_snapshot.end() && list_key->is_string()) keys.insert(list_key->get<std::string>());
+    return keys;
+}
+
+// The sources after the first (whose copy becomes the merged project) keep only what the merge
+// reads, once the plan has checked them: a source's other settings are never read again.
+void drop_unread_source_settings(MergePlan& plan, const json& filament_snapshot) {
+    KeySet read = keys_read_besides_rules(filament_snapshot);
+    for (const auto& [key, count] : rule_key_uses(filament_snapshot)) read.insert(key);
+    for (std::size_t position = 1; position < plan.sources.size(); ++position) {
+        json& project = plan.sources[position].project;
+        if (!project.is_object()) continue;
+        // Both are in key order: one walk through each.
+        json::object_t& members = project.get_ref<json::object_t&>();
+        auto wanted = read.begin();
+        for (auto member = members.begin(); member != members.end();) {
+            while (wanted != read.end() && *wanted < member->first) ++wanted;
+            member = wanted != read.end() && *wanted == member->first ? std::next(member) : members.erase(member);
+        }
+    }
+}
+
 }  // namespace
 
 bool sources_supply_flush_matrix(const MergePlan& plan) {
@@ -141,13 +187,25 @@ json build_native_transition_defaults(json& request, const json& machine, const 
     return defaults;
 }
 
-MergeResult build_merged_project(const MergePlan& plan, const json& merge_dialect, const json& defaults) {
+MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, const json& defaults) {
     MergeResult result;
     result.project = plan.sources.front().project;
     const std::uint64_t slots = plan.slot_ids.size();
     SlotRegistrations registrations(slots);
     const json& filament_snapshot = require_member(merge_dialect, "filament_snapshot", "package dialect");
-    for (const json& rule : require_nonempty_array(filament_snapshot, "array_rules", "filament snapshot")) {
+    const json& rules = require_nonempty_array(filament_snapshot, "array_rules", "filament snapshot");
+    // Each source's values of a key are freed once the key is merged, so the merged project grows
+    // into the room the sources leave; the keys read again further on stay.
+    auto uses = rule_key_uses(filament_snapshot);
+    for (const std::string& key : keys_read_besides_rules(filament_snapshot)) uses.erase(key);
+    const auto release = [&](const std::string& key) {
+        const auto counted = uses.find(key);
+        if (counted == uses.end() || --counted->second > 0) return;
+        for (MergeSource& source : plan.sources) {
+            if (source.project.is_object()) source.project.erase(key);
+        }
+    };
+    for (const json& rule : rules) {
         const std::string selection = require_text(rule, "selection", "filament array rule");
         const std::uint64_t group_size = rule_group_size(rule);
         for (const std::string& key : get_string_array_field(rule, "keys", "filament array rule")) {
@@ -168,6 +226,7 @@ MergeResult build_merged_project(const MergePlan& plan, const json& merge_dialec
                 const json& d = key == "flush_volumes_vector" ? defaults : no_defaults;
                 result.project[key] = merge_slot_field(plan, key, rule, group_size, registrations, d);
             }
+            release(key);
         }
     }
     if (holds_inherits_group(plan.sources.front())) result.project["inherits_group"] = merge_inherits_group(plan);
@@ -216,10 +275,14 @@ MergeResult merge_source_projects(json project, json& request, const json& packa
     json with_flush_defaults = project;
     apply_flush_volume_defaults(with_flush_defaults, package_dialect, slots);
     const json merge_dialect = synthesize_merge_array_rules(package_dialect, with_flush_defaults);
-    const MergePlan plan = build_merge_plan(std::move(project), request, merge_dialect, machine, plate);
+    MergePlan plan = build_merge_plan(std::move(project), request, merge_dialect, machine, plate);
+    drop_unread_source_settings(plan, merge_dialect.at("filament_snapshot"));
     const json defaults = build_native_transition_defaults(request, machine, merge_dialect, plan);
     MergeResult result = build_merged_project(plan, merge_dialect, defaults);
     result.source_slot_mappings = build_source_slot_mappings(plan);
+    // The sources go before the defaults: the library frees a large array (the defaults' matrix)
+    // through a scratch array as long, which would otherwise add to every source still held.
+    plan.sources.clear();
     return result;
 }
 

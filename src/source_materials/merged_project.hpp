@@ -18,7 +18,8 @@ MergeResult merge_source_projects(json project, json& request, const json& packa
 json build_native_transition_defaults(json& request, const json& machine, const json& merge_dialect,
                                       const MergePlan& plan);
 
-MergeResult build_merged_project(const MergePlan& plan, const json& merge_dialect, const json& defaults);
+// Frees each source's values of a key once the key is merged.
+MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, const json& defaults);
 
 bool sources_supply_flush_matrix(const MergePlan& plan);
 bool all_sources_singleton(const std::vector<MergeSource>& sources, const std::string& key);
