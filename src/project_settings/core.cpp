@@ -84,7 +84,7 @@ BindingChoices read_binding_choices(const json& request) {
     return choices;
 }
 
-json compose_target_binding(json project, const json& request, const json& canonical, const json& target) {
+json compose_target_binding(json project, json request, const json& canonical, const json& target) {
     const BindingChoices choices = read_binding_choices(request);
     check_canonical_machine_support(canonical, choices.machine_uid, choices.nozzle_uid, choices.build_plate_uid);
     const json& machine = select_machine_binding(target, choices.machine_uid, choices.nozzle_uid);
@@ -117,6 +117,9 @@ json compose_target_binding(json project, const json& request, const json& canon
     std::vector<NativeMaterialBinding> natives;
     if (choices.native_presets) {
         natives = resolve_native_material_bindings(request, canonical, target, plan.output_slot_count);
+        // The presets write one value per slot: every per-variant array keeps each slot's first
+        // variant alike, before the slots are laid out.
+        if (writes_one_variant_per_slot(natives)) keep_first_variant_per_slot(project);
     }
     const bool explicit_slots = has_explicit_source_slot(plan);
     AppliedKeyList applied_keys;
@@ -178,27 +181,23 @@ json compose_documents(json project, json request, const json& canonical, const 
         const std::string plate_uid = binding.value("build_plate_uid", std::string());
         if (!derived.is_null() && !plate_uid.empty()) {
             derived["build_plate_uid"] = plate_uid;
-            // The bound materials are written once per slot, so every per-variant array keeps each
-            // slot's first variant alike.
-            json bound = project;
-            keep_first_variant_per_slot(bound);
             // The target_binding road's own checks decide: a project it refuses keeps its own hardware.
             try {
-                return compose_target_binding(std::move(bound), derived, canonical, target);
+                return compose_target_binding(project, std::move(derived), canonical, target);
             } catch (const ProjectSettingsError&) {
             }
         }
         request["hardware_mode"] = "preserve_source";
         mode = "preserve_source";
     }
-    if (mode == "preserve_source") return compose_preserve_source_hardware(std::move(project), request, target);
-    if (mode == "target_binding") return compose_target_binding(std::move(project), request, canonical, target);
+    if (mode == "preserve_source") return compose_preserve_source_hardware(std::move(project), std::move(request), target);
+    if (mode == "target_binding") return compose_target_binding(std::move(project), std::move(request), canonical, target);
     throw_project_settings_error_owned("unsupported request.hardware_mode");
 }
 
 }  // namespace
 
-json compose_preserve_source_hardware(json project, const json& request, const json& target) {
+json compose_preserve_source_hardware(json project, json request, const json& target) {
     const std::string material_mode = request.value("material_mode", std::string("preserve_template"));
     if (material_mode != "preserve_template" || request.contains("material_uid") ||
         request.contains("material_uids")) {
@@ -252,15 +251,6 @@ json compose_preserve_source_hardware(json project, const json& request, const j
         result["source_slot_mappings"] = std::move(source_slot_mappings);
     }
     return result;
-}
-
-std::string compose_project_settings_documents(std::string_view project_text, json request,
-                                               std::string_view canonical_text, const json& target) {
-    json project = parse_strict_json_object(project_text, "base project settings");
-    const json canonical = parse_strict_json_object(canonical_text, "canonical data");
-    json result = compose_documents(std::move(project), std::move(request), canonical, target);
-    write_project_settings_text(result);
-    return dump_compact(result);
 }
 
 json compose_project_settings_parsed(json project, json request, const json& canonical, const json& target) {

@@ -1,6 +1,5 @@
 #include "common/input_readers.hpp"
 #include "project_settings/core.hpp"
-#include "project_settings/result.hpp"
 #include "project_settings/road_builtin_source.hpp"
 #include "templates/flush_blocks.hpp"
 
@@ -78,11 +77,11 @@ json core_request(const json& request) {
 
 }  // namespace
 
-json hand_over_builtin_project(const BuiltinBaseProject& base, json config, const BuiltinMaterialSelection& selection) {
-    for (const auto& [key, value] : selection.snapshot.items()) {
+json hand_over_builtin_project(const BuiltinBaseProject& base, json config, BuiltinMaterialSelection selection) {
+    for (auto& [key, value] : selection.snapshot.items()) {
         // A recorded default fills a gap; it never replaces the machine's or process's own value.
         if (selection.defaults_only_keys.contains(key) && config.contains(key)) continue;
-        config[key] = value;
+        config[key] = std::move(value);
     }
     // The compatibility project's own slot numbering stays with its own identities.
     if (selection.retained && base.compatibility_settings->contains("filament_self_index")) {
@@ -104,7 +103,6 @@ json hand_over_builtin_project(const BuiltinBaseProject& base, json config, cons
                                      {"source_application_version", base.request.at("application_version")},
                                      {"source_slicer_id", base.request.at("slicer_id")}};
     }
-    write_project_settings_text(result);
     return result;
 }
 
