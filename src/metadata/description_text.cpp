@@ -1,8 +1,9 @@
 #include "metadata/description_text.hpp"
 
 #include <array>
+#include <optional>
 #include <string_view>
-#include <utility>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -35,18 +36,23 @@ constexpr std::array<unsigned char, 256> escape_growth = [] {
     return growth;
 }();
 
-// `text` as a JSON string. Non-ASCII is kept as it is, as the library keeps it; a text that is not
-// well-formed UTF-8 is left to the library, which refuses it with its own message. The escaped
-// length is counted first, so the text is written once into its final place.
-void append_json_string(std::string& out, const std::string& text) {
-    if (!simdjson::validate_utf8(text.data(), text.size())) {
+// The length of `text` written as a JSON string, or nothing when it is not well-formed UTF-8:
+// such a text is left to the library, which refuses it with its own message.
+std::optional<std::size_t> escaped_length(const std::string& text) {
+    if (!simdjson::validate_utf8(text.data(), text.size())) return std::nullopt;
+    std::size_t length = text.size() + 2;
+    for (const char c : text) length += escape_growth[static_cast<unsigned char>(c)];
+    return length;
+}
+
+// `text` as a JSON string of `length` bytes; non-ASCII is kept as it is, as the library keeps it.
+void append_json_string(std::string& out, const std::string& text, std::optional<std::size_t> length) {
+    if (!length) {
         out += json(text).dump();
         return;
     }
-    std::size_t length = text.size() + 2;
-    for (const char c : text) length += escape_growth[static_cast<unsigned char>(c)];
     const std::size_t start = out.size();
-    out.resize(start + length);
+    out.resize(start + *length);
     char* write = out.data() + start;
     *write++ = '"';
     for (const char c : text) {
@@ -55,75 +61,102 @@ void append_json_string(std::string& out, const std::string& text) {
             *write++ = c;
             continue;
         }
-        const std::string_view escape = escape_of(byte);
-        for (const char e : escape) *write++ = e;
+        for (const char e : escape_of(byte)) *write++ = e;
     }
     *write = '"';
 }
 
-void append_key(std::string& out, const std::string& key) {
-    out += json(key).dump();
-    out += ':';
-}
-
-void append_part(std::string& out, const json& part) {
-    if (!part.is_object()) {
-        out += part.dump();
-        return;
-    }
+// An object as the compact dump writes it, each member's value written by `write_value`.
+template <typename WriteValue>
+void append_object(std::string& out, const json& object, WriteValue&& write_value) {
     out += '{';
     bool first = true;
-    for (const auto& [key, value] : part.items()) {
+    for (const auto& [key, value] : object.items()) {
         if (!first) out += ',';
         first = false;
-        append_key(out, key);
-        if (key == "content" && value.is_string()) {
-            append_json_string(out, value.get_ref<const std::string&>());
-        } else {
-            out += value.dump();
-        }
+        out += json(key).dump();
+        out += ':';
+        write_value(key, value);
     }
     out += '}';
 }
 
-std::size_t content_bytes(const json& parts) {
+// The contents' texts in order, each with its escaped length, counted before anything is written
+// so the whole description is written into one text of its final size.
+struct Contents {
+    std::vector<std::optional<std::size_t>> lengths;
     std::size_t bytes = 0;
+};
+
+const std::string* content_of(const json& part) {
+    if (!part.is_object()) return nullptr;
+    const auto content = part.find("content");
+    return content != part.end() && content->is_string() ? &content->get_ref<const std::string&>() : nullptr;
+}
+
+Contents measure_contents(const json& parts) {
+    Contents contents;
     for (const json& part : parts) {
-        const auto content = part.is_object() ? part.find("content") : part.end();
-        if (content != part.end() && content->is_string()) bytes += content->get_ref<const std::string&>().size();
+        if (const std::string* text = content_of(part)) {
+            contents.lengths.push_back(escaped_length(*text));
+            contents.bytes += contents.lengths.back().value_or(text->size());
+        }
     }
-    return bytes;
+    return contents;
+}
+
+void append_part(std::string& out, const json& part, std::optional<std::size_t> content_length) {
+    if (!part.is_object()) {
+        out += part.dump();
+        return;
+    }
+    append_object(out, part, [&](const std::string& key, const json& value) {
+        if (key == "content" && value.is_string()) {
+            append_json_string(out, value.get_ref<const std::string&>(), content_length);
+        } else {
+            out += value.dump();
+        }
+    });
 }
 
 }  // namespace
 
 std::string package_description_text(const json& description) {
     if (!description.is_object()) return description.dump();
-    const auto parts = description.find("parts");
-    const std::size_t contents = parts != description.end() && parts->is_array() ? content_bytes(*parts) : 0;
-    std::string out;
-    // Escapes add a byte for each quotation mark and line break; an XML text holds about one in eight.
-    out.reserve(contents + contents / 6 + 4096);
-    out += '{';
-    bool first = true;
+    const auto found = description.find("parts");
+    const json* parts = found != description.end() && found->is_array() ? &*found : nullptr;
+    const Contents contents = parts != nullptr ? measure_contents(*parts) : Contents{};
+    // The members before the parts are dumped first, so the text is reserved whole: they hold the
+    // build items, one entry per object. Those after are small.
+    std::vector<std::string> before;
+    std::size_t before_bytes = 0;
     for (const auto& [key, value] : description.items()) {
-        if (!first) out += ',';
-        first = false;
-        append_key(out, key);
-        if (key != "parts" || !value.is_array()) {
+        if (&value == parts) break;
+        before.push_back(value.dump());
+        before_bytes += before.back().size();
+    }
+    std::string out;
+    out.reserve(contents.bytes + before_bytes + 4096);
+    std::size_t next_before = 0;
+    std::size_t next_content = 0;
+    append_object(out, description, [&](const std::string&, const json& value) {
+        if (next_before < before.size()) {
+            out += before[next_before++];
+            return;
+        }
+        if (&value != parts) {
             out += value.dump();
-            continue;
+            return;
         }
         out += '[';
-        bool first_part = true;
+        bool first = true;
         for (const json& part : value) {
-            if (!first_part) out += ',';
-            first_part = false;
-            append_part(out, part);
+            if (!first) out += ',';
+            first = false;
+            append_part(out, part, content_of(part) != nullptr ? contents.lengths[next_content++] : std::nullopt);
         }
         out += ']';
-    }
-    out += '}';
+    });
     return out;
 }
 
