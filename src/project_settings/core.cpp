@@ -7,10 +7,10 @@
 #include "common/applied_keys.hpp"
 #include "common/input_readers.hpp"
 #include "common/process_overrides.hpp"
+#include "common/project_preset_name.hpp"
 #include "common/project_settings_error.hpp"
 #include "common/source_project_checks.hpp"
 #include "project_settings/array_rules.hpp"
-#include "project_settings/check_hardware_bindings.hpp"
 #include "project_settings/check_request.hpp"
 #include "project_settings/result.hpp"
 #include "project_settings/slot_plan.hpp"
@@ -25,6 +25,7 @@
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_project.hpp"
 #include "source_materials/source_composition.hpp"
+#include "targets/hardware_bindings.hpp"
 
 namespace zorvik {
 namespace {

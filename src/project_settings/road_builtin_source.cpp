@@ -6,10 +6,10 @@
 #include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
 #include "common/setting_keys.hpp"
-#include "project_settings/check_hardware_bindings.hpp"
 #include "source_materials/source_composition.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
+#include "targets/hardware_bindings.hpp"
 #include "targets/profile_chain.hpp"
 
 namespace zorvik {

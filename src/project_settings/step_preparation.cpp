@@ -63,15 +63,6 @@ void rebuild_difference_list_per_slot(bool registry, json& project) {
     for (std::size_t entry = 0; entry <= slots; ++entry) list->push_back("");
 }
 
-void apply_project_preset_name(json& project, std::string_view key, const json& request) {
-    if (!request.is_object() || !request.contains("project_preset_name")) return;
-    project[std::string(key)] = require_text(request, "project_preset_name", "request");
-    const auto group = project.find("inherits_group");
-    if (group == project.end()) return;
-    if (!group->is_array()) throw_project_settings_error_owned("project.inherits_group must be an array");
-    if (!group->empty()) group->front() = "";
-}
-
 void apply_request_colours(json& project, const json& request, std::uint64_t slot_count,
                            AppliedKeyList& applied_keys) {
     for (const std::string key : {"filament_colour", "filament_multi_colour"}) {

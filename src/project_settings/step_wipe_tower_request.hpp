@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "common/json_parse.hpp"
-#include "project_settings/step_wipe_tower_defaults.hpp"
+#include "common/wipe_tower_defaults.hpp"
 
 namespace zorvik {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string_view>
 
-#include "project_settings/step_preparation.hpp"
+#include "common/project_preset_name.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_source.hpp"

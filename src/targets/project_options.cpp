@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "common/input_readers.hpp"
-#include "project_settings/check_hardware_bindings.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/project_options.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
 #include "targets/filament_options.hpp"
+#include "targets/hardware_bindings.hpp"
 #include "targets/packaged_targets.hpp"
 #include "targets/profile_chain.hpp"
 #include "targets/targets.hpp"

@@ -13,7 +13,6 @@ std::string load_packaged_target(std::string_view slicer_id, std::string_view ap
 
 std::string list_targets(const std::filesystem::path& data_root);
 std::string list_project_options(std::string_view request_json, const std::filesystem::path& data_root);
-std::string resolve_project_materials(std::string_view request_json, const std::filesystem::path& data_root);
 std::string list_native_fields(std::string_view slicer_id, std::string_view application_version,
                                const std::filesystem::path& data_root);
 std::string native_project_source_catalog(std::string_view slicer_id, std::string_view application_version,
