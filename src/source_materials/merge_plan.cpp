@@ -177,12 +177,15 @@ MergePlan build_merge_plan(json base, json request, const json& merge_dialect, c
         slot.output_slot_index = plan.slot_ids.size();
         plan.slot_ids.push_back(id);
     }
-    plan.suppliers.resize(plan.slot_ids.size());
-    for (std::size_t position = 0; position < plan.sources.size(); ++position) {
-        for (SourceSlotMapping& mapping : plan.sources[position].mappings) {
+    plan.supply.suppliers.resize(plan.slot_ids.size());
+    for (MergeSource& source : plan.sources) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> slots;
+        slots.reserve(source.mappings.size());
+        for (SourceSlotMapping& mapping : source.mappings) {
             mapping.output_slot_index = plan.slots.at(mapping.output_slot_id).output_slot_index;
-            plan.suppliers[mapping.output_slot_index].emplace_back(position, mapping.source_slot_index);
+            slots.emplace_back(mapping.source_slot_index, mapping.output_slot_index);
         }
+        add_plan_source(plan.supply, source.slot_count, std::move(slots));
     }
     return plan;
 }

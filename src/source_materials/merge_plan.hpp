@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "slots/slot_movers.hpp"
 
 namespace zorvik {
 
@@ -39,9 +40,9 @@ struct MergePlan {
     std::vector<MergeSource> sources;
     std::map<std::uint64_t, MergedSlot> slots;
     std::vector<std::uint64_t> slot_ids;  // output slot index -> output slot id
-    // Per output slot index, the sources that map it (position in `sources`, source slot index),
-    // in source order: every merged value is read from these without scanning every source.
-    std::vector<std::vector<std::pair<std::size_t, std::uint64_t>>> suppliers;
+    // Which source slots supply each output slot index (sources by position in `sources`): every
+    // merged value is read through it without scanning every source.
+    SlotSupplyPlan supply;
 };
 
 struct MergeResult {

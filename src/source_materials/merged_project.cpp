@@ -6,6 +6,7 @@
 #include "common/input_readers.hpp"
 #include "common/source_project_checks.hpp"
 #include "slots/difference_list.hpp"
+#include "slots/slot_movers.hpp"
 #include "slots/variant_reduction.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_slots.hpp"
@@ -33,11 +34,14 @@ bool any_source_holds(const MergePlan& plan, const std::string& key) {
 
 json merge_difference_lists(const MergePlan& plan, const std::string& key, std::uint64_t offset,
                             std::uint64_t trailing, const SlotRegistrations& registrations) {
-    const std::uint64_t slots = plan.slot_ids.size();
-    std::vector<std::optional<KeySet>> slot_keys(slots);
     std::vector<std::string> head;
     std::vector<std::string> tail;
-    for (std::size_t position = 0; position < plan.sources.size(); ++position) {
+    DifferenceEntryRead read;
+    read.offset = offset;
+    read.trailing = trailing;
+    read.as_key_sets = true;
+    read.added = &registrations;
+    read.source_list = [&](std::size_t position) -> const json& {
         const MergeSource& source = plan.sources[position];
         const auto held = source.project.find(key);
         if (held == source.project.end()) {
@@ -57,26 +61,13 @@ json merge_difference_lists(const MergePlan& plan, const std::string& key, std::
         } else if (own_head != head || own_tail != tail) {
             throw_project_settings_error_owned("merged sources have different process or machine-tail difference entries");
         }
-        for (const SourceSlotMapping& mapping : source.mappings) {
-            const auto parsed = split_key_list(entries.at(offset + mapping.source_slot_index));
-            KeySet keys(parsed.begin(), parsed.end());
-            std::optional<KeySet>& slot = slot_keys.at(mapping.output_slot_index);
-            if (slot && *slot != keys) {
-                throw_project_settings_error_owned("merged source conflict for " + key + " at global slot " +
-                                                   std::to_string(mapping.output_slot_id));
-            }
-            slot = std::move(keys);
-        }
-    }
-    json merged = json::array();
-    for (const std::string& entry : head) merged.push_back(entry);
-    for (std::uint64_t slot = 0; slot < slots; ++slot) {
-        KeySet keys = slot_keys[slot].value_or(KeySet{});
-        keys.insert(registrations[slot].begin(), registrations[slot].end());
-        merged.push_back(join_key_set(keys));
-    }
-    for (const std::string& entry : tail) merged.push_back(entry);
-    return merged;
+        return *held;
+    };
+    read.conflict = [&](std::uint64_t output) {
+        throw_project_settings_error_owned("merged source conflict for " + key + " at global slot " +
+                                           std::to_string(plan.slot_ids.at(output)));
+    };
+    return gather_difference_entries(plan.supply, read);
 }
 
 // inherits_group holds one parent preset per slot between the process and machine parents; no
@@ -87,20 +78,12 @@ bool holds_inherits_group(const MergeSource& source) {
 }
 
 json merge_inherits_group(const MergePlan& plan) {
-    const json& base = plan.sources.front().project.at("inherits_group");
-    json group = json::array({base.front()});
-    for (const auto& suppliers : plan.suppliers) {
-        json parent = "";
-        for (const auto& [position, k] : suppliers) {
-            const MergeSource& source = plan.sources[position];
-            if (!holds_inherits_group(source)) continue;
-            parent = source.project.at("inherits_group").at(k + 1);
-            break;
-        }
-        group.push_back(std::move(parent));
+    std::vector<const json*> groups;
+    groups.reserve(plan.sources.size());
+    for (const MergeSource& source : plan.sources) {
+        groups.push_back(holds_inherits_group(source) ? &source.project.at("inherits_group") : nullptr);
     }
-    group.push_back(base.back());
-    return group;
+    return gather_inherits_group(plan.supply, groups, plan.sources.front().project.at("inherits_group"));
 }
 
 }  // namespace
@@ -109,7 +92,7 @@ bool sources_supply_flush_matrix(const MergePlan& plan) {
     for (std::size_t row = 0; row < plan.slot_ids.size(); ++row) {
         for (const std::uint64_t column : plan.slot_ids) {
             bool supplied = false;
-            for (const auto& [position, index] : plan.suppliers[row]) {
+            for (const auto& [position, index] : plan.supply.suppliers[row]) {
                 const MergeSource& source = plan.sources[position];
                 if (source.project.contains("flush_volumes_matrix") && source.slot_indexes.contains(column)) {
                     supplied = true;
