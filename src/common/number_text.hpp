@@ -12,4 +12,10 @@ enum class NumberTextStatus { number, not_a_number, out_of_range };
 // overflows, or underflows to zero or below the normal range, as out of range.
 NumberTextStatus read_number_text(std::string_view text, double& out);
 
+// The one strict reader of decimal number texts: optional sign, digits with an optional
+// point (at least one digit in all), optional exponent, nothing else; the whole text must
+// be consumed and the value finite. Independent of the process locale. On false `out`
+// must not be used. An underflowing text reads as zero (or a subnormal) and succeeds.
+bool parse_finite_decimal(std::string_view text, double& out);
+
 }  // namespace zorvik

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "common/input_readers.hpp"
+#include "common/number_text.hpp"
 #include "common/project_settings_error.hpp"
 #include "common/source_project_checks.hpp"
 #include "project_settings/snapshot_differences.hpp"
-#include "wipe_tower/decimal_text.hpp"
 #include "wipe_tower/wipe_tower.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 
