@@ -85,7 +85,7 @@ BindingChoices read_binding_choices(const json& request) {
     return choices;
 }
 
-json compose_target_binding(json project, const json& request, const json& canonical, const json& target) {
+json compose_target_binding(json project, json request, const json& canonical, const json& target) {
     const BindingChoices choices = read_binding_choices(request);
     check_canonical_machine_support(canonical, choices.machine_uid, choices.nozzle_uid, choices.build_plate_uid);
     const json& machine = select_machine_binding(target, choices.machine_uid, choices.nozzle_uid);
@@ -185,21 +185,21 @@ json compose_documents(json project, json request, const json& canonical, const 
             keep_first_variant_per_slot(bound);
             // The target_binding road's own checks decide: a project it refuses keeps its own hardware.
             try {
-                return compose_target_binding(std::move(bound), derived, canonical, target);
+                return compose_target_binding(std::move(bound), std::move(derived), canonical, target);
             } catch (const ProjectSettingsError&) {
             }
         }
         request["hardware_mode"] = "preserve_source";
         mode = "preserve_source";
     }
-    if (mode == "preserve_source") return compose_preserve_source_hardware(std::move(project), request, target);
-    if (mode == "target_binding") return compose_target_binding(std::move(project), request, canonical, target);
+    if (mode == "preserve_source") return compose_preserve_source_hardware(std::move(project), std::move(request), target);
+    if (mode == "target_binding") return compose_target_binding(std::move(project), std::move(request), canonical, target);
     throw_project_settings_error_owned("unsupported request.hardware_mode");
 }
 
 }  // namespace
 
-json compose_preserve_source_hardware(json project, const json& request, const json& target) {
+json compose_preserve_source_hardware(json project, json request, const json& target) {
     const std::string material_mode = request.value("material_mode", std::string("preserve_template"));
     if (material_mode != "preserve_template" || request.contains("material_uid") ||
         request.contains("material_uids")) {

@@ -19,6 +19,6 @@ std::string compose_project_settings_documents(std::string_view project_text, js
 
 // The preserve_source road: the project's own hardware stays. Returns the result object, its
 // project not yet written.
-json compose_preserve_source_hardware(json project, const json& request, const json& target);
+json compose_preserve_source_hardware(json project, json request, const json& target);
 
 }  // namespace zorvik

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "common/input_readers.hpp"
 #include "common/setting_keys.hpp"
@@ -41,10 +43,37 @@ bool is_variant_aware(const RuleTable& table) {
     return variant && variant->material_source_override && self_index && self_index->selection == "slot_index";
 }
 
-void collect_variant_lists(const std::vector<const json*>& profiles, const std::vector<std::string>& names,
-                           const json& filament_snapshot, std::vector<std::vector<std::string>>& variant_lists) {
+// Slots often share a preset: each distinct preset (with its name) is read once, in the order the
+// slots first use it, so every check meets the same first slot, and names it, as a walk over the
+// slots would.
+struct DistinctPresets {
+    std::vector<const json*> profiles;
+    std::vector<const std::string*> names;
+    std::vector<std::size_t> of_slot;  // the distinct preset each slot uses
+};
+
+DistinctPresets distinct_presets(const std::vector<const json*>& profiles, const std::vector<std::string>& names) {
+    DistinctPresets distinct;
+    distinct.of_slot.reserve(profiles.size());
+    std::map<std::pair<const json*, std::string_view>, std::size_t> seen;
     for (std::size_t slot = 0; slot < profiles.size(); ++slot) {
-        const json& profile = *profiles[slot];
+        const auto [entry, added] = seen.try_emplace({profiles[slot], names[slot]}, distinct.profiles.size());
+        if (added) {
+            distinct.profiles.push_back(profiles[slot]);
+            distinct.names.push_back(&names[slot]);
+        }
+        distinct.of_slot.push_back(entry->second);
+    }
+    return distinct;
+}
+
+void collect_variant_lists(const DistinctPresets& presets, const json& filament_snapshot,
+                           std::vector<std::vector<std::string>>& variant_lists) {
+    std::vector<std::vector<std::string>> per_preset;
+    per_preset.reserve(presets.profiles.size());
+    for (std::size_t index = 0; index < presets.profiles.size(); ++index) {
+        const json& profile = *presets.profiles[index];
+        const std::string& name = *presets.names[index];
         const json* value = nullptr;
         if (const auto own = profile.find("filament_extruder_variant"); own != profile.end()) {
             value = &*own;
@@ -52,24 +81,25 @@ void collect_variant_lists(const std::vector<const json*>& profiles, const std::
             value = find_native_schema_default(filament_snapshot, "filament_extruder_variant");
         }
         if (!value || !value->is_array() || value->empty()) {
-            throw_project_settings_error("native material profile '" + names[slot] +
+            throw_project_settings_error("native material profile '" + name +
                                          "' has no resolved filament_extruder_variant list");
         }
         std::vector<std::string> variants;
         variants.reserve(value->size());
         for (const json& entry : *value) {
             if (!entry.is_string() || entry.get_ref<const std::string&>().empty()) {
-                throw_project_settings_error("native material profile '" + names[slot] +
+                throw_project_settings_error("native material profile '" + name +
                                              "' has an invalid filament_extruder_variant entry");
             }
             variants.push_back(entry.get<std::string>());
         }
-        variant_lists.push_back(std::move(variants));
+        per_preset.push_back(std::move(variants));
     }
+    variant_lists.reserve(presets.of_slot.size());
+    for (const std::size_t index : presets.of_slot) variant_lists.push_back(per_preset[index]);
 }
 
-std::set<std::string, std::less<>> key_universe(const std::vector<const json*>& profiles,
-                                                 const json& filament_snapshot) {
+std::set<std::string, std::less<>> key_universe(const DistinctPresets& presets, const json& filament_snapshot) {
     std::set<std::string, std::less<>> keys;
     const auto add = [&](const json& object) {
         for (const auto& [key, value] : object.items()) {
@@ -78,7 +108,7 @@ std::set<std::string, std::less<>> key_universe(const std::vector<const json*>& 
             }
         }
     };
-    for (const json* profile : profiles) add(*profile);
+    for (const json* profile : presets.profiles) add(*profile);
     if (const auto defaults = filament_snapshot.find("native_schema_defaults");
         defaults != filament_snapshot.end() && defaults->is_object()) {
         if (const auto values = defaults->find("values"); values != defaults->end()) {
@@ -115,51 +145,60 @@ bool wide_group_allowed(const SnapshotRule* rule, bool variant_aware, const json
     return rule && rule->group_size >= 0 && static_cast<std::size_t>(rule->group_size) == width;
 }
 
-json material_value(const std::vector<const json*>& profiles, const std::vector<std::string>& names,
-                    const std::string& key, const SnapshotRule* rule, bool variant_aware,
-                    const json& filament_snapshot) {
-    json combined = json::array();
+json material_value(const DistinctPresets& presets, const std::string& key, const SnapshotRule* rule,
+                    bool variant_aware, const json& filament_snapshot) {
+    std::vector<json> groups;
+    groups.reserve(presets.profiles.size());
     std::size_t width = 0;
-    for (std::size_t slot = 0; slot < profiles.size(); ++slot) {
-        json group = slot_group(*profiles[slot], names[slot], key, filament_snapshot);
-        if (slot == 0) width = group.size();
+    for (std::size_t index = 0; index < presets.profiles.size(); ++index) {
+        const std::string& name = *presets.names[index];
+        json group = slot_group(*presets.profiles[index], name, key, filament_snapshot);
+        if (index == 0) width = group.size();
         if (group.size() != width) {
             throw_project_settings_error("native material field '" + key + "' has incompatible group widths in '" +
-                                         names[0] + "' and '" + names[slot] + "'");
+                                         *presets.names[0] + "' and '" + name + "'");
         }
-        if (width >= 2 && !wide_group_allowed(rule, variant_aware, *profiles[slot], width)) {
-            throw_project_settings_error("native material field '" + key + "' in '" + names[slot] +
+        if (width >= 2 && !wide_group_allowed(rule, variant_aware, *presets.profiles[index], width)) {
+            throw_project_settings_error("native material field '" + key + "' in '" + name +
                                          "' has unsupported group width " + std::to_string(width) +
                                          " for its native role");
         }
-        for (json& entry : group) combined.push_back(std::move(entry));
+        groups.push_back(std::move(group));
+    }
+    json combined = json::array();
+    json::array_t& entries = combined.get_ref<json::array_t&>();
+    entries.reserve(width * presets.of_slot.size());
+    for (const std::size_t index : presets.of_slot) {
+        const json::array_t& group = groups[index].get_ref<const json::array_t&>();
+        entries.insert(entries.end(), group.begin(), group.end());
     }
     return combined;
 }
 
-json shared_value(const std::vector<const json*>& profiles, const std::vector<std::string>& names,
-                  const std::string& key, const json& filament_snapshot, bool& defaults_only) {
+json shared_value(const DistinctPresets& presets, const std::string& key, const json& filament_snapshot,
+                  bool& defaults_only) {
     const json* shared = nullptr;
     std::size_t first_holder = 0;
     bool some_lack = false;
-    for (std::size_t slot = 0; slot < profiles.size(); ++slot) {
-        const auto held = profiles[slot]->find(key);
-        if (held == profiles[slot]->end()) {
+    for (std::size_t index = 0; index < presets.profiles.size(); ++index) {
+        const json& profile = *presets.profiles[index];
+        const auto held = profile.find(key);
+        if (held == profile.end()) {
             some_lack = true;
             continue;
         }
         if (!shared) {
             shared = &*held;
-            first_holder = slot;
+            first_holder = index;
         } else if (*held != *shared) {
             throw_project_settings_error("native material profiles disagree on non-material setting '" + key +
-                                         "' between '" + names[first_holder] + "' and '" + names[slot] +
-                                         "'; select profiles with a shared value");
+                                         "' between '" + *presets.names[first_holder] + "' and '" +
+                                         *presets.names[index] + "'; select profiles with a shared value");
         }
     }
     const json* fallback = find_native_schema_default(filament_snapshot, key);
     if (shared && some_lack && !(fallback && *fallback == *shared)) {
-        throw_project_settings_error("native material profile '" + names[first_holder] +
+        throw_project_settings_error("native material profile '" + *presets.names[first_holder] +
                                      "' defines non-material setting '" + key +
                                      "' while another selected profile omits it; no matching native schema "
                                      "default is recorded");
@@ -211,19 +250,20 @@ json compose_filament_snapshot(const std::vector<const json*>& profiles, const s
     const json& filament_snapshot = target.at("package_dialect").at("filament_snapshot");
     const RuleTable rules = read_rule_table(filament_snapshot);
     const bool variant_aware = is_variant_aware(rules);
+    const DistinctPresets presets = distinct_presets(profiles, names);
     variant_lists.clear();
-    if (variant_aware) collect_variant_lists(profiles, names, filament_snapshot, variant_lists);
+    if (variant_aware) collect_variant_lists(presets, filament_snapshot, variant_lists);
 
     json snapshot = json::object();
-    for (const std::string& key : key_universe(profiles, filament_snapshot)) {
+    for (const std::string& key : key_universe(presets, filament_snapshot)) {
         const SnapshotRule* rule = find_rule(rules, key);
         const bool material = rule ? rule->material_source_override : is_material_setting_key(key);
         if (material) {
-            snapshot[key] = material_value(profiles, names, key, rule, variant_aware, filament_snapshot);
+            snapshot[key] = material_value(presets, key, rule, variant_aware, filament_snapshot);
             continue;
         }
         bool defaults_only = false;
-        snapshot[key] = shared_value(profiles, names, key, filament_snapshot, defaults_only);
+        snapshot[key] = shared_value(presets, key, filament_snapshot, defaults_only);
         if (defaults_only && defaults_only_keys) defaults_only_keys->insert(key);
     }
     const auto types = snapshot.find("filament_type");

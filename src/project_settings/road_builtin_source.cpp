@@ -175,7 +175,7 @@ json compose_builtin_native_source(const json& request, const json& canonical, c
     return hand_over_builtin_project({request, canonical, target, source, process_name, machine_profile,
                                       compatibility_used, compatibility ? &compatibility->source : nullptr,
                                       compatibility ? &compatibility->settings : nullptr},
-                                     std::move(config), selection);
+                                     std::move(config), std::move(selection));
 }
 
 }  // namespace zorvik

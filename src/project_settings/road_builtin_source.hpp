@@ -32,6 +32,6 @@ struct BuiltinBaseProject {
     const json* compatibility_settings;  // its settings after source-material composition
 };
 
-json hand_over_builtin_project(const BuiltinBaseProject& base, json config, const BuiltinMaterialSelection& selection);
+json hand_over_builtin_project(const BuiltinBaseProject& base, json config, BuiltinMaterialSelection selection);
 
 }  // namespace zorvik

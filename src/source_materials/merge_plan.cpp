@@ -137,7 +137,7 @@ void check_merged_slot_count(const json& merge_sources) {
     }
 }
 
-MergePlan build_merge_plan(json base, json request, const json& merge_dialect, const json& machine, const json& plate) {
+MergePlan build_merge_plan(json base, json& request, const json& merge_dialect, const json& machine, const json& plate) {
     require_nonempty_array(request, "merge_sources", "request");
     // Each source's project moves into its plan entry.
     json& entries = request.at("merge_sources");

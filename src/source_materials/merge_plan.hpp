@@ -56,8 +56,8 @@ struct MergeResult {
 // request of thousands of sources costs no more than reading it.
 void check_merged_slot_count(const json& merge_sources);
 
-// The base project and each source's project move into the plan.
-MergePlan build_merge_plan(json base, json request, const json& merge_dialect, const json& machine, const json& plate);
+// The base project and each source's project (taken out of request.merge_sources) move into the plan.
+MergePlan build_merge_plan(json base, json& request, const json& merge_dialect, const json& machine, const json& plate);
 
 // The package dialect whose array rules are derived from the base project's own per-slot arrays.
 json synthesize_merge_array_rules(const json& package_dialect, const json& project);

@@ -113,11 +113,12 @@ bool all_sources_singleton(const std::vector<MergeSource>& sources, const std::s
     return true;
 }
 
-json build_native_transition_defaults(const json& request, const json& machine, const json& merge_dialect,
+json build_native_transition_defaults(json& request, const json& machine, const json& merge_dialect,
                                       const MergePlan& plan) {
     json defaults;
     if (request.contains("merge_default_project")) {
-        defaults = require_object_field(request, "merge_default_project", "request");
+        require_object_field(request, "merge_default_project", "request");
+        defaults = std::move(request.at("merge_default_project"));
         check_source_machine(defaults, machine);
     }
     if (!merge_dialect.contains("flush_volume_defaults")) return defaults;
@@ -195,49 +196,29 @@ MergeResult build_merged_project(const MergePlan& plan, const json& merge_dialec
     return result;
 }
 
-MergeResult merge_source_projects(json project, const json& request, const json& package_dialect,
-                                  const json& machine, const json& plate) {
+MergeResult merge_source_projects(json project, json& request, const json& package_dialect, const json& machine,
+                                  const json& plate) {
     const json& filament_snapshot = require_member(package_dialect, "filament_snapshot", "package dialect");
     if (const auto sources = request.find("merge_sources"); sources != request.end()) check_merged_slot_count(*sources);
     // A target that reads one value per slot merges each source's first variants.
     const bool one_variant = !reads_slot_variants(filament_snapshot);
-    project = compact_slot_arrays(project, filament_snapshot);
+    project = compact_slot_arrays(std::move(project), filament_snapshot);
     if (one_variant) keep_first_variant_per_slot(project);
-    // The request with each source project compacted; the projects are copied once, compacted.
-    json request_copy = json::object();
-    for (const auto& [key, value] : request.items()) {
-        if (key != "merge_sources") request_copy[key] = value;
-    }
-    const json& sources = request.at("merge_sources");
-    json& entries = request_copy["merge_sources"];
+    // Each source's project is compacted where it stands; the plan then takes it out of the request.
     // Only an array has entries; any other form is refused by the plan's first check.
-    if (!sources.is_array()) {
-        entries = sources;
-    } else {
-        entries = json::array();
-        for (const json& source : sources) {
-            if (!source.is_object() || !source.contains("project_settings")) {
-                entries.push_back(source);
-                continue;
-            }
-            json entry = json::object();
-            for (const auto& [key, value] : source.items()) {
-                if (key != "project_settings") {
-                    entry[key] = value;
-                    continue;
-                }
-                json settings = compact_slot_arrays(value, filament_snapshot);
-                if (one_variant) keep_first_variant_per_slot(settings);
-                entry[key] = std::move(settings);
-            }
-            entries.push_back(std::move(entry));
+    if (json& sources = request.at("merge_sources"); sources.is_array()) {
+        for (json& source : sources) {
+            const auto settings = source.find("project_settings");
+            if (settings == source.end()) continue;
+            *settings = compact_slot_arrays(std::move(*settings), filament_snapshot);
+            if (one_variant) keep_first_variant_per_slot(*settings);
         }
     }
     const std::uint64_t slots = project.at("filament_settings_id").size();
     json with_flush_defaults = project;
     apply_flush_volume_defaults(with_flush_defaults, package_dialect, slots);
     const json merge_dialect = synthesize_merge_array_rules(package_dialect, with_flush_defaults);
-    const MergePlan plan = build_merge_plan(std::move(project), std::move(request_copy), merge_dialect, machine, plate);
+    const MergePlan plan = build_merge_plan(std::move(project), request, merge_dialect, machine, plate);
     const json defaults = build_native_transition_defaults(request, machine, merge_dialect, plan);
     MergeResult result = build_merged_project(plan, merge_dialect, defaults);
     result.source_slot_mappings = build_source_slot_mappings(plan);

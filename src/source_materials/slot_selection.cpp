@@ -56,19 +56,18 @@ void select_source_slots(json& project, const json& source_snapshot, const json&
                     {difference_list_key, slot_offset, trailing_count, scoped, declared_keys, repeated_pair_cell});
 }
 
-json compact_slot_arrays(const json& project, const json& snapshot_rules) {
-    json compacted = project;
+json compact_slot_arrays(json project, const json& snapshot_rules) {
     const std::uint64_t kept = project.at("filament_settings_id").size();
-    if (kept < project_slot_count(project)) {
-        const DifferenceListLayout layout = read_difference_list_layout(snapshot_rules);
-        // The first `kept` slots, each in its place.
-        SlotProjectionPlan plan;
-        plan.source_slot_count = project_slot_count(project);
-        for (std::uint64_t slot = 0; slot < kept; ++slot) plan.source_slots.push_back(slot);
-        apply_slot_plan(compacted, project, plan,
-                        {layout.key, layout.offset, layout.trailing, layout.scoped, snapshot_slot_keys(snapshot_rules),
-                         json()});
-    }
+    if (kept >= project_slot_count(project)) return project;
+    const DifferenceListLayout layout = read_difference_list_layout(snapshot_rules);
+    // The first `kept` slots, each in its place.
+    SlotProjectionPlan plan;
+    plan.source_slot_count = project_slot_count(project);
+    for (std::uint64_t slot = 0; slot < kept; ++slot) plan.source_slots.push_back(slot);
+    json compacted = project;
+    apply_slot_plan(compacted, project, plan,
+                    {layout.key, layout.offset, layout.trailing, layout.scoped, snapshot_slot_keys(snapshot_rules),
+                     json()});
     return compacted;
 }
 

@@ -20,7 +20,7 @@ void select_source_slots(json& project, const json& source_snapshot, const json&
                          std::uint64_t trailing_count, bool scoped, const SlotKeyShapes& declared_keys = {},
                          const json& repeated_pair_cell = json());
 
-// A copy of the project cut down to the slots of its filament_settings_id.
-json compact_slot_arrays(const json& project, const json& snapshot_rules);
+// The project cut down to the slots of its filament_settings_id (copied only when it holds more).
+json compact_slot_arrays(json project, const json& snapshot_rules);
 
 }  // namespace zorvik

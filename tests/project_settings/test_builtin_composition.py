@@ -42,6 +42,17 @@ def test_project_is_stamped_as_a_save_of_the_target(crafted_data):
     assert project["filament_colour"] == ["#FF0000", "#00FF00"]
 
 
+def test_slots_sharing_presets_take_their_values_in_slot_order(crafted_data):
+    kinds = ["PLA", "PETG", "PETG", "PLA", "PETG"]
+    palette = [{"material_type": kind, "colour": "#%06X" % k} for k, kind in enumerate(kinds)]
+    [record] = compose(crafted_data, composing_tree(), request(source_materials=palette))
+    project = record["result"]["project_settings"]
+    assert project["filament_settings_id"] == ["Brand PLA", "Open PETG", "Open PETG", "Brand PLA", "Open PETG"]
+    assert project["nozzle_temperature"] == ["220", "215", "215", "220", "215"]
+    assert project["hot_plate_temp"] == ["60", "70", "70", "60", "70"]
+    assert project["filament_type"] == kinds
+
+
 def without_printer_model(tree):
     del tree["native_project_sources/machine.json"]["printer_model"]
     return tree

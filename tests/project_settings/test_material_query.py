@@ -35,6 +35,9 @@ def filament(tree, name):
 @pytest.mark.parametrize("change, names, reason", [
     (None, ["Brand PLA", "Wide PLA"],
      "native material field 'nozzle_temperature' has incompatible group widths in 'Brand PLA' and 'Wide PLA'"),
+    # Slots sharing a preset: the message names the first slot of each preset that differs.
+    (None, ["Brand PLA", "Brand PLA", "Wide PLA", "Wide PLA"],
+     "native material field 'nozzle_temperature' has incompatible group widths in 'Brand PLA' and 'Wide PLA'"),
     (None, ["Wide PLA", "Brand PLA"],
      "native material field 'nozzle_temperature' in 'Wide PLA' has unsupported group width 2 for its native role"),
     (lambda t: [filament(t, "pla").update(layer_height="0.2"), filament(t, "petg").update(layer_height="0.3")],
