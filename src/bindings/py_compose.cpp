@@ -6,8 +6,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "common/json_parse.hpp"
 #include "bindings/py_glue.hpp"
+#include "bindings/py_json_values.hpp"
+#include "common/json_parse.hpp"
 #include "project_settings/project_settings.hpp"
 
 namespace py = pybind11;
@@ -15,9 +16,11 @@ namespace py = pybind11;
 namespace zorvik {
 namespace {
 
-std::string compose_builtin_project_settings_text(const std::string& request_json) {
+// Runs one composition, turning its failures into the Python exceptions every overload raises.
+template <typename Work>
+auto composition_errors(Work&& work) -> decltype(work()) {
     try {
-        return compose_builtin_project_settings(request_json, data_file_path(""));
+        return work();
     } catch (const ProjectSettingsError& error) {
         raise_project_validation_error(error);
     } catch (const std::exception& error) {
@@ -25,19 +28,51 @@ std::string compose_builtin_project_settings_text(const std::string& request_jso
     }
 }
 
+void refuse_project_source(const json& request) {
+    if (request.is_object() && request.contains("project_source")) {
+        throw ProjectSettingsError("project_source requires project_json=None or the one-argument built-in overload");
+    }
+}
+
+std::string compose_builtin_project_settings_text(const std::string& request_json) {
+    return composition_errors([&] { return compose_builtin_project_settings(request_json, data_file_path("")); });
+}
+
 std::string compose_project_settings(const std::optional<std::string>& project_json, const std::string& request_json) {
     if (!project_json) return compose_builtin_project_settings_text(request_json);
-    try {
+    return composition_errors([&] {
         json request = parse_json(request_json);
-        if (request.is_object() && request.contains("project_source")) {
-            throw ProjectSettingsError("project_source requires project_json=None or the one-argument built-in overload");
-        }
+        refuse_project_source(request);
         return compose_explicit_project_settings(*project_json, std::move(request), data_file_path(""));
-    } catch (const ProjectSettingsError& error) {
-        raise_project_validation_error(error);
-    } catch (const std::exception& error) {
-        throw_value_error(error);
+    });
+}
+
+// The dictionary roads through the texts json.dumps writes: what the direct reading leaves.
+py::dict compose_through_texts(const std::optional<py::dict>& project, const py::dict& request) {
+    std::optional<std::string> project_text;
+    if (project) project_text = dict_to_json_text(*project);
+    const std::string request_text = dict_to_json_text(request);
+    return json_text_to_dict_with_project_settings(compose_project_settings(project_text, request_text));
+}
+
+// The dictionary roads on documents read straight from the dictionaries, with the result read back
+// the same way; anything the direct reading does not take goes through the texts, whose writer and
+// parser word every refusal.
+py::dict compose_dictionaries(const std::optional<py::dict>& project, const py::dict& request) {
+    json project_document;
+    json request_document;
+    if ((!project || read_plain_json(project->ptr(), project_document)) &&
+        read_plain_json(request.ptr(), request_document)) {
+        json result = composition_errors([&] {
+            if (!project) return compose_builtin_project_settings_document(request_document, data_file_path(""));
+            refuse_project_source(request_document);
+            return compose_explicit_project_settings_document(std::move(project_document), std::move(request_document),
+                                                              data_file_path(""));
+        });
+        py::object converted = composition_result_to_dict(std::move(result));
+        if (converted) return py::reinterpret_steal<py::dict>(converted.release());
     }
+    return compose_through_texts(project, request);
 }
 
 }  // namespace
@@ -48,22 +83,10 @@ void register_composition_bindings(py::module_& m) {
     m.def("compose_project_settings", &compose_project_settings, py::arg("project_json"), py::arg("request_json"),
           "Compose project settings from explicit project JSON or a built-in source.");
     m.def(
-        "compose_project_settings",
-        [](const py::dict& request) {
-            const std::string request_text = dict_to_json_text(request);
-            return json_text_to_dict_with_project_settings(compose_builtin_project_settings_text(request_text));
-        },
+        "compose_project_settings", [](const py::dict& request) { return compose_dictionaries(std::nullopt, request); },
         py::arg("request"), "Compose a built-in source from a dictionary; return project_settings as a dictionary.");
-    m.def(
-        "compose_project_settings",
-        [](const std::optional<py::dict>& project, const py::dict& request) {
-            std::optional<std::string> project_text;
-            if (project) project_text = dict_to_json_text(*project);
-            const std::string request_text = dict_to_json_text(request);
-            return json_text_to_dict_with_project_settings(compose_project_settings(project_text, request_text));
-        },
-        py::arg("project"), py::arg("request"),
-        "Compose an explicit source dictionary or None through the same C++20 composer as the text overloads.");
+    m.def("compose_project_settings", &compose_dictionaries, py::arg("project"), py::arg("request"),
+          "Compose an explicit source dictionary or None through the same C++20 composer as the text overloads.");
 }
 
 }  // namespace zorvik

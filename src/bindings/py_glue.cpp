@@ -66,6 +66,20 @@ py::dict json_text_to_dict_with_project_settings(const std::string& text) {
     return result;
 }
 
+py::object composition_result_to_dict(json result) {
+    const auto found = result.find("project_settings_json");
+    if (found == result.end()) return py::object();
+    const json project = std::move(*found);
+    result.erase(found);
+    py::object converted = json_value_to_python(result);
+    if (!converted) return converted;
+    py::object settings = project.is_string() ? json_text_to_python(project.get_ref<const std::string&>())
+                                              : json_value_to_python(project);
+    if (!settings) return settings;
+    if (PyDict_SetItemString(converted.ptr(), "project_settings", settings.ptr()) != 0) throw py::error_already_set();
+    return converted;
+}
+
 void throw_value_error(const std::exception& error) { throw py::value_error(printable_message(error.what())); }
 
 void raise_project_validation_error(const ProjectSettingsError& error) {

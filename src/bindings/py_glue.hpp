@@ -23,6 +23,11 @@ std::string dict_to_json_text(const pybind11::object& obj);
 pybind11::dict json_text_to_dict(const std::string& text);
 pybind11::dict json_text_to_dict_with_project_settings(const std::string& text);
 
+// What json_text_to_dict_with_project_settings gives for the result's compact text, read from the
+// result itself; empty when the result is no object with project_settings_json or holds a text
+// that is not valid UTF-8 (its text road then answers).
+pybind11::object composition_result_to_dict(json result);
+
 // ValueError with the error's message (ill-formed UTF-8 in it replaced, so Python can hold it).
 [[noreturn]] void throw_value_error(const std::exception& error);
 

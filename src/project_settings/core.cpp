@@ -255,15 +255,6 @@ json compose_preserve_source_hardware(json project, json request, const json& ta
     return result;
 }
 
-std::string compose_project_settings_documents(std::string_view project_text, json request,
-                                               std::string_view canonical_text, const json& target) {
-    json project = parse_strict_json_object(project_text, "base project settings");
-    const json canonical = parse_strict_json_object(canonical_text, "canonical data");
-    json result = compose_documents(std::move(project), std::move(request), canonical, target);
-    write_project_settings_text(result);
-    return dump_compact(result);
-}
-
 json compose_project_settings_parsed(json project, json request, const json& canonical, const json& target) {
     return compose_documents(std::move(project), std::move(request), canonical, target);
 }

@@ -3,6 +3,7 @@
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
 #include "project_settings/project_settings.hpp"
+#include "project_settings/result.hpp"
 #include "project_settings/road_builtin_source.hpp"
 #include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"
@@ -40,8 +41,7 @@ json compose_builtin_source(const json& request, const json& canonical, const js
 
 }  // namespace
 
-std::string compose_builtin_project_settings(std::string_view request_json, const fs::path& data_root) {
-    const json request = parse_json(request_json);
+json compose_builtin_project_settings_document(const json& request, const fs::path& data_root) {
     const std::string version = request.at("application_version").get<std::string>();
     const std::string slicer_id = request.at("slicer_id").get<std::string>();
     json target;
@@ -55,7 +55,15 @@ std::string compose_builtin_project_settings(std::string_view request_json, cons
     }
     return translate_data_failures("built-in project source", "native project source", [&] {
         const json canonical = parse_json(canonical_text);
-        return dump_compact(compose_builtin_source(request, canonical, target, data_root / "native_project_sources"));
+        return compose_builtin_source(request, canonical, target, data_root / "native_project_sources");
+    });
+}
+
+std::string compose_builtin_project_settings(std::string_view request_json, const fs::path& data_root) {
+    json result = compose_builtin_project_settings_document(parse_json(request_json), data_root);
+    return translate_data_failures("built-in project source", "native project source", [&] {
+        write_project_settings_text(result);
+        return dump_compact(result);
     });
 }
 

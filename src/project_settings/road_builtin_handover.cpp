@@ -1,6 +1,5 @@
 #include "common/input_readers.hpp"
 #include "project_settings/core.hpp"
-#include "project_settings/result.hpp"
 #include "project_settings/road_builtin_source.hpp"
 #include "templates/flush_blocks.hpp"
 
@@ -104,7 +103,6 @@ json hand_over_builtin_project(const BuiltinBaseProject& base, json config, Buil
                                      {"source_application_version", base.request.at("application_version")},
                                      {"source_slicer_id", base.request.at("slicer_id")}};
     }
-    write_project_settings_text(result);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "common/input_readers.hpp"
 #include "project_settings/core.hpp"
 #include "project_settings/project_settings.hpp"
+#include "project_settings/result.hpp"
 #include "project_settings/snapshot_format.hpp"
 #include "prusa3/composition.hpp"
 #include "prusa3/native_number.hpp"
@@ -21,6 +22,12 @@ namespace zorvik {
 namespace {
 
 using SlotIds = std::set<std::uint64_t>;
+
+// The caller's source project: a text that each step reading it parses, or a document.
+struct SourceProject {
+    std::string_view text;
+    json* document = nullptr;
+};
 
 // What the request's merge sources cover of the palette.
 struct PaletteCover {
@@ -140,9 +147,10 @@ void complete_slot_keys(json& adapted, const json& compact, const json& target, 
 }
 
 // The source project's hardware and its difference-list frame on the built-in project.
-json adapt_completion_project(const json& completion, std::string_view project_text, const json& target,
+json adapt_completion_project(const json& completion, const SourceProject& project, const json& target,
                               std::uint64_t slots) {
-    const json source = parse_json(project_text);
+    const json parsed = project.document ? json() : parse_json(project.text);
+    const json& source = project.document ? *project.document : parsed;
     for (const char* key : {"printer_model", "nozzle_diameter"}) {
         if (!source.is_object() || completion.at(key) != source.value(key, json())) {
             throw_project_settings_error("missing palette completion hardware differs from source");
@@ -188,7 +196,7 @@ json compose_completion(const json& request, const json& palette, const std::fil
 // The built-in composition fills the slots that no merge source covers. It composes those slots
 // alone, so a covered slot whose material the built-in presets cannot tell apart stops nothing.
 void complete_palette(json& request, const json& palette, const PaletteCover& cover, bool flush_defaults,
-                      std::string_view project_text, const json& target, const std::filesystem::path& data_root) {
+                      const SourceProject& project, const json& target, const std::filesystem::path& data_root) {
     json missing = json::array();
     std::vector<std::uint64_t> indexes;
     for (std::uint64_t index = 0; index < palette.size(); ++index) {
@@ -209,32 +217,51 @@ void complete_palette(json& request, const json& palette, const PaletteCover& co
         }
         request.at("merge_sources")
             .push_back({{"source_id", completion_source_id(cover.source_ids)},
-                        {"project_settings", adapt_completion_project(completion, project_text, target, indexes.size())},
+                        {"project_settings", adapt_completion_project(completion, project, target, indexes.size())},
                         {"slots", std::move(slots)}});
     }
     // The transition defaults span the whole palette.
     if (!flush_defaults) request["merge_default_project"] = compose_completion(request, palette, data_root);
 }
 
-}  // namespace
-
-std::string compose_explicit_project_settings(std::string_view project_json, json request,
-                                              const std::filesystem::path& data_root) {
+// The result, its project still a document where the core composed it.
+json compose_explicit_result(const SourceProject& project, json request, const std::filesystem::path& data_root) {
     const std::string version = request.at("application_version").get<std::string>();
     const std::string slicer = request.at("slicer_id").get<std::string>();
     const json target = load_packaged_target_document(slicer, version, data_root);
-    if (is_prusa3_target(target)) return dump_compact(compose_prusa3_project_settings(parse_json(project_json), request, target));
+    if (is_prusa3_target(target)) {
+        json base = project.document ? std::move(*project.document) : parse_json(project.text);
+        return compose_prusa3_project_settings(std::move(base), request, target);
+    }
 
     if (request.contains("merge_sources") && request.contains("source_materials")) {
         const json& palette = require_array_field(request, "source_materials", "merged request");
         const PaletteCover cover = read_palette_cover(request, palette.size());
         const bool flush_defaults = target.at("package_dialect").contains("flush_volume_defaults");
         if (cover.covered.size() < palette.size() || (has_unpaired_slots(cover) && !flush_defaults)) {
-            complete_palette(request, palette, cover, flush_defaults, project_json, target, data_root);
+            complete_palette(request, palette, cover, flush_defaults, project, target, data_root);
         }
     }
-    const std::string canonical = read_file_text(resolve_native_source_path(data_root, "translations/canonical.json"));
-    return compose_project_settings_documents(project_json, std::move(request), canonical, target);
+    const std::string canonical_text =
+        read_file_text(resolve_native_source_path(data_root, "translations/canonical.json"));
+    json base = project.document ? std::move(*project.document)
+                                 : parse_strict_json_object(project.text, "base project settings");
+    const json canonical = parse_strict_json_object(canonical_text, "canonical data");
+    // The request stays the caller's document: a literal -0 of its text is still a signed integer zero.
+    return compose_project_settings_parsed(std::move(base), std::move(request), canonical, target);
+}
+
+}  // namespace
+
+std::string compose_explicit_project_settings(std::string_view project_json, json request,
+                                              const std::filesystem::path& data_root) {
+    json result = compose_explicit_result({project_json}, std::move(request), data_root);
+    write_project_settings_text(result);
+    return dump_compact(result);
+}
+
+json compose_explicit_project_settings_document(json project, json request, const std::filesystem::path& data_root) {
+    return compose_explicit_result({{}, &project}, std::move(request), data_root);
 }
 
 }  // namespace zorvik

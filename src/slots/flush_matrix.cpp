@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,11 +30,43 @@ void check_flush_counts(std::uint64_t slot_count, std::uint64_t nozzle_count) {
     check_slot_count(nozzle_count, "project.nozzle_diameter", "nozzles");
 }
 
-void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t nozzle_count) {
+namespace {
+
+void check_finite_sum(double volume) {
+    // A sum beyond the double range would be written as null, which no slicer reads.
+    if (!std::isfinite(volume)) {
+        throw_project_settings_error("project.flush_volumes_vector must hold finite load/unload volumes");
+    }
+}
+
+// The vector's volumes when it holds exactly one load and one unload volume per slot.
+std::optional<std::vector<double>> slot_volumes(const json& project, std::uint64_t slot_count,
+                                                std::uint64_t nozzle_count) {
     const auto vector = project.find("flush_volumes_vector");
-    if (slot_count == 0 || vector == project.end() || !vector->is_array() || vector->size() != 2 * slot_count) return;
+    if (slot_count == 0 || vector == project.end() || !vector->is_array() || vector->size() != 2 * slot_count) {
+        return std::nullopt;
+    }
     check_flush_counts(slot_count, nozzle_count);
-    const std::vector<double> volumes = read_flush_vector(*vector);
+    return read_flush_vector(*vector);
+}
+
+}  // namespace
+
+bool flush_matrix_buildable(const json& project, std::uint64_t slot_count, std::uint64_t nozzle_count) {
+    const auto volumes = slot_volumes(project, slot_count, nozzle_count);
+    if (!volumes) return false;
+    for (std::uint64_t from = 0; from < slot_count; ++from) {
+        for (std::uint64_t to = 0; to < slot_count; ++to) {
+            if (from != to) check_finite_sum((*volumes)[2 * from] + (*volumes)[2 * to + 1]);
+        }
+    }
+    return true;
+}
+
+void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t nozzle_count) {
+    const auto read = slot_volumes(project, slot_count, nozzle_count);
+    if (!read) return;
+    const std::vector<double>& volumes = *read;
 
     json::array_t block;
     block.reserve(slot_count * slot_count);
@@ -46,10 +79,7 @@ void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t n
                 continue;
             }
             const double volume = volumes[2 * from] + volumes[2 * to + 1];
-            // A sum beyond the double range would be written as null, which no slicer reads.
-            if (!std::isfinite(volume)) {
-                throw_project_settings_error("project.flush_volumes_vector must hold finite load/unload volumes");
-            }
+            check_finite_sum(volume);
             auto [text, added] = written.try_emplace(std::bit_cast<std::uint64_t>(volume));
             if (added) text->second = json(volume).dump();
             block.emplace_back(text->second);
@@ -73,9 +103,7 @@ json default_flush_cell(const json& package_dialect) {
     if (volumes == defaults->end() || !volumes->is_array() || volumes->size() < 2) return json();
     const std::vector<double> read = read_flush_vector(*volumes);
     const double volume = read[0] + read[1];
-    if (!std::isfinite(volume)) {
-        throw_project_settings_error("project.flush_volumes_vector must hold finite load/unload volumes");
-    }
+    check_finite_sum(volume);
     return json(volume).dump();
 }
 

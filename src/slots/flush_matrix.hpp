@@ -13,6 +13,9 @@ void check_flush_counts(std::uint64_t slot_count, std::uint64_t nozzle_count);
 // volumes per slot; writes nothing unless the vector holds exactly 2 * slot_count entries.
 void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t nozzle_count);
 
+// Whether build_flush_matrix would write a matrix; refuses what it refuses, writing nothing.
+bool flush_matrix_buildable(const json& project, std::uint64_t slot_count, std::uint64_t nozzle_count);
+
 // The target's default volume between two different slots (the sum of its load and unload
 // volumes, as build_flush_matrix writes it), or null when the target has no flush defaults.
 json default_flush_cell(const json& package_dialect);

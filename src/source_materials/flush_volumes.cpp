@@ -40,7 +40,8 @@ const json& defaults_member(const json& defaults, const char* key, bool (json::*
 
 }  // namespace
 
-void apply_flush_volume_defaults(json& project, const json& package_dialect, std::uint64_t slot_count) {
+void apply_flush_volume_defaults(json& project, const json& package_dialect, std::uint64_t slot_count,
+                                 bool build_matrix) {
     if (!package_dialect.contains("flush_volume_defaults") || slot_count == 0) return;
     const json& defaults = package_dialect.at("flush_volume_defaults");
     const bool per_nozzle = defaults.value("matrix_per_nozzle", false);
@@ -79,8 +80,10 @@ void apply_flush_volume_defaults(json& project, const json& package_dialect, std
     }
 
     if (project.contains("flush_volumes_matrix")) return;
-    build_flush_matrix(project, slot_count, nozzle_count);
-    if (!project.contains("flush_volumes_matrix")) {
+    if (build_matrix) build_flush_matrix(project, slot_count, nozzle_count);
+    const bool built = build_matrix ? project.contains("flush_volumes_matrix")
+                                    : flush_matrix_buildable(project, slot_count, nozzle_count);
+    if (!built) {
         throw_project_settings_error("project.flush_volumes_vector must contain load/unload volumes for each material");
     }
 }

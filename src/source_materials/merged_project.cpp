@@ -125,7 +125,8 @@ json build_native_transition_defaults(json& request, const json& machine, const 
     if (defaults.is_null()) defaults = machine;
     const bool rebuild_matrix = !defaults.contains("flush_volumes_matrix") && !sources_supply_flush_matrix(plan);
     const std::uint64_t slots = plan.slot_ids.size();
-    apply_flush_volume_defaults(defaults, merge_dialect, slots);
+    // A matrix rebuilt from the merged vector below is only checked against the defaults' own vector.
+    apply_flush_volume_defaults(defaults, merge_dialect, slots, !rebuild_matrix);
     for (const json& rule : merge_dialect.at("filament_snapshot").at("array_rules")) {
         const json& keys = rule.at("keys");
         if (!keys.is_array() || std::find(keys.begin(), keys.end(), json("flush_volumes_vector")) == keys.end()) {
@@ -136,10 +137,7 @@ json build_native_transition_defaults(json& request, const json& machine, const 
             merge_slot_field(plan, "flush_volumes_vector", rule, rule_group_size(rule), scratch, defaults);
         break;
     }
-    if (rebuild_matrix) {
-        defaults.erase("flush_volumes_matrix");
-        apply_flush_volume_defaults(defaults, merge_dialect, slots);
-    }
+    if (rebuild_matrix) apply_flush_volume_defaults(defaults, merge_dialect, slots);
     return defaults;
 }
 

@@ -28,6 +28,12 @@ TEST(ApplyFlushVolumeDefaults, FillsVectorMultipliersAndMatrix) {
     EXPECT_EQ(project, json::parse(R"({"filament_type": ["PLA", "PLA", "PLA"],
         "flush_volumes_vector": ["70", "70", "70", "70", "70", "70"], "flush_multiplier": ["1"],
         "flush_volumes_matrix": ["0", "140.0", "140.0", "140.0", "0", "140.0", "140.0", "140.0", "0"]})"));
+
+    // A caller that builds the matrix later gets everything else.
+    json checked = json::parse(R"({"filament_type": ["PLA", "PLA", "PLA"]})");
+    apply_flush_volume_defaults(checked, one_nozzle_dialect, 3, false);
+    project.erase("flush_volumes_matrix");
+    EXPECT_EQ(checked, project);
 }
 
 TEST(ApplyFlushVolumeDefaults, WritesOneBlockPerNozzleAndKeepsNumbersOutOfTextProjects) {
@@ -82,9 +88,13 @@ TEST(ApplyFlushVolumeDefaults, RefusesWhatCannotBeFilled) {
         {R"({"flush_volumes_vector": ["1e999", "1", "2", "3"]})", one_nozzle_dialect, 2, "stod argument out of range"},
     };
     for (const auto& c : cases) {
-        json project = json::parse(c.project);
-        EXPECT_EQ(failure_message([&] { apply_flush_volume_defaults(project, c.dialect, c.slots); }), c.message)
-            << c.project;
+        // Only checking the matrix refuses what building it refuses.
+        for (const bool build_matrix : {true, false}) {
+            json project = json::parse(c.project);
+            EXPECT_EQ(failure_message([&] { apply_flush_volume_defaults(project, c.dialect, c.slots, build_matrix); }),
+                      c.message)
+                << c.project << " " << build_matrix;
+        }
     }
     json no_nozzles = json::object();
     EXPECT_THROW(apply_flush_volume_defaults(no_nozzles, per_nozzle_dialect, 1), json::out_of_range);
