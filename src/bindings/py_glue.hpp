@@ -8,6 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "bindings/py_json_values.hpp"
 #include "common/json_parse.hpp"
 #include "common/project_settings_error.hpp"
 
@@ -22,6 +23,25 @@ std::array<std::string, 6> load_template_import_targets();
 std::string dict_to_json_text(const pybind11::object& obj);
 pybind11::dict json_text_to_dict(const std::string& text);
 pybind11::dict json_text_to_dict_with_project_settings(const std::string& text);
+
+// The dictionary of the document that `document` returns, read directly; `text` answers instead,
+// its dump refusing in its own words, when the document holds a text that is not valid UTF-8.
+template <typename Document, typename Text>
+pybind11::dict document_to_dict(Document&& document, Text&& text) {
+    pybind11::object converted = json_value_to_python(document());
+    if (converted) return pybind11::dict(std::move(converted));
+    return json_text_to_dict(text());
+}
+
+// The same for an operation on a request dictionary: `document` takes it read directly, `text` the
+// text json.dumps writes of it when it holds more than plain JSON values (read_plain_json).
+template <typename Document, typename Text>
+pybind11::dict request_to_dict(const pybind11::dict& request, Document&& document, Text&& text) {
+    const auto through_text = [&] { return text(dict_to_json_text(request)); };
+    json read;
+    if (!read_plain_json(request.ptr(), read)) return json_text_to_dict(through_text());
+    return document_to_dict([&] { return document(read); }, through_text);
+}
 
 // What json_text_to_dict_with_project_settings gives for the result's compact text, read from the
 // result itself; empty when the result is no object with project_settings_json or holds a text

@@ -222,14 +222,22 @@ void register_module_contents(py::module_& m) {
     register_composition_bindings(m);
 
     m.def(
-        "list_targets", [] { return value_errors([] { return json_text_to_dict(list_targets(data_file_path(""))); }); },
+        "list_targets",
+        [] {
+            return value_errors([] {
+                const auto root = data_file_path("");
+                return document_to_dict([&] { return list_targets_document(root); }, [&] { return list_targets(root); });
+            });
+        },
         "List installed slicer/version identities. 查询已安装的软件与版本。");
     m.def(
         "list_project_options",
         [](const py::dict& request) {
             return value_errors([&] {
                 const auto root = data_file_path("");
-                return json_text_to_dict(list_project_options(dict_to_json_text(request), root));
+                return request_to_dict(
+                    request, [&](const json& read) { return list_project_options_document(read, root); },
+                    [&](const std::string& text) { return list_project_options(text, root); });
             });
         },
         py::arg("request"), "List exact native choices and unavailable reasons. 查询原生候选及不可用原因。");
@@ -238,7 +246,9 @@ void register_module_contents(py::module_& m) {
         [](const py::dict& request) {
             try {
                 const auto root = data_file_path("");
-                return json_text_to_dict(resolve_project_materials(dict_to_json_text(request), root));
+                return request_to_dict(
+                    request, [&](const json& read) { return resolve_project_materials_document(read, root); },
+                    [&](const std::string& text) { return resolve_project_materials(text, root); });
             } catch (const ProjectSettingsError& error) {
                 raise_project_validation_error(error);
             } catch (const std::exception& error) {
@@ -252,7 +262,10 @@ void register_module_contents(py::module_& m) {
         "list_native_fields",
         [](const std::string& slicer_id, const std::string& application_version) {
             return value_errors([&] {
-                return json_text_to_dict(list_native_fields(slicer_id, application_version, data_file_path("")));
+                const auto root = data_file_path("");
+                return document_to_dict(
+                    [&] { return list_native_fields_document(slicer_id, application_version, root); },
+                    [&] { return list_native_fields(slicer_id, application_version, root); });
             });
         },
         py::arg("slicer_id"), py::arg("application_version") = "",
@@ -266,7 +279,9 @@ void register_module_contents(py::module_& m) {
                 const json contract = load_packaged_target_contract(slicer_id, application_version, root);
                 const auto native_root = data_file_path("native_project_sources");
                 const std::string version = contract_version(contract);
-                return json_text_to_dict(native_project_source_catalog(slicer_id, version, native_root));
+                return document_to_dict(
+                    [&] { return native_project_source_catalog_document(slicer_id, version, native_root); },
+                    [&] { return native_project_source_catalog(slicer_id, version, native_root); });
             });
         },
         py::arg("slicer_id"), py::arg("application_version") = "",

@@ -21,7 +21,9 @@ bool is_zero_reference(std::string_view text, std::size_t pos) {
     return pos > start && zero && pos < text.size() && text[pos] == ';';
 }
 
-bool holds_zero_reference(std::string_view text) {
+// Whether `text` holds a reference to character zero outside comments, CDATA sections and
+// processing instructions.
+bool holds_zero_reference_in_markup(std::string_view text) {
     for (std::size_t pos = text.find_first_of("&<"); pos != std::string_view::npos;
          pos = text.find_first_of("&<", pos)) {
         if (text[pos] == '<') {
@@ -33,6 +35,14 @@ bool holds_zero_reference(std::string_view text) {
         } else {
             ++pos;
         }
+    }
+    return false;
+}
+
+// Such references are rare: the markup is walked only when one appears anywhere in the text.
+bool holds_zero_reference(std::string_view text) {
+    for (std::size_t pos = text.find("&#"); pos != std::string_view::npos; pos = text.find("&#", pos + 2)) {
+        if (is_zero_reference(text, pos)) return holds_zero_reference_in_markup(text);
     }
     return false;
 }

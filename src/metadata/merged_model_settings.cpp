@@ -143,8 +143,8 @@ std::string write_merged_model_settings_xml(const std::vector<MetadataObjectReco
     begin_streamed_xml(stream, document);
 
     MergedPlates plates;
+    tinyxml2::XMLDocument source;  // one document for every source in turn: its node pools are reused
     for (const MetadataObjectRecord& record : records) {
-        tinyxml2::XMLDocument source;
         if (parse_xml_whole(source, record.source_model_settings_xml) != tinyxml2::XML_SUCCESS) {
             raise_metadata_components_error(record.label + " has invalid Metadata/model_settings.config");
         }

@@ -3,68 +3,163 @@
 #include <utility>
 
 #include "common/message_excerpt.hpp"
-#include "common/xml_input.hpp"
 #include "metadata/text_checks.hpp"
 
 namespace zorvik {
 namespace {
 
-// Comments, CDATA sections and other "<!" markup (kept by the library as unknown nodes, which
-// never hold ">") are copied as they are: a quotation mark in them opens no attribute value,
-// and a reference written into them would change their content.
-std::size_t end_of_unparsed_section(std::string_view printed, std::size_t pos) {
-    return end_of_xml_section(printed, pos, {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<!", ">"}});
-}
+// The library's indented printer (the form every member is written in), writing straight into the
+// caller's text: line feeds, carriage returns and tabs inside attribute values become character
+// references there, so no second pass over the printed text is needed. Documents are built with
+// entity processing on, so attribute values and texts are escaped as the library escapes them.
 
-// A reader folds raw line breaks and tabs in attribute values into blanks; references keep them.
-// The state carries over between pieces of one printed document that end between nodes.
-void append_escaping_attribute_whitespace(std::string& text, std::string_view printed, AttributeEscapeState& state) {
-    bool& in_tag = state.in_tag;
-    char& quote = state.quote;
-    for (std::size_t pos = 0; pos < printed.size(); ++pos) {
-        const char c = printed[pos];
-        if (quote != 0) {
-            if (c == quote) {
-                quote = 0;
-            } else if (c == '\n') {
-                text += "&#xA;";
-                continue;
-            } else if (c == '\r') {
-                text += "&#xD;";
-                continue;
-            } else if (c == '\t') {
-                text += "&#x9;";
-                continue;
-            }
-        } else if (in_tag) {
-            if (c == '"' || c == '\'') quote = c;
-            else if (c == '>') in_tag = false;
-        } else if (c == '<') {
-            const std::size_t end = end_of_unparsed_section(printed, pos);
-            if (end != pos) {
-                text.append(printed.substr(pos, end - pos));
-                pos = end - 1;
-                continue;
-            }
-            in_tag = true;
-        }
-        text += c;
+// What an attribute value byte is written as: the library's entity escaping, then the references
+// a reader needs to keep line breaks and tabs.
+constexpr std::string_view attribute_reference(unsigned char c) {
+    switch (c) {
+        case '"': return "&quot;";
+        case '&': return "&amp;";
+        case '\'': return "&apos;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '\n': return "&#xA;";
+        case '\r': return "&#xD;";
+        case '\t': return "&#x9;";
+        default: return {};
     }
 }
 
-std::string escape_attribute_whitespace(std::string_view printed) {
-    std::string text;
-    text.reserve(printed.size());
-    AttributeEscapeState state;
-    append_escaping_attribute_whitespace(text, printed, state);
-    return text;
+// Text content escapes only what could open or close markup.
+constexpr std::string_view text_reference(unsigned char c) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        default: return {};
+    }
 }
 
-// Moves what the printer holds into the stream's text.
-void flush_printed(StreamedXmlText& stream) {
-    const std::string_view printed(stream.printer.CStr(), static_cast<std::size_t>(stream.printer.CStrSize() - 1));
-    append_escaping_attribute_whitespace(stream.text, printed, stream.escape);
-    stream.printer.ClearBuffer(false);
+template <std::string_view (*reference)(unsigned char)>
+void append_escaped(std::string& out, const char* text) {
+    const char* run = text;
+    const char* p = text;
+    for (; *p != '\0'; ++p) {
+        const std::string_view replacement = reference(static_cast<unsigned char>(*p));
+        if (replacement.empty()) continue;
+        out.append(run, static_cast<std::size_t>(p - run));
+        out.append(replacement);
+        run = p + 1;
+    }
+    out.append(run, static_cast<std::size_t>(p - run));
+}
+
+void append_indent(std::string& out, int depth) {
+    out.append(static_cast<std::size_t>(depth) * 4, ' ');
+}
+
+// Closes a start tag left open for attributes or an immediate end.
+void seal_element(XmlPrintState& state, std::string& out) {
+    if (!state.element_just_opened) return;
+    state.element_just_opened = false;
+    out += '>';
+}
+
+// A line of its own, unless a text sits among the siblings (it would change the text).
+void start_line(XmlPrintState& state, std::string& out) {
+    if (state.text_depth < 0 && !state.first_element) {
+        out += '\n';
+        append_indent(out, state.depth);
+    }
+}
+
+void open_element(XmlPrintState& state, std::string& out, const tinyxml2::XMLElement& element) {
+    seal_element(state, out);
+    start_line(state, out);
+    out += '<';
+    out += element.Name();
+    for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute != nullptr;
+         attribute = attribute->Next()) {
+        out += ' ';
+        out += attribute->Name();
+        out += "=\"";
+        append_escaped<attribute_reference>(out, attribute->Value());
+        out += '"';
+    }
+    state.element_just_opened = true;
+    state.first_element = false;
+    ++state.depth;
+}
+
+void close_element(XmlPrintState& state, std::string& out, const tinyxml2::XMLElement& element) {
+    --state.depth;
+    if (state.element_just_opened) {
+        out += "/>";
+    } else {
+        if (state.text_depth < 0) {
+            out += '\n';
+            append_indent(out, state.depth);
+        }
+        out += "</";
+        out += element.Name();
+        out += '>';
+    }
+    if (state.text_depth == state.depth) state.text_depth = -1;
+    if (state.depth == 0) out += '\n';
+    state.element_just_opened = false;
+}
+
+// Comments, declarations and other "<!" markup, copied as they are.
+void print_markup(XmlPrintState& state, std::string& out, std::string_view open, const char* value,
+                  std::string_view close) {
+    seal_element(state, out);
+    start_line(state, out);
+    state.first_element = false;
+    out += open;
+    out += value;
+    out += close;
+}
+
+void print_leaf(XmlPrintState& state, std::string& out, const tinyxml2::XMLNode& node) {
+    if (const tinyxml2::XMLText* text = node.ToText()) {
+        state.text_depth = state.depth - 1;
+        seal_element(state, out);
+        if (text->CData()) {
+            out += "<![CDATA[";
+            out += text->Value();
+            out += "]]>";
+        } else {
+            append_escaped<text_reference>(out, text->Value());
+        }
+    } else if (node.ToComment() != nullptr) {
+        print_markup(state, out, "<!--", node.Value(), "-->");
+    } else if (node.ToDeclaration() != nullptr) {
+        print_markup(state, out, "<?", node.Value(), "?>");
+    } else {
+        print_markup(state, out, "<!", node.Value(), ">");
+    }
+}
+
+// Prints `top` and its descendants, depth first without recursion: source documents may be deep.
+void print_node(XmlPrintState& state, std::string& out, const tinyxml2::XMLNode& top) {
+    const tinyxml2::XMLNode* node = &top;
+    while (true) {
+        if (const tinyxml2::XMLElement* element = node->ToElement()) {
+            open_element(state, out, *element);
+            if (const tinyxml2::XMLNode* child = element->FirstChild()) {
+                node = child;
+                continue;
+            }
+            close_element(state, out, *element);
+        } else {
+            print_leaf(state, out, *node);
+        }
+        while (node != &top && node->NextSibling() == nullptr) {
+            node = node->Parent();
+            close_element(state, out, *node->ToElement());
+        }
+        if (node == &top) return;
+        node = node->NextSibling();
+    }
 }
 
 // Refuses `text` unless it is XML text; the label is built only for a refusal.
@@ -123,31 +218,29 @@ tinyxml2::XMLElement* start_xml_document(tinyxml2::XMLDocument& document, const 
 }
 
 void begin_streamed_xml(StreamedXmlText& stream, const tinyxml2::XMLDocument& document) {
-    stream.printer.VisitEnter(document);
     const tinyxml2::XMLElement* root = document.RootElement();
     for (const tinyxml2::XMLNode* node = document.FirstChild(); node != root; node = node->NextSibling()) {
-        node->Accept(&stream.printer);
+        print_node(stream.state, stream.text, *node);
     }
-    stream.printer.VisitEnter(*root, root->FirstAttribute());
-    flush_printed(stream);
+    open_element(stream.state, stream.text, *root);
 }
 
 void stream_xml_element(StreamedXmlText& stream, const tinyxml2::XMLElement& element) {
-    element.Accept(&stream.printer);
-    flush_printed(stream);
+    print_node(stream.state, stream.text, element);
 }
 
 std::string end_streamed_xml(StreamedXmlText& stream, const tinyxml2::XMLDocument& document) {
-    stream.printer.VisitExit(*document.RootElement());
-    stream.printer.VisitExit(document);
-    flush_printed(stream);
+    close_element(stream.state, stream.text, *document.RootElement());
     return std::move(stream.text);
 }
 
 std::string xml_document_to_text(const tinyxml2::XMLDocument& document) {
-    tinyxml2::XMLPrinter printer;
-    document.Print(&printer);
-    return escape_attribute_whitespace(std::string_view(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)));
+    XmlPrintState state;
+    std::string text;
+    for (const tinyxml2::XMLNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
+        print_node(state, text, *node);
+    }
+    return text;
 }
 
 tinyxml2::XMLElement* append_metadata_element(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent,

@@ -19,10 +19,12 @@ tinyxml2::XMLElement* start_xml_document(tinyxml2::XMLDocument& document, const 
 // attribute values written as character references so they survive a reader.
 std::string xml_document_to_text(const tinyxml2::XMLDocument& document);
 
-// Where the attribute-value escaping of xml_document_to_text stands between two printed pieces.
-struct AttributeEscapeState {
-    bool in_tag = false;
-    char quote = 0;
+// Where the printer stands between two printed pieces of one document.
+struct XmlPrintState {
+    int depth = 0;
+    int text_depth = -1;  // the depth of the element whose children include a text, or -1
+    bool element_just_opened = false;
+    bool first_element = true;
 };
 
 // A document printed one child of its root at a time, for documents too large to hold as one
@@ -30,8 +32,7 @@ struct AttributeEscapeState {
 // example) and are let go once printed. The text is the one xml_document_to_text gives for the
 // document holding all those children in that order.
 struct StreamedXmlText {
-    tinyxml2::XMLPrinter printer;
-    AttributeEscapeState escape;
+    XmlPrintState state;
     std::string text;
 };
 

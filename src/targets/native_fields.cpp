@@ -73,7 +73,7 @@ bool lists_process_group(const json& field) {
     return false;
 }
 
-std::string ordinary_field_report(const json& contract, const json& process_contract,
+json ordinary_field_report(const json& contract, const json& process_contract,
                                   const fs::path& data_root) {
     json inventory = read_field_inventory(contract, data_root);
     if (inventory.at("slicer_id") != contract.at("slicer_id") ||
@@ -111,10 +111,10 @@ std::string ordinary_field_report(const json& contract, const json& process_cont
     }
     inventory["input_aliases"] = std::move(aliases);
     inventory["status_definitions"] = status_definitions();
-    return inventory.dump();
+    return inventory;
 }
 
-std::string prusa3_field_report(const json& target, const json& contract, const json& process_contract,
+json prusa3_field_report(const json& target, const json& contract, const json& process_contract,
                                 const fs::path& data_root) {
     const json schema = read_json_object_file(data_root / "native_project_sources" / "prusa-3" / "schema.json",
                                               "Prusa native schema");
@@ -148,19 +148,23 @@ std::string prusa3_field_report(const json& target, const json& contract, const 
                 {"process_settings_contract", process_contract},
                 {"slicer_id", contract.at("slicer_id")},
                 {"source", process_contract.at("source")},
-                {"summary", std::move(summary)}}
-        .dump();
+                {"summary", std::move(summary)}};
 }
 
 }  // namespace
 
-std::string list_native_fields(std::string_view slicer_id, std::string_view application_version,
-                               const fs::path& data_root) {
+json list_native_fields_document(std::string_view slicer_id, std::string_view application_version,
+                                 const fs::path& data_root) {
     const json target = load_packaged_target_document(slicer_id, application_version, data_root);
     const json& contract = target.at("target_contract");
     const json& process_contract = target.at("process_settings_contract");
     if (is_prusa3_target(target)) return prusa3_field_report(target, contract, process_contract, data_root);
     return ordinary_field_report(contract, process_contract, data_root);
+}
+
+std::string list_native_fields(std::string_view slicer_id, std::string_view application_version,
+                               const fs::path& data_root) {
+    return list_native_fields_document(slicer_id, application_version, data_root).dump();
 }
 
 }  // namespace zorvik

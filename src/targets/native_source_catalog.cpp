@@ -38,11 +38,11 @@ json catalog_entry(NativeSourceCatalog& catalog, const json& source) {
             {"source_machine_profile_name", std::move(profile_name)}};
 }
 
-std::string list_catalog(std::string_view slicer_id, std::string_view application_version,
+json list_catalog(std::string_view slicer_id, std::string_view application_version,
                          const fs::path& native_sources_root) {
     if (slicer_id == "PrusaSlicer") {
         if (application_version != "3.0.0-alpha12") throw_project_settings_error("unsupported PrusaSlicer version");
-        return list_prusa3_source_catalog(native_sources_root).dump();
+        return list_prusa3_source_catalog(native_sources_root);
     }
     NativeSourceCatalog catalog = make_native_source_catalog(native_sources_root);
     json sources = json::array();
@@ -56,14 +56,20 @@ std::string list_catalog(std::string_view slicer_id, std::string_view applicatio
     return json{{"application_version", application_version},
                 {"schema_version", 1},
                 {"slicer_id", slicer_id},
-                {"sources", std::move(sources)}}
-        .dump();
+                {"sources", std::move(sources)}};
 }
 
 }  // namespace
 
 std::string native_project_source_catalog(std::string_view slicer_id, std::string_view application_version,
                                           const fs::path& native_sources_root) {
+    return translate_data_failures("native source catalog", "native source catalog", [&] {
+        return list_catalog(slicer_id, application_version, native_sources_root).dump();
+    });
+}
+
+json native_project_source_catalog_document(std::string_view slicer_id, std::string_view application_version,
+                                            const fs::path& native_sources_root) {
     return translate_data_failures("native source catalog", "native source catalog",
                                    [&] { return list_catalog(slicer_id, application_version, native_sources_root); });
 }

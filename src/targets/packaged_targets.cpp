@@ -114,7 +114,7 @@ std::vector<std::string> load_packaged_targets(std::span<const std::string> slic
     return texts;
 }
 
-std::string list_targets(const fs::path& data_root) {
+json list_targets_document(const fs::path& data_root) {
     const json list = read_json_object_file(
         resolve_native_source_path(data_root, "translations/supported-targets.json"), "supported targets");
     json targets = json::array();
@@ -123,7 +123,9 @@ std::string list_targets(const fs::path& data_root) {
         std::string version = require_text_field(entry, "application_version", "target");
         targets.push_back({{"application_version", std::move(version)}, {"slicer_id", std::move(slicer_id)}});
     }
-    return json{{"schema_version", 1}, {"targets", std::move(targets)}}.dump();
+    return json{{"schema_version", 1}, {"targets", std::move(targets)}};
 }
+
+std::string list_targets(const fs::path& data_root) { return list_targets_document(data_root).dump(); }
 
 }  // namespace zorvik

@@ -25,8 +25,7 @@ const json& exactly_one_source(const json& index, const std::string& slicer_id, 
     return sources.front().get();
 }
 
-std::string list_options(std::string_view request_text, const fs::path& data_root) {
-    const json request = parse_json(request_text);
+json list_options(const json& request, const fs::path& data_root) {
     if (!request.is_object()) throw_project_settings_error("options request must be a JSON object");
     const std::string slicer_id = require_text_field(request, "slicer_id", "options request");
     const std::string version = require_text_field(request, "application_version", "options request");
@@ -36,7 +35,7 @@ std::string list_options(std::string_view request_text, const fs::path& data_roo
     const fs::path native_root = data_root / "native_project_sources";
     if (is_prusa3_target(target)) {
         Prusa3CatalogReading catalog{native_root, std::nullopt};
-        return list_prusa3_project_options(request, target, catalog).dump();
+        return list_prusa3_project_options(request, target, catalog);
     }
 
     const json canonical = read_json_object_file(
@@ -80,7 +79,7 @@ std::string list_options(std::string_view request_text, const fs::path& data_roo
                                           {"source_profile_name", project.at("source_profile_name")},
                                           {"source_slicer_id", project.at("source_slicer_id")}};
     }
-    return result.dump();
+    return result;
 }
 
 }  // namespace
@@ -107,7 +106,11 @@ json list_print_profile_options(const json& native_source, NativeSourceCatalog& 
 
 std::string list_project_options(std::string_view request_json, const fs::path& data_root) {
     return translate_data_failures("native options", "native options",
-                                   [&] { return list_options(request_json, data_root); });
+                                   [&] { return list_options(parse_json(request_json), data_root).dump(); });
+}
+
+json list_project_options_document(const json& request, const fs::path& data_root) {
+    return translate_data_failures("native options", "native options", [&] { return list_options(request, data_root); });
 }
 
 }  // namespace zorvik

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/json_parse.hpp"
+
 namespace zorvik {
 
 // Compact JSON text of the one target document for a slicer and version; an empty
@@ -17,5 +19,14 @@ std::string list_native_fields(std::string_view slicer_id, std::string_view appl
                                const std::filesystem::path& data_root);
 std::string native_project_source_catalog(std::string_view slicer_id, std::string_view application_version,
                                           const std::filesystem::path& native_sources_root);
+
+// The same answers as documents, for a caller that reads them as values: each text above is the
+// compact dump of its document.
+json list_targets_document(const std::filesystem::path& data_root);
+json list_project_options_document(const json& request, const std::filesystem::path& data_root);
+json list_native_fields_document(std::string_view slicer_id, std::string_view application_version,
+                                 const std::filesystem::path& data_root);
+json native_project_source_catalog_document(std::string_view slicer_id, std::string_view application_version,
+                                            const std::filesystem::path& native_sources_root);
 
 }  // namespace zorvik

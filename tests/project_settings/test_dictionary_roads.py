@@ -2,12 +2,12 @@
 overloads on the texts json.dumps writes: same members in the same order, same int and float types,
 the sign of a negative zero, on every road and for the odd values a dictionary can hold."""
 import json
-import math
 
 import pytest
 
 import zorvik_metadata as zm
 
+from exact_values import exactly
 from prusa3.test_composition import mk4s_container as prusa_project
 from saved_projects import saved_project
 from test_merge_sources import two_sources
@@ -80,17 +80,6 @@ ROADS = {
     "auto": lambda: keep_hardware("BambuStudio", hardware_mode="auto"),
     "odd values": lambda: odd_values(None),
 }
-
-
-def exactly(value):
-    """The value with every type, float sign and dict order spelled out, for an exact comparison."""
-    if isinstance(value, dict):
-        return ("dict", [(key, exactly(item)) for key, item in value.items()])
-    if isinstance(value, list):
-        return ("list", [exactly(item) for item in value])
-    if isinstance(value, float):
-        return ("float", value, math.copysign(1.0, value))
-    return (type(value).__name__, value)
 
 
 def through_texts(project, request):
