@@ -86,13 +86,14 @@ const json* find_parameter(const NativeMaterialBinding& record, const std::strin
     return found == parameters.end() ? nullptr : &*found;
 }
 
-}  // namespace
-
+// The six per-slot identity keys the native presets rewrite whole.
 const KeySet& native_identity_keys() {
     static const KeySet keys{"filament_settings_id",         "filament_ids",       "filament_type",
                              "filament_vendor", "filament_compatible_printers", "filament_self_index"};
     return keys;
 }
+
+}  // namespace
 
 std::vector<NativeMaterialBinding> resolve_native_material_bindings(const json& request, const json& canonical,
                                                                     const json& target, std::uint64_t slot_count) {

@@ -84,6 +84,26 @@ bool read_member_key(std::string_view text, std::size_t& pos, std::string& key) 
     return true;
 }
 
+// Whether the JSON value starting at `position` of `text` is a negative-zero literal
+// ("-0", "-0.00", "-0e+0", ...) that ends at the end of the text or before a delimiter.
+bool is_negative_zero_literal(std::string_view text, std::size_t position) {
+    std::size_t pos = position;
+    if (at(text, pos) != '-' || at(text, pos + 1) != '0') return false;
+    pos += 2;
+    if (at(text, pos) == '.') {
+        ++pos;
+        while (at(text, pos) == '0') ++pos;
+    }
+    if (at(text, pos) == 'e' || at(text, pos) == 'E') {
+        ++pos;
+        if (at(text, pos) == '+' || at(text, pos) == '-') ++pos;
+        const std::size_t digits = pos;
+        while (at(text, pos) == '0') ++pos;
+        if (pos == digits) return false;
+    }
+    return pos == text.size() || ends_scalar(text[pos]);
+}
+
 // Flags of one positions element; an element that is not an object keeps (false, false).
 bool scan_position(std::string_view text, std::size_t& pos, std::pair<bool, bool>& flags) {
     if (at(text, pos) != '{') return skip_value(text, pos);
@@ -130,24 +150,6 @@ bool scan_positions(std::string_view text, std::size_t& pos, std::vector<std::pa
 }
 
 }  // namespace
-
-bool is_negative_zero_literal(std::string_view text, std::size_t position) {
-    std::size_t pos = position;
-    if (at(text, pos) != '-' || at(text, pos + 1) != '0') return false;
-    pos += 2;
-    if (at(text, pos) == '.') {
-        ++pos;
-        while (at(text, pos) == '0') ++pos;
-    }
-    if (at(text, pos) == 'e' || at(text, pos) == 'E') {
-        ++pos;
-        if (at(text, pos) == '+' || at(text, pos) == '-') ++pos;
-        const std::size_t digits = pos;
-        while (at(text, pos) == '0') ++pos;
-        if (pos == digits) return false;
-    }
-    return pos == text.size() || ends_scalar(text[pos]);
-}
 
 // Walks the whole value with an explicit stack of open containers instead of recursion.
 bool scan_plate_index_negative_zero(std::string_view text) {

@@ -6,10 +6,6 @@
 
 namespace zorvik {
 
-// Whether the JSON value starting at `position` of `text` is a negative-zero literal
-// ("-0", "-0.00", "-0e+0", ...) that ends at the end of the text or before a delimiter.
-bool is_negative_zero_literal(std::string_view text, std::size_t position);
-
 // Which wipe-tower settings values were written as negative zero; the JSON library
 // reads the literal "-0" as integer zero, so the sign has to come from the raw text.
 struct NegativeZeroScan {
