@@ -1,6 +1,5 @@
 #include "project_settings/result.hpp"
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -78,6 +77,21 @@ json metadata_defaults(const json& dialect, const json& binding, json& propertie
     return defaults;
 }
 
+// The project text is the JSON library's own compact writing: valid UTF-8 whose control
+// characters are escaped already, so as a JSON string only its quotes and backslashes are.
+void append_project_text(std::string& out, std::string_view text) {
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size() + 2);  // every character escaped at most
+    char* next = out.data() + start;
+    *next++ = '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') *next++ = '\\';
+        *next++ = c;
+    }
+    *next++ = '"';
+    out.resize(static_cast<std::size_t>(next - out.data()));
+}
+
 }  // namespace
 
 json build_effective_settings(const json& project, std::string_view material_mode, std::string_view machine_uid,
@@ -105,39 +119,22 @@ json build_composition_result(json project, const json& dialect, const json& bin
                 {"effective_settings", std::move(effective_settings)}};
 }
 
-void write_project_settings_text(json& result) {
-    const auto project = result.find("project_settings_json");
-    if (project != result.end() && !project->is_string()) *project = dump_compact(*project);
-}
-
-std::string dump_composition_result(json& result) {
-    const auto project = result.find("project_settings_json");
-    if (!result.is_object() || project == result.end() || project->is_string()) return dump_compact(result);
-    std::string project_text = dump_compact(*project);
-    *project = json();
-    // The members as the library writes an object, in key order; the project text goes in quoted.
+std::string write_composition_result_text(const json& result) {
+    const auto project = result.is_object() ? result.find("project_settings_json") : result.end();
+    if (project == result.end() || project->is_string()) return dump_compact(result);
+    const std::string project_text = dump_compact(*project);
     std::string text = "{";
-    for (const auto& [key, value] : result.items()) {
-        if (text.size() > 1) text += ',';
-        text += dump_compact(json(key));
-        text += ':';
-        if (key != "project_settings_json") {
-            text += dump_compact(value);
-            continue;
+    for (auto member = result.begin(); member != result.end(); ++member) {
+        if (member != result.begin()) text.push_back(',');
+        text += dump_compact(json(member.key()));
+        text.push_back(':');
+        if (member == project) {
+            append_project_text(text, project_text);
+        } else {
+            text += dump_compact(*member);
         }
-        // A written document holds no control characters: only quotes and backslashes are escaped.
-        const auto escaped = [](char c) { return c == '"' || c == '\\'; };
-        const auto count = static_cast<std::size_t>(std::count_if(project_text.begin(), project_text.end(), escaped));
-        std::size_t at = text.size();
-        text.resize(at + project_text.size() + count + 2);
-        text[at++] = '"';
-        for (const char c : project_text) {
-            if (escaped(c)) text[at++] = '\\';
-            text[at++] = c;
-        }
-        text[at] = '"';
     }
-    text += '}';
+    text.push_back('}');
     return text;
 }
 

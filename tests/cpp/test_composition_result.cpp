@@ -33,7 +33,7 @@ TEST(CompositionResult, MetadataDefaultsFollowTheDialect) {
     for (const auto& c : cases) {
         json result = build_composition_result(json::parse(R"({"a": "1"})"), json::parse(c.dialect), plate,
                                                 json::parse(R"({"x_key": "x"})"), json::object());
-        write_project_settings_text(result);
+        result = json::parse(write_composition_result_text(result));
         EXPECT_EQ(result.at("metadata_defaults"), json::parse(c.defaults)) << c.label;
         EXPECT_EQ(result.at("build_item_properties"), json::parse(c.properties)) << c.label;
         EXPECT_EQ(result.at("project_settings_json"), R"({"a":"1"})") << c.label;
@@ -41,16 +41,17 @@ TEST(CompositionResult, MetadataDefaultsFollowTheDialect) {
     }
 }
 
-TEST(CompositionResult, TextIsTheProjectWrittenIntoTheResult) {
-    // Quotes, backslashes, escaped controls, non-ASCII text and keys that sort around the project's.
-    const json project = json::parse(R"({"a\"b": "c\\d\n\u0001", "e": ["é", 1.5, -0, null, {"f": "\"\\"}]})");
-    for (const json& result : {json{{"project_settings_json", project}, {"a", "\""}, {"z", {1, "x"}}, {"\\", {}}},
-                               json{{"project_settings_json", "{}"}, {"b", 1}}, json{{"a", 1}}, json::array()}) {
-        json expected = result;
-        if (expected.is_object()) write_project_settings_text(expected);
-        json written = result;
-        EXPECT_EQ(dump_composition_result(written), dump_compact(expected)) << result.dump();
-    }
+TEST(CompositionResult, WritesTheProjectTextAsTheLibraryWouldInsideTheResult) {
+    const json project = json::parse(R"({"g": "M104 S\"2\"\n\\", "t": "\u0001\u001f\u007f", "u": "é ✓ 😀",
+                                         "n": [1, -0.5, null, true, {"\"k\\": []}], "": {}})");
+    const json result = build_composition_result(project, json::object(), plate, json::parse(R"({"x\"": "\\"})"),
+                                                 json{{"a", "\""}});
+    json expected = result;
+    expected["project_settings_json"] = expected.at("project_settings_json").dump();
+    EXPECT_EQ(write_composition_result_text(result), expected.dump());
+    // A project held as text already is written as any text.
+    EXPECT_EQ(write_composition_result_text(expected), expected.dump());
+    EXPECT_EQ(json::parse(write_composition_result_text(result)).at("project_settings_json"), project.dump());
 }
 
 TEST(CompositionResult, RefusesIncompleteBindingAndDialect) {
