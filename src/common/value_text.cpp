@@ -16,4 +16,9 @@ std::string upper_ascii(std::string_view text) {
     return upper;
 }
 
+std::string to_lower_moved(std::string text) {
+    for (char& c : text) c = ascii_lower(c);
+    return text;
+}
+
 }  // namespace zorvik

@@ -1,11 +1,8 @@
 #include "source_materials/text_search.hpp"
 
+#include "common/value_text.hpp"
+
 namespace zorvik {
-namespace {
-
-bool is_ascii_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-}  // namespace
 
 bool contains_text(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 

@@ -16,7 +16,6 @@ namespace {
 constexpr std::array<std::string_view, 12> family_keywords = {"PETG", "PLA", "ABS", "ASA", "TPU", "PVA",
                                                                "PC",   "PA",  "HIPS", "TPE", "PP",  "PVB"};
 
-bool is_letter_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -76,7 +75,7 @@ bool profile_is_generic_for_type(const std::string& family, const std::string& c
 std::string trim_upper(std::string text) { return upper_ascii(trim_text(text)); }
 
 std::string alphanumeric_key(std::string text) {
-    std::erase_if(text, [](char c) { return !is_letter_or_digit(c); });
+    std::erase_if(text, [](char c) { return !is_ascii_alnum(c); });
     return text;
 }
 
@@ -85,8 +84,8 @@ std::string normalise_material_type(std::string text) {
     for (const std::string_view keyword : family_keywords) {
         for (std::size_t at = upper.find(keyword); at != std::string::npos; at = upper.find(keyword, at + 1)) {
             const std::size_t end = at + keyword.size();
-            const bool starts_word = at == 0 || !is_letter_or_digit(upper[at - 1]);
-            const bool ends_word = end == upper.size() || !is_letter_or_digit(upper[end]);
+            const bool starts_word = at == 0 || !is_ascii_alnum(upper[at - 1]);
+            const bool ends_word = end == upper.size() || !is_ascii_alnum(upper[end]);
             if (starts_word && ends_word) return std::string(keyword);
         }
     }
