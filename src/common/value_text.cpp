@@ -21,4 +21,13 @@ std::string to_lower_moved(std::string text) {
     return text;
 }
 
+std::string alphanumeric_bytes(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (const char c : text) {
+        if (is_ascii_alnum(c)) kept.push_back(c);
+    }
+    return kept;
+}
+
 }  // namespace zorvik

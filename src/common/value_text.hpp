@@ -22,4 +22,7 @@ inline bool is_ascii_alnum(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+// The text without every byte that is not an ASCII letter or digit.
+std::string alphanumeric_bytes(std::string_view text);
+
 }  // namespace zorvik

@@ -13,14 +13,6 @@ bool contains_whole_word(std::string_view text, std::string_view word) {
     return (at == 0 || !is_ascii_alnum(text[at - 1])) && (end == text.size() || !is_ascii_alnum(text[end]));
 }
 
-std::string alphanumeric_bytes(std::string_view text) {
-    std::string kept;
-    for (const char c : text) {
-        if (is_ascii_alnum(c)) kept.push_back(c);
-    }
-    return kept;
-}
-
 bool names_translucent(std::string_view upper, std::string_view original) {
     return contains_text(upper, "TRANSLUCENT") || contains_text(upper, "TRANSPARENT") ||
            contains_text(original, "\xE9\x80\x8F\xE6\x98\x8E");
