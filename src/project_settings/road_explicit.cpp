@@ -189,8 +189,10 @@ json compose_completion(const json& request, const json& palette, const std::fil
                      {"source_materials", palette},
                      {"filament_slot_mode", "compact"}};
     if (request.contains("build_plate_uid")) internal["build_plate_uid"] = request.at("build_plate_uid");
-    const json built = parse_json(compose_builtin_project_settings(dump_compact(internal), data_root));
-    return parse_json(built.at("project_settings_json").get_ref<const std::string&>());
+    // The built-in road's document entry: its project comes back as it was composed, never as text.
+    json built = compose_builtin_project_settings_document(internal, data_root);
+    json& project = built.at("project_settings_json");
+    return project.is_string() ? parse_json(project.get_ref<const std::string&>()) : std::move(project);
 }
 
 // The built-in composition fills the slots that no merge source covers. It composes those slots
