@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
+#include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "source_import/value_readers.hpp"
 #include "source_materials/material_identity.hpp"
 
 namespace zorvik {
@@ -50,7 +50,7 @@ json petg_slot_value(std::string_view key, const json& current, const SourceMate
 }
 
 std::string replace_pla_family_name(std::string_view preset_name, std::string_view new_name) {
-    std::string name = trim_text(preset_name);
+    std::string name = trim_spaces(preset_name);
     if (name.empty()) return std::string(new_name);
     for (const std::string_view family : pla_family_names) {
         const std::size_t at = name.find(family);
