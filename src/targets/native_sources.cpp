@@ -12,12 +12,12 @@ namespace zorvik {
 NativeSourceCatalog make_native_source_catalog(const fs::path& native_sources_root) {
     NativeSourceCatalog catalog;
     catalog.root = native_sources_root;
-    catalog.index = load_source_index(native_sources_root);
+    catalog.index = load_source_index(native_sources_root, &catalog.scratch);
     return catalog;
 }
 
-json load_source_index(const fs::path& native_sources_root) {
-    json index = read_json_object_file(native_sources_root / "source-index.json", "native source index");
+json load_source_index(const fs::path& native_sources_root, JsonParseScratch* scratch) {
+    json index = read_json_object_file(native_sources_root / "source-index.json", "native source index", scratch);
     const auto version = index.find("schema_version");
     const auto sources = index.find("sources");
     const auto references = index.find("references");
@@ -49,7 +49,8 @@ const json& load_native_profile_cached(NativeSourceCatalog& catalog, const std::
     if (const auto cached = catalog.profile_cache.find(profile_path); cached != catalog.profile_cache.end()) {
         return cached->second;
     }
-    json profile = read_json_object_file(resolve_native_source_path(catalog.root, profile_path), "native profile");
+    json profile =
+        read_json_object_file(resolve_native_source_path(catalog.root, profile_path), "native profile", &catalog.scratch);
     return catalog.profile_cache.emplace(profile_path, std::move(profile)).first->second;
 }
 

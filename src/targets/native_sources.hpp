@@ -25,6 +25,7 @@ struct ResolvedChain {
 // Node-based maps: resolution inserts while references into them are held.
 struct NativeSourceCatalog {
     std::filesystem::path root;
+    JsonParseScratch scratch;  // shared by every document the catalog reads
     json index;
     std::map<std::string, json, std::less<>> profile_cache;
     std::map<std::string, ResolvedChain, std::less<>> resolved_chains;
@@ -35,7 +36,7 @@ NativeSourceCatalog make_native_source_catalog(const std::filesystem::path& nati
 
 // source-index.json below the root, refused unless schema_version is 1, sources an array and
 // references an object.
-json load_source_index(const std::filesystem::path& native_sources_root);
+json load_source_index(const std::filesystem::path& native_sources_root, JsonParseScratch* scratch = nullptr);
 
 // The index's sources for a slicer, version, machine and nozzle, in index order; a source
 // without application_version matches every version.
