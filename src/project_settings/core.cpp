@@ -234,7 +234,7 @@ json compose_preserve_source_hardware(json project, json request, const json& ta
         // An identity synthesised for a template agrees by construction; a saved one is checked.
         check_source_slot_arrays(project);
     }
-    project = compose_source_materials(project, request, target);
+    project = compose_source_materials(std::move(project), request, target);
     if (request.contains("build_plate_uid")) project["curr_bed_type"] = binding.at("project_value");
     AppliedKeyList applied_keys;
     write_process_overrides(project, request, target, applied_keys);

@@ -35,7 +35,7 @@ void apply_registry_machine_template(json& project, const json& machine_binding,
     if (!registry) {
         throw_project_settings_error_owned("native source without filament_settings_id must be a registry machine template");
     }
-    project = synthesize_filament_identity(project, request);
+    project = synthesize_filament_identity(std::move(project), request);
     const std::size_t slots = get_string_array_field(project, "filament_type", "project").size();
     if (slots == 0) throw_project_settings_error_owned("registry machine template has no filament slots");
     const json& profile = require_member(project, "default_filament_profile", "project");
