@@ -7,6 +7,7 @@
 #include "metadata/bed_type.hpp"
 #include "metadata/component_plan.hpp"
 #include "metadata/component_writers.hpp"
+#include "metadata/description_text.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/metadata.hpp"
 #include "metadata/model_settings.hpp"
@@ -154,7 +155,7 @@ std::string compose_metadata_components(std::string_view project_json, json requ
     // Only the description is alive while it is written: the inputs' documents are let go first.
     request = json();
     project = json();
-    return dump_compact(description);
+    return package_description_text(description);
 }
 
 std::string compose_model_metadata(std::string_view project_json, std::string_view request_json,
