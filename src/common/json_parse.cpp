@@ -185,9 +185,19 @@ void sax_parse_strict(std::string_view text, Sax& sax) {
 }  // namespace
 
 json parse_json(std::string_view text) {
+    if (std::optional<json> fast = parse_json_fast(text, nullptr)) return std::move(*fast);
+    return parse_json_library(text, nullptr);
+}
+
+json parse_json_library(std::string_view text, DuplicateKeys* duplicates) {
     json result;
-    DepthLimitedSax sax(result);
-    sax_parse_strict(text, sax);
+    if (duplicates != nullptr) {
+        DuplicateRecordingSax sax(result, *duplicates);
+        sax_parse_strict(text, sax);
+    } else {
+        DepthLimitedSax sax(result);
+        sax_parse_strict(text, sax);
+    }
     return result;
 }
 
@@ -242,10 +252,8 @@ std::string printable_message(std::string_view text) {
 
 
 json parse_json_recording_duplicates(std::string_view text, DuplicateKeys& state) {
-    json result;
-    DuplicateRecordingSax sax(result, state);
-    sax_parse_strict(text, sax);
-    return result;
+    if (std::optional<json> fast = parse_json_fast(text, &state)) return std::move(*fast);
+    return parse_json_library(text, &state);
 }
 
 

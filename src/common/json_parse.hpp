@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,13 @@ struct DuplicateKeys {
 // whose library code rescans a container each time an object inside it closes, this stays
 // linear in the text.
 json parse_json_recording_duplicates(std::string_view text, DuplicateKeys& state);
+
+// The two halves of parse_json and parse_json_recording_duplicates, held to each other by tests:
+// a fast pass (simdjson) that builds exactly the document the library builds, or nothing on any
+// fault or doubt, and the library's own reading, which words every failure. With `duplicates`
+// both record repeated keys as parse_json_recording_duplicates does.
+std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplicates);
+json parse_json_library(std::string_view text, DuplicateKeys* duplicates);
 
 // One JSON object with every repeated key refused, for the readers that word these failures
 // alike and differ only in their error class: `fail` receives the message and throws. A syntax

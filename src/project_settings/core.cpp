@@ -117,6 +117,9 @@ json compose_target_binding(json project, json request, const json& canonical, c
     std::vector<NativeMaterialBinding> natives;
     if (choices.native_presets) {
         natives = resolve_native_material_bindings(request, canonical, target, plan.output_slot_count);
+        // The presets write one value per slot: every per-variant array keeps each slot's first
+        // variant alike, before the slots are laid out.
+        if (writes_one_variant_per_slot(natives)) keep_first_variant_per_slot(project);
     }
     const bool explicit_slots = has_explicit_source_slot(plan);
     AppliedKeyList applied_keys;
@@ -178,13 +181,9 @@ json compose_documents(json project, json request, const json& canonical, const 
         const std::string plate_uid = binding.value("build_plate_uid", std::string());
         if (!derived.is_null() && !plate_uid.empty()) {
             derived["build_plate_uid"] = plate_uid;
-            // The bound materials are written once per slot, so every per-variant array keeps each
-            // slot's first variant alike.
-            json bound = project;
-            keep_first_variant_per_slot(bound);
             // The target_binding road's own checks decide: a project it refuses keeps its own hardware.
             try {
-                return compose_target_binding(std::move(bound), std::move(derived), canonical, target);
+                return compose_target_binding(project, std::move(derived), canonical, target);
             } catch (const ProjectSettingsError&) {
             }
         }

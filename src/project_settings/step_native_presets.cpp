@@ -86,6 +86,12 @@ const json* find_parameter(const NativeMaterialBinding& record, const std::strin
     return found == parameters.end() ? nullptr : &*found;
 }
 
+// How many extruder variants the slot's preset names, one when it names none.
+std::size_t native_variant_count(const NativeMaterialBinding& record) {
+    const json* variants = find_parameter(record, "filament_extruder_variant");
+    return variants == nullptr ? 1 : variants->at("values").size();
+}
+
 }  // namespace
 
 const KeySet& native_identity_keys() {
@@ -117,6 +123,11 @@ std::vector<NativeMaterialBinding> resolve_native_material_bindings(const json& 
         records.push_back(std::move(record));
     }
     return records;
+}
+
+bool writes_one_variant_per_slot(const std::vector<NativeMaterialBinding>& bindings) {
+    return std::all_of(bindings.begin(), bindings.end(),
+                       [](const NativeMaterialBinding& record) { return native_variant_count(record) == 1; });
 }
 
 void apply_native_material_parameters(json& project, const std::vector<NativeMaterialBinding>& bindings,
@@ -163,8 +174,7 @@ void apply_native_material_parameters(json& project, const std::vector<NativeMat
         types.push_back(require_text(binding, "native_material_type", record.slot_label));
         vendors.push_back(require_text(binding, "native_vendor", record.slot_label));
         printers.push_back(printer);
-        const json* variants = find_parameter(record, "filament_extruder_variant");
-        const std::size_t copies = variants == nullptr ? 1 : variants->at("values").size();
+        const std::size_t copies = native_variant_count(record);
         for (std::size_t v = 0; v < copies; ++v) self_index.push_back(std::to_string(i + 1));
     }
     project["filament_settings_id"] = std::move(settings_ids);

@@ -25,6 +25,10 @@ const KeySet& native_identity_keys();
 std::vector<NativeMaterialBinding> resolve_native_material_bindings(const json& request, const json& canonical,
                                                                     const json& target, std::uint64_t slot_count);
 
+// True when no slot's preset names more than one extruder variant: the presets then write one
+// value per slot, so the project keeps each slot's first variant in every per-variant array.
+bool writes_one_variant_per_slot(const std::vector<NativeMaterialBinding>& bindings);
+
 // Refuses non-portable source G-code and plugin settings, then writes the managed target
 // parameters and the native identity arrays of every slot.
 void apply_native_material_parameters(json& project, const std::vector<NativeMaterialBinding>& bindings,

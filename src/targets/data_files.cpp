@@ -56,14 +56,30 @@ fs::path resolve_native_source_path(const fs::path& root, std::string_view relat
     if (relative.find('\0') != std::string_view::npos) {
         throw_project_settings_error("native source profile is missing: " + quoted);
     }
+    // Without a link below the root no element can lead out of it, so the path is checked one
+    // element at a time; only a link costs resolving both paths whole.
+    fs::path joined = root;
+    fs::file_status status;
+    std::error_code error;
+    for (const fs::path& element : path) {
+        joined /= element;
+        status = fs::symlink_status(joined, error);
+        if (error || fs::is_symlink(status)) break;
+    }
+    if (!fs::is_symlink(status)) {
+        if (error && !is_not_found(error)) throw fs::filesystem_error("status", joined, error);
+        if (error || !fs::is_regular_file(status)) {
+            throw_project_settings_error("native source profile is missing: " + quoted);
+        }
+        return joined;
+    }
     const fs::path candidate = fs::weakly_canonical(root / path);
     const fs::path base = fs::weakly_canonical(root);
     const fs::path relation = candidate.lexically_relative(base);
     if (relation.empty() || relation.is_absolute() || *relation.begin() == "..") {
         throw_project_settings_error("native source path escapes its data root: " + quoted);
     }
-    std::error_code error;
-    const fs::file_status status = fs::status(candidate, error);
+    status = fs::status(candidate, error);
     if (error && !is_not_found(error)) throw fs::filesystem_error("status", candidate, error);
     if (error || !fs::is_regular_file(status)) {
         throw_project_settings_error("native source profile is missing: " + quoted);

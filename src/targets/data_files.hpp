@@ -8,7 +8,8 @@
 
 namespace zorvik {
 
-// Canonical path of an existing regular file named by `relative` below `root`; refuses
+// Path of an existing regular file named by `relative` below `root` (canonical where a link
+// below the root was followed, so that no link leads out of it); refuses
 // absolute, rooted, drive and share forms, "." and ".." elements, and escapes through links.
 std::filesystem::path resolve_native_source_path(const std::filesystem::path& root, std::string_view relative);
 

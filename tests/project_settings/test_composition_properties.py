@@ -32,9 +32,12 @@ def keep_hardware(slots=len(PALETTE), **members):
     return road
 
 
-def bound(**members):
-    """The target's machine bound in place of the source's hardware, the source's slots kept or compacted."""
-    return lambda base, project: (project, {**base, "material_mode": "preserve_template",
+def bound(material_mode="preserve_template", **members):
+    """The target's machine bound in place of the source's hardware, the source's slots kept or compacted,
+    with the source's materials or the target's own PLA preset in every slot."""
+    if material_mode == "target_native_preset":
+        members = {"material_uid": "material:pla", **members}
+    return lambda base, project: (project, {**base, "material_mode": material_mode,
                                             "filament_colour": [entry["colour"] for entry in PALETTE], **members})
 
 
@@ -58,6 +61,11 @@ ROADS = {
     "explicit, bound, compact, 5 slots": (bound(filament_slot_mode="compact", default_filament_source_slot=1,
                                                 filament_colour=FIVE_COLOURS), len(FIVE_COLOURS)),
     "explicit, bound, preserving": (bound(filament_slot_mode="preserve", filament_source_slots=[2, 0]), SOURCE_SLOTS),
+    "explicit, bound native, compact": (bound("target_native_preset", filament_slot_mode="compact",
+                                              filament_source_slots=[2, 0], default_filament_source_slot=1),
+                                        len(PALETTE)),
+    "explicit, bound native, preserving": (bound("target_native_preset", filament_slot_mode="preserve",
+                                                 preserve_source_material_settings=True), SOURCE_SLOTS),
     "merge": (merged, 6),
     "auto": (keep_hardware(hardware_mode="auto"), None),
 }
@@ -257,8 +265,11 @@ def slot_widths(target, source, composed, slots):
     return widths
 
 
+# The native presets write one value per slot, and only the slot index tells which entries are a slot's
+# first variant: those roads take variants as saved, with the index.
 WIDTH_ROWS = [(slicer_id, road, shape) for slicer_id in sorted(TARGET_FILES)
-              for road in ROADS if road.startswith(("explicit", "auto")) for shape in SHAPES]
+              for road in ROADS if road.startswith(("explicit", "auto")) for shape in SHAPES
+              if not ("native" in road and shape == "two variants")]
 
 
 @pytest.mark.parametrize("slicer_id, road, shape", WIDTH_ROWS)
@@ -281,6 +292,9 @@ STANDARD, HIGH_FLOW = "Direct Drive Standard", "Direct Drive High Flow"
     ("FlashStudio", "explicit, compact", [STANDARD] * 2, ["200", "202"]),
     ("FlashStudio", "explicit, preserving", [STANDARD] * 4, ["200", "202", "204", "206"]),
     ("OrcaSlicer", "auto", [STANDARD] * 2, None),
+    ("OrcaSlicer", "explicit, bound native, compact", [STANDARD] * 2, ["220"] * 2),
+    ("OrcaSlicer", "explicit, bound native, preserving", [STANDARD] * 4, ["220"] * 4),
+    ("FlashStudio", "explicit, bound native, compact", [STANDARD] * 2, ["210"] * 2),
     ("FlashStudio", "auto", [STANDARD] * 2, None),
 ])
 def test_a_slot_reduced_to_one_variant_keeps_its_first_variant_values(slicer_id, road, variants, temperatures):

@@ -248,3 +248,40 @@ def test_slots_of_different_variant_counts_move_whole(slicer):
     moved = [(2, 0), (0, 0), (0, 1)] if slicer in VARIANT_TARGETS else [(2, 0), (0, 0)]
     assert settings["nozzle_temperature"] == [f"nozzle_temperature#{slot}.{variant}" for slot, variant in moved]
     assert settings["filament_self_index"] == (["1", "2", "2"] if slicer in VARIANT_TARGETS else ["1", "2"])
+
+
+def bound_to_target(slicer, project):
+    """The request that binds the target's machine and nozzle, and the project saved on that machine."""
+    version, file_name, machine = TARGETS[slicer]
+    path = Path(zm.__file__).parent / "zorvik_metadata_data" / "translations" / "targets" / file_name
+    target = json.loads(path.read_text(encoding="utf-8"))
+    binding = next(entry for entry in target["machine_bindings"] if entry["machine_uid"] == machine)
+    supported = binding.get("supported_build_plate_uids")
+    plate = next(entry for entry in target["build_plate_bindings"]
+                 if supported is None or entry["build_plate_uid"] in supported)
+    request = {"slicer_id": slicer, "application_version": version, "machine_uid": machine,
+               "nozzle_uid": binding["nozzle_uid"], "build_plate_uid": plate["build_plate_uid"]}
+    saved = {**project, "printer_model": binding["printer_model"], "nozzle_diameter": binding["nozzle_diameter"],
+             "curr_bed_type": plate["project_value"]}
+    return request, saved
+
+
+# The target's own presets write one value per slot: every per-variant array keeps each slot's first variant.
+@pytest.mark.parametrize("slicer", TARGETS)
+@pytest.mark.parametrize("members, selection", [
+    ({"filament_slot_mode": "compact", "filament_colour": ["#112233", "#445566"], "filament_source_slots": [2, 0],
+      "default_filament_source_slot": 1}, [2, 0]),
+    ({"filament_slot_mode": "preserve", "preserve_source_material_settings": True}, [0, 1, 2]),
+])
+def test_native_presets_keep_each_slots_first_variant(slicer, members, selection):
+    request, source = bound_to_target(slicer, vp.variant_project(3))
+    settings = zm.compose_project_settings(source, {**request, "material_mode": "target_native_preset",
+                                                    "material_uid": "material:pla", **members})["project_settings"]
+    count = len(selection)
+    written = REWRITTEN | {"nozzle_temperature", "nozzle_temperature_initial_layer"}
+    for key in vp.VARIANT_KEYS:
+        if key not in written:
+            assert settings[key] == variant_values(key, selection, 1), key
+    assert len(settings["nozzle_temperature"]) == count
+    assert settings["filament_extruder_variant"] == ["Direct Drive Standard"] * count
+    assert settings["filament_self_index"] == [str(slot + 1) for slot in range(count)]

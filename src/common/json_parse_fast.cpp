@@ -1,0 +1,162 @@
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+namespace {
+
+namespace dom = simdjson::dom;
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// Texts the two readers could take apart, left to the library: a NUL byte (refused where it
+// stands by parse_json) and the number "-0", which the library keeps as a signed integer while
+// simdjson cannot tell it from "0". The number ends where a value may end; the same bytes
+// inside a string only cost the fast pass.
+bool left_to_library(std::string_view text) {
+    if (text.empty() || text.find('\0') != std::string_view::npos) return true;
+    constexpr std::string_view value_ends = " \t\n\r,]}";
+    for (std::size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
+        const std::size_t next = at + 2;
+        if (next == text.size() || value_ends.find(text[next]) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// Builds the library's document from simdjson's, with the library's types: a non-negative
+// integer is unsigned, a negative one signed, a number with a fraction or an exponent a float;
+// a repeated key keeps its last value. Iterative: one open container per level.
+class DocumentBuilder {
+public:
+    explicit DocumentBuilder(DuplicateKeys* duplicates) : duplicates_(duplicates) {}
+
+    // False when the document nests deeper than the library reads.
+    bool build(dom::element root, json& result) {
+        if (!place(root, result)) return false;
+        while (!open_.empty()) {
+            // `place` may open a container and move the stack: nothing of `top` is used after it.
+            Open& top = open_.back();
+            if (top.object != nullptr) {
+                if (top.next_member == top.end_member) {
+                    open_.pop_back();
+                    continue;
+                }
+                const dom::key_value_pair member = *top.next_member;
+                ++top.next_member;
+                json::object_t& object = *top.object;
+                const std::size_t before = object.size();
+                // Packaged documents list their keys in order: the hint makes each insertion constant.
+                const auto slot = object.emplace_hint(object.end(), std::piecewise_construct,
+                                                      std::forward_as_tuple(member.key), std::forward_as_tuple());
+                if (object.size() == before && duplicates_ != nullptr) {
+                    duplicates_->repeated = true;
+                    duplicates_->repeated_key = std::string(member.key);
+                }
+                if (!place(member.value, slot->second)) return false;
+            } else {
+                if (top.next_element == top.end_element) {
+                    open_.pop_back();
+                    continue;
+                }
+                const dom::element element = *top.next_element;
+                ++top.next_element;
+                json& slot = top.array->emplace_back();
+                if (!place(element, slot)) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Open {
+        json::object_t* object = nullptr;
+        json::array_t* array = nullptr;
+        dom::object::iterator next_member, end_member;
+        dom::array::iterator next_element, end_element;
+    };
+
+    // Sets `slot` to a scalar, or to an empty container whose members follow.
+    bool place(dom::element value, json& slot) {
+        switch (value.type()) {
+            case dom::element_type::OBJECT: {
+                if (open_.size() == max_json_depth) return false;
+                const dom::object object = value.get_object().value_unsafe();
+                slot = json::object();
+                Open& open = open_.emplace_back();
+                open.object = slot.get_ptr<json::object_t*>();
+                open.next_member = object.begin();
+                open.end_member = object.end();
+                return true;
+            }
+            case dom::element_type::ARRAY: {
+                if (open_.size() == max_json_depth) return false;
+                const dom::array array = value.get_array().value_unsafe();
+                slot = json::array();
+                Open& open = open_.emplace_back();
+                open.array = slot.get_ptr<json::array_t*>();
+                open.array->reserve(array.size());
+                open.next_element = array.begin();
+                open.end_element = array.end();
+                return true;
+            }
+            case dom::element_type::INT64: {
+                const std::int64_t number = value.get_int64().value_unsafe();
+                if (number < 0) {
+                    slot = static_cast<json::number_integer_t>(number);
+                } else {
+                    slot = static_cast<json::number_unsigned_t>(number);
+                }
+                return true;
+            }
+            case dom::element_type::UINT64:
+                slot = static_cast<json::number_unsigned_t>(value.get_uint64().value_unsafe());
+                return true;
+            case dom::element_type::DOUBLE:
+                slot = static_cast<json::number_float_t>(value.get_double().value_unsafe());
+                return true;
+            case dom::element_type::STRING:
+                slot = json::string_t(value.get_string().value_unsafe());
+                return true;
+            case dom::element_type::BOOL:
+                slot = value.get_bool().value_unsafe();
+                return true;
+            case dom::element_type::NULL_VALUE:
+                slot = nullptr;
+                return true;
+        }
+        return false;
+    }
+
+    DuplicateKeys* duplicates_;
+    std::vector<Open> open_;
+};
+
+}  // namespace
+
+std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplicates) {
+    if (left_to_library(text)) return std::nullopt;
+    // The library skips one leading byte-order mark; simdjson reads none.
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+    dom::parser parser;
+    // simdjson refuses a document as deep as its limit, the library one deeper than its own.
+    if (parser.allocate(text.size(), max_json_depth + 1) != simdjson::SUCCESS) return std::nullopt;
+    dom::element root;
+    // Any refusal (ill-formed UTF-8, control characters in strings, integers beyond 64 bits,
+    // numbers out of a double's range, deeper nesting, trailing text) is the library's to word.
+    if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
+    DuplicateKeys seen;
+    DocumentBuilder builder(duplicates != nullptr ? &seen : nullptr);
+    json result;
+    if (!builder.build(root, result)) return std::nullopt;
+    if (duplicates != nullptr && seen.repeated) *duplicates = std::move(seen);
+    return result;
+}
+
+}  // namespace zorvik
