@@ -1,7 +1,9 @@
 #include "common/json_parse.hpp"
 
 #include <algorithm>
-#include <set>
+#include <functional>
+#include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -99,7 +101,79 @@ private:
     bool skip_ = false;
 };
 
-// Every object reports its end here (the DOM builder discards nothing), so the key sets
+// The keys of every open object, innermost last, held flat: once its buffers have grown, the parse
+// allocates and frees nothing per key (a node-based set per object freed every node at the object's
+// end). An object's keys are compared one by one while it has few, through a hash index once it
+// has many, so a wide object stays linear.
+class OpenObjectKeys {
+public:
+    void open() { frames_.push_back(Frame{entries_.size(), text_.size(), nullptr}); }
+
+    void close() {
+        const Frame& frame = frames_.back();
+        entries_.resize(frame.first_entry);
+        text_.resize(frame.first_byte);
+        frames_.pop_back();
+    }
+
+    // Adds `key` to the innermost object; false when the object already holds it.
+    bool insert(std::string_view key) {
+        Frame& frame = frames_.back();
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        if (frame.index == nullptr) {
+            for (std::size_t i = frame.first_entry; i < entries_.size(); ++i) {
+                if (entries_[i].hash == hash && text_of(i) == key) return false;
+            }
+        }
+        entries_.push_back(Entry{hash, text_.size(), key.size()});
+        text_.append(key);
+        const std::size_t added = entries_.size() - 1;
+        if (frame.index != nullptr) {
+            if (!frame.index->insert(added).second) {
+                entries_.pop_back();
+                text_.resize(text_.size() - key.size());
+                return false;
+            }
+        } else if (added - frame.first_entry + 1 > max_scanned_keys) {
+            frame.index = std::make_unique<Index>(0, EntryHash{this}, EntryEqual{this});
+            for (std::size_t i = frame.first_entry; i < entries_.size(); ++i) frame.index->insert(i);
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t max_scanned_keys = 16;
+
+    struct Entry {
+        std::size_t hash;
+        std::size_t first_byte;
+        std::size_t length;
+    };
+    struct EntryHash {
+        const OpenObjectKeys* keys;
+        std::size_t operator()(std::size_t entry) const { return keys->entries_[entry].hash; }
+    };
+    struct EntryEqual {
+        const OpenObjectKeys* keys;
+        bool operator()(std::size_t a, std::size_t b) const { return keys->text_of(a) == keys->text_of(b); }
+    };
+    using Index = std::unordered_set<std::size_t, EntryHash, EntryEqual>;
+    struct Frame {
+        std::size_t first_entry;
+        std::size_t first_byte;
+        std::unique_ptr<Index> index;
+    };
+
+    std::string_view text_of(std::size_t entry) const {
+        return std::string_view(text_).substr(entries_[entry].first_byte, entries_[entry].length);
+    }
+
+    std::vector<Entry> entries_;
+    std::string text_;
+    std::vector<Frame> frames_;
+};
+
+// Every object reports its end here (the DOM builder discards nothing), so the key lists
 // form a true stack of the open objects.
 class DuplicateRecordingSax : public DepthLimitedSax {
 public:
@@ -107,15 +181,15 @@ public:
 
     bool start_object(std::size_t size) {
         const bool kept = DepthLimitedSax::start_object(size);
-        open_objects_.emplace_back();
+        open_objects_.open();
         return kept;
     }
     bool end_object() {
-        open_objects_.pop_back();
+        open_objects_.close();
         return DepthLimitedSax::end_object();
     }
     bool key(json::string_t& name) {
-        if (!open_objects_.back().insert(name).second) {
+        if (!open_objects_.insert(name)) {
             state_.repeated = true;
             state_.repeated_key = name;
         }
@@ -124,7 +198,7 @@ public:
 
 private:
     DuplicateKeys& state_;
-    std::vector<std::set<std::string>> open_objects_;
+    OpenObjectKeys open_objects_;
 };
 
 // Where the library places an error after it has read `consumed` characters of `text`.

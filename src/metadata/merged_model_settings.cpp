@@ -140,6 +140,11 @@ std::string write_merged_model_settings_xml(const std::vector<MetadataObjectReco
     tinyxml2::XMLDocument document;
     tinyxml2::XMLElement* config = start_xml_document(document, xml_declaration_utf8, "config");
     StreamedXmlText stream;
+    // Each object prints to about the size of its source text, which also holds that source's plate;
+    // its assembly item and plate instance add a few lines more.
+    std::size_t expected_bytes = 4096;
+    for (const MetadataObjectRecord& record : records) expected_bytes += record.source_model_settings_xml.size() + 256;
+    stream.text.reserve(expected_bytes);
     begin_streamed_xml(stream, document);
 
     MergedPlates plates;

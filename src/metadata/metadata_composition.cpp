@@ -7,6 +7,7 @@
 #include "metadata/bed_type.hpp"
 #include "metadata/component_plan.hpp"
 #include "metadata/component_writers.hpp"
+#include "metadata/description_text.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/metadata.hpp"
 #include "metadata/model_settings.hpp"
@@ -137,8 +138,9 @@ json describe_package(std::string_view project_json, const json& project, const 
     return description;
 }
 
-}  // namespace
-
+// The package description for a project, the parsed metadata request (with the repeated keys
+// its parse recorded, refused after the project's checks) and the target document they select
+// (PrusaSlicer 3 targets are handed to their own composer).
 std::string compose_metadata_components(std::string_view project_json, json request, const DuplicateKeys& request_repeats,
                                         const json& target) {
     json project = parse_json_object_no_duplicates(project_json, "project settings");
@@ -154,8 +156,10 @@ std::string compose_metadata_components(std::string_view project_json, json requ
     // Only the description is alive while it is written: the inputs' documents are let go first.
     request = json();
     project = json();
-    return dump_compact(description);
+    return package_description_text(description);
 }
+
+}  // namespace
 
 std::string compose_model_metadata(std::string_view project_json, std::string_view request_json,
                                    const std::filesystem::path& data_root) {

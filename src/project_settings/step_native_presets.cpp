@@ -92,13 +92,14 @@ std::size_t native_variant_count(const NativeMaterialBinding& record) {
     return variants == nullptr ? 1 : variants->at("values").size();
 }
 
-}  // namespace
-
+// The six per-slot identity keys the native presets rewrite whole.
 const KeySet& native_identity_keys() {
     static const KeySet keys{"filament_settings_id",         "filament_ids",       "filament_type",
                              "filament_vendor", "filament_compatible_printers", "filament_self_index"};
     return keys;
 }
+
+}  // namespace
 
 std::vector<NativeMaterialBinding> resolve_native_material_bindings(const json& request, const json& canonical,
                                                                     const json& target, std::uint64_t slot_count) {
@@ -189,12 +190,8 @@ void classify_snapshot_difference_entries(json& project, const json& package_dia
                                           const std::vector<NativeMaterialBinding>& bindings, const json& request) {
     const DifferenceListLayout layout = read_difference_list_layout(require_filament_snapshot(package_dialect));
     const std::uint64_t length = difference_list_length(layout, slot_count);
-    std::vector<std::string> entries = read_project_difference_list(project, layout.key);
-    if (entries.empty()) {
-        entries.assign(length, std::string());
-    } else if (entries.size() != length) {
-        throw_project_settings_error_owned("filament snapshot difference-list entry count does not match the slot layout");
-    }
+    std::vector<std::string> entries =
+        lay_out_difference_entries(read_project_difference_list(project, layout.key), length);
     for (std::uint64_t i = 0; i < slot_count; ++i) {
         std::string& entry = entries[layout.offset + i];
         const KeySet* managed = i < bindings.size() ? &bindings[i].managed_keys : nullptr;

@@ -48,7 +48,7 @@ void overlay_square_matrix(json& grown, const json& matrix, std::uint64_t e, std
 json select_inherits_group(const json& group, const std::vector<std::optional<std::uint64_t>>& slots);
 
 // Moves every per-slot structure of the project onto the plan, reading each from `source` (the
-// project as it was): the per-slot arrays group by group (material keys, the extruder-change keys,
+// project as it was, or the project itself: each key is read only before it is replaced): the per-slot arrays group by group (material keys, the extruder-change keys,
 // the flush vector and every key the rules declare), the flush matrix (and declared matrix keys)
 // row and column, inherits_group between its head and tail, the difference list's slot entries
 // between its head and tail entries, and slot-index keys, which number the output slots. Output

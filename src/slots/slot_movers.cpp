@@ -74,8 +74,9 @@ json gather_slot_groups(const SlotSupplyPlan& plan, const SlotGroupRead& read) {
             if (groups->values == nullptr) continue;
             HeldGroup group{groups->values, group_range(*groups, supplier.slot), std::nullopt, supplier.source};
             if (read.adjust) {
-                json::array_t values(groups->values->begin() + static_cast<std::ptrdiff_t>(group.range.first),
-                                     groups->values->begin() + static_cast<std::ptrdiff_t>(group.range.end));
+                json::array_t values;
+                values.reserve(group.range.end - group.range.first);
+                for (std::size_t i = group.range.first; i < group.range.end; ++i) values.push_back(groups->values->at(i));
                 read.adjust(output, supplier, values);
                 group.adjusted = std::move(values);
             }
@@ -98,6 +99,11 @@ json gather_slot_groups(const SlotSupplyPlan& plan, const SlotGroupRead& read) {
         held[output] = HeldGroup{fallback->values, group_range(*fallback, output), std::nullopt, 0};
     }
     json::array_t gathered;
+    std::size_t total = 0;
+    for (const std::optional<HeldGroup>& group : held) {
+        if (group) total += group->adjusted ? group->adjusted->size() : group->range.end - group->range.first;
+    }
+    gathered.reserve(total);
     for (std::uint64_t output = 0; output < outputs; ++output) {
         if (!held[output]) continue;
         HeldGroup& group = *held[output];

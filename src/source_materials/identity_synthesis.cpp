@@ -37,8 +37,7 @@ std::vector<std::string> identity_candidates(const json& request) {
 
 }  // namespace
 
-json synthesize_filament_identity(const json& project, const json& request) {
-    json result = project;
+json synthesize_filament_identity(json result, const json& request) {
     if (result.contains("filament_settings_id") || request.contains("merge_sources")) return result;
     const std::string profile = default_profile_identity(result);
 

@@ -22,14 +22,10 @@ bool defaults_hold(const json& defaults, const std::string& key) {
 
 std::string slot_id_text(const MergePlan& plan, std::uint64_t output) { return std::to_string(plan.slot_ids.at(output)); }
 
-}  // namespace
-
-std::uint64_t slot_variant_count(const json& project, const std::string& key, std::uint64_t slot_count,
-                                 std::uint64_t group_size, bool is_matrix, bool allow_any_multiple,
-                                 const std::string& label) {
-    // Asked once per source and key: the texts are built only for a refusal.
-    const auto found = project.find(key);
-    const json& value = found != project.end() ? *found : require_member(project, key, "merge source " + label);
+// The width of a key's array that the project holds: the texts are built only for a refusal.
+std::uint64_t variant_count_of(const json& value, const std::string& key, std::uint64_t slot_count,
+                               std::uint64_t group_size, bool is_matrix, bool allow_any_multiple,
+                               const std::string& label) {
     // A merged key may be any per-slot key of a source project, so it is quoted as an excerpt.
     const auto name = [&] { return "merge source " + label + "." + quote_excerpt(key); };
     if (!value.is_array()) throw_project_settings_error_owned(name() + " must be an array");
@@ -39,6 +35,16 @@ std::uint64_t slot_variant_count(const json& project, const std::string& key, st
     if (group_size > 1 && unit != 0 && count / group_size == unit && count % group_size == 0) return group_size;
     if (allow_any_multiple && unit != 0 && count != 0 && count % unit == 0) return count / unit;
     throw_project_settings_error_owned(name() + " does not match the target's declared slot shape");
+}
+
+}  // namespace
+
+std::uint64_t slot_variant_count(const json& project, const std::string& key, std::uint64_t slot_count,
+                                 std::uint64_t group_size, bool is_matrix, bool allow_any_multiple,
+                                 const std::string& label) {
+    const auto found = project.find(key);
+    const json& value = found != project.end() ? *found : require_member(project, key, "merge source " + label);
+    return variant_count_of(value, key, slot_count, group_size, is_matrix, allow_any_multiple, label);
 }
 
 json merge_slot_field(const MergePlan& plan, const std::string& key, const json& rule, std::uint64_t group_size,
@@ -60,8 +66,7 @@ json merge_slot_field(const MergePlan& plan, const std::string& key, const json&
             check_width(width, 1, variant_message);
             return SlotGroups{&*held, 1, true, {}};
         }
-        const std::uint64_t w =
-            slot_variant_count(source.project, key, source.slot_count, group_size, false, true, source.label);
+        const std::uint64_t w = variant_count_of(*held, key, source.slot_count, group_size, false, true, source.label);
         check_width(width, w, variant_message);
         return SlotGroups{&*held, w, false, {}};
     };
@@ -121,8 +126,7 @@ json merge_slot_index_field(const MergePlan& plan, const std::string& key, std::
         if (held == source.project.end()) {
             throw_project_settings_error_owned("merged source " + source.label + " is missing slot index field " + key);
         }
-        const std::uint64_t w =
-            slot_variant_count(source.project, key, source.slot_count, group_size, false, false, source.label);
+        const std::uint64_t w = variant_count_of(*held, key, source.slot_count, group_size, false, false, source.label);
         check_width(width, w, "merged source slot field " + key + " has different variant counts");
         return SlotGroups{&*held, w, false, {}};
     };
@@ -141,8 +145,7 @@ json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint
             if (defaults_hold(defaults, key)) return MatrixBlocks{};
             throw_project_settings_error_owned("merged source " + source.label + " is missing matrix field " + key);
         }
-        const std::uint64_t w =
-            slot_variant_count(source.project, key, source.slot_count, group_size, true, false, source.label);
+        const std::uint64_t w = variant_count_of(*held, key, source.slot_count, group_size, true, false, source.label);
         check_width(width, w, "merged source matrix field " + key + " has different variant counts");
         return MatrixBlocks{&*held, source.slot_count, w};
     };

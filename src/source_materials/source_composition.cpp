@@ -1,6 +1,7 @@
 #include "source_materials/source_composition.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,8 +139,8 @@ bool resolve_compact_slot_mode(const json& source_snapshot, const json& request,
     return slicer_id == "FlashStudio" || n >= project_slot_count(source_snapshot);
 }
 
-json compose_source_materials(const json& project, const json& request, const json& target) {
-    json composed = synthesize_filament_identity(project, request);
+json compose_source_materials(json project, const json& request, const json& target) {
+    json composed = synthesize_filament_identity(std::move(project), request);
     const std::string slicer = target.at("target_contract").at("slicer_id").get<std::string>();
     const json& snapshot_rules = target.at("package_dialect").at("filament_snapshot");
     const DifferenceListLayout protocol = read_difference_list_layout(snapshot_rules);
@@ -168,7 +169,11 @@ json compose_source_materials(const json& project, const json& request, const js
         if (!preserve_settings && ((slicer == "OrcaSlicer" && compact) || slicer == "FlashStudio")) {
             keep_first_variant_per_slot(composed);
         }
-        const json source_snapshot = composed;
+        // Kept presets read nothing of the source once the slots have moved, and the projection
+        // reads each key before it replaces it, so the project is then its own source.
+        std::optional<json> source_copy;
+        if (!preserve_settings) source_copy = composed;
+        const json& source_snapshot = source_copy ? *source_copy : composed;
         std::vector<SourceMaterialMatch> matches;
         if (!preserve_settings) {
             matches.reserve(n);

@@ -10,7 +10,7 @@ namespace zorvik {
 // The project with the request's source_materials palette carried into its filament slots:
 // identity, slot layout, colours, per-slot values, flush volumes, slicer fields and the
 // difference list. The arguments are only read.
-json compose_source_materials(const json& project, const json& request, const json& target);
+json compose_source_materials(json project, const json& request, const json& target);
 
 // The colour of a palette entry, which must be non-empty text.
 const json& palette_colour(const json& entry);

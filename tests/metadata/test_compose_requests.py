@@ -39,10 +39,16 @@ def test_request_text_selects_the_target(request_text, message):
     assert str(caught.value) == message
 
 
+WIDE_PROJECT = json.dumps({**{f"key_{k}": str(k) for k in range(600)}, "inner": {"key_7": 0}})
+
+
 @pytest.mark.parametrize("project_text, message", [
     ("{", "invalid project settings JSON: [json.exception.parse_error.101] parse error at line 1, column 2: "
           "syntax error while parsing object key - unexpected end of input; expected string literal"),
     ('{"a": 1, "a": 2}', "duplicate JSON field in project settings: a"),
+    # A saved project holds hundreds of keys: a repeat far apart, and one spelled with an escape.
+    (WIDE_PROJECT[:-1] + ', "key_7": 1}', "duplicate JSON field in project settings: key_7"),
+    (WIDE_PROJECT[:-1] + ', "key_59\\u0039": 1}', "duplicate JSON field in project settings: key_599"),
     ("[1]", "project settings must be a JSON object"),
     ("{}", "project settings is missing required field 'filament_settings_id'"),
     ('{"filament_settings_id": []}', "project settings.filament_settings_id must be a non-empty array"),

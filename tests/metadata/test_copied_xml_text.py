@@ -2,6 +2,7 @@
 import json
 
 import pytest
+import zorvik_metadata as zm
 
 from compose_inputs import components_of, compose, content, edited_target, merged_object, merged_request, \
     plain_request, project, source_model_settings
@@ -70,3 +71,12 @@ def test_a_target_text_that_is_not_xml_text_is_refused_on_both_roads(crafted_dat
     files = {"translations/targets/target.json": edited_target("BambuStudio", edit)}
     records = crafted_data(files, [("compose_model_metadata", json.dumps(project()), json.dumps(request_))])
     assert records == [{"error": "ValueError", "message": message}]
+
+
+def test_writes_the_description_as_compact_json_text():
+    xml = source_model_settings().replace('value="part1.stl"', 'value="a\\b\x7f\u00e9&#9;&quot;"')
+    xml = xml.replace('<metadata key="name" value="coin"/>', '<metadata key="name">\tc\\oin "x"</metadata>')
+    project_text = json.dumps(project(), indent="\t") + "\r\n"
+    text = zm.compose_model_metadata(project_text, json.dumps(merged_request([merged_object(source_model_settings_xml=xml)])))
+    assert '<metadata key=\\"name\\">\\tc\\\\oin \\"x\\"</metadata>' in text
+    assert text == json.dumps(json.loads(text), ensure_ascii=False, separators=(",", ":"), sort_keys=True)

@@ -248,7 +248,15 @@ def with_two_variants(project):
     return {**project, **variants}
 
 
-SHAPES = {"colour types": with_colour_types, "two variants": with_two_variants}
+def with_two_indexed_variants(project):
+    """Two variants per slot as every save that holds them has them: the slot index names each entry's
+    slot, and material values that no preset writes hold one entry per variant too."""
+    return {**with_two_variants(project), "filament_self_index": [str(1 + k // 2) for k in range(2 * SOURCE_SLOTS)],
+            "filament_flow_ratio": [f"0.9{k}" for k in range(2 * SOURCE_SLOTS)]}
+
+
+SHAPES = {"colour types": with_colour_types, "two variants": with_two_variants,
+          "two indexed variants": with_two_indexed_variants}
 FIXED_WIDTHS = {"flush_volumes_vector", "flush_volumes_matrix"}
 
 

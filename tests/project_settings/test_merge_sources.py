@@ -295,3 +295,114 @@ def test_refuses_a_completion_in_sentences(change, message):
     with pytest.raises(ValueError) as error:
         zm.compose_project_settings(project, request)
     assert str(error.value) == message
+
+
+def shared_slots(change=None):
+    """The base's four slots as ids 0-3 and a copy of the base whose slots 0 and 1 supply ids 0 and 1
+    again while its slot 2 becomes id 4; `change` alters the copy and the base."""
+    _, request, base = saved_project("BambuStudio")
+    base["inherits_group"] = ["process", "p0", "p1", "p2", "p3", "machine"]
+    base["flush_volumes_matrix"] = [str(100 + cell) for cell in range(16)]
+    # One entry stands for every slot of its source.
+    base["filament_cost"] = ["7"]
+    other = copy.deepcopy(base)
+    other["inherits_group"] = ["process", "q0", "q1", "q2", "q3", "machine"]
+    # Cells between the shared slots agree; the others are the copy's own.
+    other["flush_volumes_matrix"] = [value if cell in (0, 1, 4, 5) else str(500 + cell)
+                                     for cell, value in enumerate(base["flush_volumes_matrix"])]
+    other["different_settings_to_system"][1] = " nozzle_temperature;filament_flow_ratio;"
+    other["different_settings_to_system"][3] = "other_key"
+    # A multi-colour entry repeating its slot's own colour follows the merged slot's colour.
+    other["filament_multi_colour"][2] = other["filament_colour"][2]
+    if change is not None:
+        change(other, base)
+    colours = base["filament_colour"]
+    sources = [{"source_id": "base", "slots": [slot(k, k, colours[k]) for k in range(4)]},
+               {"source_id": "other", "project_settings": other,
+                "slots": [slot(0, 0, colours[0]), slot(1, 1, colours[1]), slot(4, 2, "#ABCDEF")]}]
+    return base, other, {**request, "material_mode": "preserve_template", "merge_sources": sources}
+
+
+@pytest.mark.parametrize("holds_group", [True, False])
+def test_slots_that_several_sources_supply_take_every_structure_from_them(holds_group):
+    base, other, request = shared_slots(None if holds_group else lambda other, base: other.pop("inherits_group"))
+    # A later source supplying id 4 as well gives its parent only where the earlier one has none.
+    third = {**copy.deepcopy(other), "inherits_group": ["process", "r0", "r1", "r2", "r3", "machine"]}
+    request["merge_sources"].append({"source_id": "third", "project_settings": third,
+                                     "slots": [slot(4, 2, "#ABCDEF")]})
+    project = zm.compose_project_settings(base, request)["project_settings"]
+    matrix = project["flush_volumes_matrix"]
+    # A cell comes from any source mapping both slots: id 0 and id 4 meet only in the copy.
+    assert [matrix[0 * 5 + 4], matrix[4 * 5 + 0], matrix[4 * 5 + 1], matrix[4 * 5 + 4]] == ["502", "508", "509", "510"]
+    assert [matrix[r * 5 + c] for r in range(4) for c in range(4)] == base["flush_volumes_matrix"]
+    assert project["inherits_group"] == ["process", "p0", "p1", "p2", "p3", "q2" if holds_group else "r2", "machine"]
+    # Shared slots agree as key sets; the new slot's entry gains the colour its merge changed.
+    assert project["different_settings_to_system"] == [
+        "layer_height;wall_loops", "filament_flow_ratio;nozzle_temperature", "",
+        "filament_max_volumetric_speed;pressure_advance", "", "filament_colour;filament_multi_colour;other_key",
+        "printable_height"]
+    assert project["filament_multi_colour"] == ["1", "2", "3", "4", "#ABCDEF"]
+    assert project["filament_cost"] == ["7"] * 5
+
+
+def replace(key, value, in_base=False):
+    return lambda other, base: (base if in_base else other).update({key: value})
+
+
+def set_entry(key, index, value):
+    return lambda other, base: other[key].__setitem__(index, value)
+
+
+def two_variants(*projects):
+    for project in projects:
+        project["nozzle_temperature"] = [value + variant for value in project["nozzle_temperature"]
+                                         for variant in ("", ".5")]
+
+
+@pytest.mark.parametrize("change, message", [
+    (set_entry("flush_volumes_matrix", 1, "999"),
+     "merged source conflict for flush_volumes_matrix at global slots 0 and 1 between base and other"),
+    (replace("flush_volumes_matrix", ["0"] * 32, in_base=True),
+     "merged source matrix field flush_volumes_matrix has different variant counts"),
+    (replace("flush_volumes_matrix", ["0"] * 32),
+     "merge source other.flush_volumes_matrix does not match the target's declared slot shape"),
+    (set_entry("nozzle_temperature", 1, "999"),
+     "merged source conflict for nozzle_temperature at global slot 1 between base and other"),
+    # Two variants per slot: the shared slot 0 agrees in both, slot 1 differs in its second only.
+    (lambda other, base: two_variants(other, base) or other["nozzle_temperature"].__setitem__(3, "999"),
+     "merged source conflict for nozzle_temperature at global slot 1 between base and other"),
+    (replace("nozzle_temperature", "230"), "merge source other.nozzle_temperature must be an array"),
+    (replace("nozzle_temperature", ["230"] * 3),
+     "merge source other.nozzle_temperature does not match the target's declared slot shape"),
+    (lambda other, base: other.pop("nozzle_temperature"),
+     "merged source other is missing slot field nozzle_temperature for global slot 0"),
+    (lambda other, base: other.pop("filament_self_index"),
+     "merged source other is missing slot index field filament_self_index"),
+    (replace("filament_self_index", ["1", "1", "2", "2", "3", "3", "4", "4"], in_base=True),
+     "merged source slot field filament_self_index has different variant counts"),
+    (set_entry("different_settings_to_system", 2, "other_key"),
+     "merged source conflict for different_settings_to_system at global slot 1"),
+    (set_entry("different_settings_to_system", 0, "layer_height"),
+     "merged sources have different process or machine-tail difference entries"),
+    (set_entry("different_settings_to_system", 5, ""),
+     "merged sources have different process or machine-tail difference entries"),
+    (replace("different_settings_to_system", ["a", "b", "c"]),
+     "merge source other has a mismatched different_settings_to_system slot count"),
+    (replace("different_settings_to_system", [1, 2, 3, 4, 5, 6]),
+     "merge source different_settings_to_system must contain text values"),
+    (lambda other, base: other.pop("different_settings_to_system"),
+     "merged source other is missing slot difference registrations"),
+])
+def test_refuses_sources_that_disagree_on_a_slot(change, message):
+    base, _, request = shared_slots(change)
+    with pytest.raises(ValueError) as error:
+        zm.compose_project_settings(base, request)
+    assert str(error.value) == message
+
+
+def test_a_base_without_a_difference_list_does_not_merge_one_with_it():
+    base, _, request = shared_slots()
+    del base["different_settings_to_system"]
+    with pytest.raises(ValueError) as error:
+        zm.compose_project_settings(base, request)
+    assert str(error.value) == "merged source base is missing slot difference registrations"
