@@ -1,6 +1,5 @@
 #include "project_settings/snapshot_differences.hpp"
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -10,20 +9,6 @@
 
 namespace zorvik {
 namespace {
-
-[[noreturn]] void throw_layout_mismatch() {
-    throw_project_settings_error_owned("filament snapshot difference-list entry count does not match the slot layout");
-}
-
-// Rewrites the entry with the key added, so its text always comes out normalised.
-void add_key_to_entry(json& entry, std::string_view key) {
-    const std::set<std::string> keys = split_key_list(entry.get_ref<const std::string&>());
-    KeySet merged(keys.begin(), keys.end());
-    merged.emplace(key);
-    entry = join_key_set(merged);
-}
-
-json empty_entries(std::uint64_t count) { return json(json::array_t(count, json(std::string()))); }
 
 bool singleton_allowed(const json& snapshot, bool merged) {
     return merged && snapshot.value("merged_difference_list_singleton", false);
@@ -44,12 +29,8 @@ void update_snapshot_difference_list(json& project, const json& package_dialect,
     const std::uint64_t expected = singleton_allowed(snapshot, merged) && entries.size() < 2
                                        ? 1
                                        : difference_list_length(layout, slot_count);
-    if (entries.empty()) {
-        entries.assign(expected, std::string());
-    } else if (entries.size() != expected) {
-        throw_layout_mismatch();
-    }
-    if (entries.empty()) throw_layout_mismatch();  // no process entry to record the keys in
+    entries = lay_out_difference_entries(std::move(entries), expected);
+    if (entries.empty()) throw_difference_list_mismatch();  // no process entry to record the keys in
     // The process entry is read as written: pieces untrimmed, only empty ones dropped.
     KeySet process;
     for (const std::string_view key : untrimmed_keys(entries.front())) process.emplace(key);
@@ -70,10 +51,10 @@ void ensure_snapshot_difference_list(json& project, const json& target, std::uin
         expected = present && found->is_array() && found->size() > 1 ? full : 1;
     }
     if (present) {
-        if (read_string_array(*found, "project." + layout.key, true).size() != expected) throw_layout_mismatch();
+        if (read_string_array(*found, "project." + layout.key, true).size() != expected) throw_difference_list_mismatch();
         return;
     }
-    project[layout.key] = empty_entries(expected);
+    project[layout.key] = lay_out_difference_entries({}, expected);
 }
 
 void add_machine_difference_key(json& project, const json& snapshot, std::uint64_t slot_count, std::string_view key) {
@@ -82,7 +63,7 @@ void add_machine_difference_key(json& project, const json& snapshot, std::uint64
         throw_project_settings_error_owned("filament snapshot has no machine entry for the requested machine override");
     }
     const std::uint64_t machine_entry = difference_list_length(layout, slot_count) - layout.trailing;
-    add_key_to_entry(difference_list(project, layout).at(machine_entry), key);
+    add_difference_entry_keys(difference_list(project, layout).at(machine_entry), {std::string(key)});
 }
 
 void apply_cut_retraction_disable(json& project, const json& package_dialect, std::uint64_t slot_count,
@@ -97,7 +78,7 @@ void apply_cut_retraction_disable(json& project, const json& package_dialect, st
         if (*found != nil) applied_keys.push_back(key);
         *found = nil;
         json& list = difference_list(project, layout);
-        for (std::uint64_t i = 0; i < slot_count; ++i) add_key_to_entry(list.at(layout.offset + i), key);
+        for (std::uint64_t i = 0; i < slot_count; ++i) add_difference_entry_keys(list.at(layout.offset + i), {key});
     }
     for (const std::string& key : get_string_array_field(snapshot, "cut_retraction_machine_keys", "filament snapshot")) {
         const auto found = project.find(key);
@@ -120,7 +101,7 @@ void apply_snapshot_colours(json& project, const json& request, const json& pack
         if (found == request.end()) continue;
         const std::size_t count = read_string_array(*found, std::string("request.") + member, false).size();
         json& list = difference_list(project, layout);
-        for (std::size_t f = 0; f < count; ++f) add_key_to_entry(list.at(layout.offset + f), member);
+        for (std::size_t f = 0; f < count; ++f) add_difference_entry_keys(list.at(layout.offset + f), {member});
     }
 }
 

@@ -3,14 +3,6 @@
 #include "common/input_readers.hpp"
 
 namespace zorvik {
-namespace {
-
-[[noreturn]] void throw_layout_mismatch() {
-    throw_project_settings_error_owned("filament snapshot difference-list entry count does not match the slot layout");
-}
-
-}  // namespace
-
 const json& require_filament_snapshot(const json& package_dialect) {
     return require_member(package_dialect, "filament_snapshot", "package dialect");
 }
@@ -35,7 +27,7 @@ std::vector<std::string_view> untrimmed_keys(std::string_view entry) {
 void copy_difference_list_frame(const json& from, json& to, std::uint64_t head, std::uint64_t tail) {
     for (std::uint64_t i = 0; i < head; ++i) to.at(i) = from.at(i);
     // "size - tail + j" would wrap round to a valid index on a list shorter than its tail.
-    if (from.size() < tail || to.size() < tail) throw_layout_mismatch();
+    if (from.size() < tail || to.size() < tail) throw_difference_list_mismatch();
     const std::uint64_t from_start = from.size() - tail;
     const std::uint64_t to_start = to.size() - tail;
     for (std::uint64_t j = 0; j < tail; ++j) to.at(to_start + j) = from.at(from_start + j);

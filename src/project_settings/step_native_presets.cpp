@@ -189,12 +189,8 @@ void classify_snapshot_difference_entries(json& project, const json& package_dia
                                           const std::vector<NativeMaterialBinding>& bindings, const json& request) {
     const DifferenceListLayout layout = read_difference_list_layout(require_filament_snapshot(package_dialect));
     const std::uint64_t length = difference_list_length(layout, slot_count);
-    std::vector<std::string> entries = read_project_difference_list(project, layout.key);
-    if (entries.empty()) {
-        entries.assign(length, std::string());
-    } else if (entries.size() != length) {
-        throw_project_settings_error_owned("filament snapshot difference-list entry count does not match the slot layout");
-    }
+    std::vector<std::string> entries =
+        lay_out_difference_entries(read_project_difference_list(project, layout.key), length);
     for (std::uint64_t i = 0; i < slot_count; ++i) {
         std::string& entry = entries[layout.offset + i];
         const KeySet* managed = i < bindings.size() ? &bindings[i].managed_keys : nullptr;

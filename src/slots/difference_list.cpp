@@ -28,10 +28,6 @@ std::uint64_t protocol_length(const json& project, std::uint64_t offset, std::ui
     return offset + project_slot_count(project) + trailing;
 }
 
-[[noreturn]] void throw_layout_mismatch() {
-    throw_project_settings_error_owned("filament snapshot difference-list entry count does not match the slot layout");
-}
-
 std::uint64_t read_entry_count(const json& snapshot, std::string_view member) {
     const json& count = require_member(snapshot, member, "filament snapshot");
     if (!count.is_number_unsigned() && !(count.is_number_integer() && count.get<std::int64_t>() >= 0)) {
@@ -74,8 +70,21 @@ DifferenceListLayout read_difference_list_layout(const json& snapshot) {
 
 std::uint64_t difference_list_length(const DifferenceListLayout& layout, std::uint64_t slot_count) {
     const std::uint64_t frame = layout.offset + layout.trailing;
-    if (slot_count > std::numeric_limits<std::uint64_t>::max() - frame) throw_layout_mismatch();
+    if (slot_count > std::numeric_limits<std::uint64_t>::max() - frame) throw_difference_list_mismatch();
     return frame + slot_count;
+}
+
+void throw_difference_list_mismatch() {
+    throw_project_settings_error_owned("filament snapshot difference-list entry count does not match the slot layout");
+}
+
+std::vector<std::string> lay_out_difference_entries(std::vector<std::string> entries, std::uint64_t expected) {
+    if (entries.empty()) {
+        entries.assign(expected, std::string());
+    } else if (entries.size() != expected) {
+        throw_difference_list_mismatch();
+    }
+    return entries;
 }
 
 KeySet difference_entry_keys(const json& entry) {

@@ -30,10 +30,17 @@ DifferenceListLayout read_difference_list_layout(const json& snapshot);
 // offset + slots + trailing, refused where it would not fit in 64 bits.
 std::uint64_t difference_list_length(const DifferenceListLayout& layout, std::uint64_t slot_count);
 
+// Refuses a difference list whose entry count is not the one its slot layout gives.
+[[noreturn]] void throw_difference_list_mismatch();
+
+// A list read as texts, laid out for `expected` entries: an empty list becomes that many empty
+// texts, a list of another length is refused.
+std::vector<std::string> lay_out_difference_entries(std::vector<std::string> entries, std::uint64_t expected);
+
 // The keys of one difference-list entry (its text split at ';', trimmed, empties dropped).
 KeySet difference_entry_keys(const json& entry);
 
-// Rewrites the entry as its own keys plus the added ones.
+// Rewrites the entry as its own keys plus the added ones, so its text always comes out normalised.
 void add_difference_entry_keys(json& entry, const KeySet& added);
 
 // The project's difference list checked against the slot protocol (offset + slots + trailing

@@ -71,6 +71,22 @@ def test_explicit_source_slot_takes_its_material(bambu):
         "filament_max_volumetric_speed;pressure_advance", "", "default_filament_profile;printable_height"]
 
 
+# Every step that adds keys to slot or machine entries edits a list already read as texts.
+@pytest.mark.parametrize("members", [
+    {"filament_slot_mode": "compact", "filament_colour": ["#000000", "#FFFFFF"], "default_filament_source_slot": 1,
+     "disable_cut_retraction": True},
+    {"filament_colour": ["#000000", "#FFFFFF"], "filament_source_slots": [None, 3]},
+    {"material_mode": "target_native_preset", "material_uid": "material:pla", "filament_colour": ["#000000"]},
+])
+@pytest.mark.parametrize("entry", [5, None, {"a": 1}])
+def test_refuses_a_difference_entry_that_is_not_text(bambu, members, entry):
+    project, request = preserving(bambu, **members)
+    differences = list(project["different_settings_to_system"])
+    differences[2] = entry
+    with pytest.raises(ValueError, match=r"^project\.different_settings_to_system must contain text values$"):
+        zm.compose_project_settings({**project, "different_settings_to_system": differences}, request)
+
+
 def machine_template(project, **members):
     """The saved project's machine part as a registry writes it: no filament slots."""
     template = {key: value for key, value in project.items()

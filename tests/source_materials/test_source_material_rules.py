@@ -135,3 +135,17 @@ def test_unreadable_flush_volumes(element, message):
         compose(project, "FlashStudio", source_materials=palette("PLA", "PETG", "ABS", "TPU"))
     assert str(refused.value) == message
 
+
+
+# A slot's difference entry is read as its text wherever the slot gains keys: a number or an object as
+# its JSON text, null as an empty entry.
+@pytest.mark.parametrize("entry, keys", [
+    ("layer_height", {"layer_height"}), (5, {"5"}), (None, set()), ({"a": 1}, {'{"a":1}'}),
+])
+@pytest.mark.parametrize("layout", ["preserve", "compact"])
+def test_a_slot_entry_is_read_as_its_text(layout, entry, keys):
+    project = small_project(different_settings_to_system=["", entry, "", "", "", ""])
+    differences = compose(project, "QIDIStudio", source_materials=palette("PETG", "PLA"),
+                          filament_slot_mode=layout)["different_settings_to_system"]
+    # The second output slot takes source slot 0, and with it that slot's entry.
+    assert differences[2] == ";".join(sorted({"filament_colour", "filament_multi_colour", *keys}))
