@@ -9,7 +9,7 @@ namespace zorvik {
 
 // Carries out one composition request on a base project the caller has built (so it holds no
 // repeated keys); returns the composition result object, its project not yet written
-// (write_project_settings_text).
+// (write_composition_result_text).
 json compose_project_settings_parsed(json project, json request, const json& canonical, const json& target);
 
 // The preserve_source road: the project's own hardware stays. Returns the result object, its

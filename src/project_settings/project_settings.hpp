@@ -16,7 +16,7 @@ std::string compose_explicit_project_settings(std::string_view project_json, jso
                                               const std::filesystem::path& data_root);
 
 // The same two roads for a caller that holds its inputs as documents and reads the result as one:
-// the result's project_settings_json may still be the project document (write_project_settings_text
+// the result's project_settings_json may still be the project document (write_composition_result_text
 // gives the text the roads above return).
 json compose_builtin_project_settings_document(const json& request, const std::filesystem::path& data_root);
 json compose_explicit_project_settings_document(json project, json request, const std::filesystem::path& data_root);

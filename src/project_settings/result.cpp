@@ -77,6 +77,21 @@ json metadata_defaults(const json& dialect, const json& binding, json& propertie
     return defaults;
 }
 
+// The project text is the JSON library's own compact writing: valid UTF-8 whose control
+// characters are escaped already, so as a JSON string only its quotes and backslashes are.
+void append_project_text(std::string& out, std::string_view text) {
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size() + 2);  // every character escaped at most
+    char* next = out.data() + start;
+    *next++ = '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') *next++ = '\\';
+        *next++ = c;
+    }
+    *next++ = '"';
+    out.resize(static_cast<std::size_t>(next - out.data()));
+}
+
 }  // namespace
 
 json build_effective_settings(const json& project, std::string_view material_mode, std::string_view machine_uid,
@@ -104,9 +119,23 @@ json build_composition_result(json project, const json& dialect, const json& bin
                 {"effective_settings", std::move(effective_settings)}};
 }
 
-void write_project_settings_text(json& result) {
-    const auto project = result.find("project_settings_json");
-    if (project != result.end() && !project->is_string()) *project = dump_compact(*project);
+std::string write_composition_result_text(const json& result) {
+    const auto project = result.is_object() ? result.find("project_settings_json") : result.end();
+    if (project == result.end() || project->is_string()) return dump_compact(result);
+    const std::string project_text = dump_compact(*project);
+    std::string text = "{";
+    for (auto member = result.begin(); member != result.end(); ++member) {
+        if (member != result.begin()) text.push_back(',');
+        text += dump_compact(json(member.key()));
+        text.push_back(':');
+        if (member == project) {
+            append_project_text(text, project_text);
+        } else {
+            text += dump_compact(*member);
+        }
+    }
+    text.push_back('}');
+    return text;
 }
 
 }  // namespace zorvik

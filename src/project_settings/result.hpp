@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/json_parse.hpp"
@@ -13,13 +14,13 @@ json build_effective_settings(const json& project, std::string_view material_mod
 
 // {project_settings_json, wipe_tower_dialect, build_item_properties, metadata_defaults,
 // effective_settings}: the result every non-PrusaSlicer road returns. The project stays a
-// document under `project_settings_json` until write_project_settings_text, so that the
+// document under `project_settings_json` until write_composition_result_text, so that the
 // steps after the core read and change it without writing and parsing it again.
 json build_composition_result(json project, const json& dialect, const json& binding, json wipe_tower_dialect,
                               json effective_settings);
 
-// Writes a result's project document as the compact `project_settings_json` text the caller
-// receives; a result that holds the text already stays as it is.
-void write_project_settings_text(json& result);
+// The result as the compact text the caller receives, its project document written as the
+// `project_settings_json` text; a result that holds the text already is written as it is.
+std::string write_composition_result_text(const json& result);
 
 }  // namespace zorvik

@@ -62,8 +62,7 @@ json compose_builtin_project_settings_document(const json& request, const fs::pa
 std::string compose_builtin_project_settings(std::string_view request_json, const fs::path& data_root) {
     json result = compose_builtin_project_settings_document(parse_json(request_json), data_root);
     return translate_data_failures("built-in project source", "native project source", [&] {
-        write_project_settings_text(result);
-        return dump_compact(result);
+        return write_composition_result_text(result);
     });
 }
 

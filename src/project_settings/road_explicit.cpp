@@ -256,8 +256,7 @@ json compose_explicit_result(const SourceProject& project, json request, const s
 std::string compose_explicit_project_settings(std::string_view project_json, json request,
                                               const std::filesystem::path& data_root) {
     json result = compose_explicit_result({project_json}, std::move(request), data_root);
-    write_project_settings_text(result);
-    return dump_compact(result);
+    return write_composition_result_text(result);
 }
 
 json compose_explicit_project_settings_document(json project, json request, const std::filesystem::path& data_root) {

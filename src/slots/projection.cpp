@@ -41,6 +41,15 @@ VariantGroups uneven_variant_groups(const json& source, std::uint64_t e) {
     return {first_variant_positions(*self_index, e), self_index->size()};
 }
 
+// Every output slot takes its own source slot and no other.
+bool is_identity(const Slots& outputs, std::uint64_t e) {
+    if (outputs.size() != e) return false;
+    for (std::uint64_t slot = 0; slot < e; ++slot) {
+        if (outputs[slot] != slot) return false;
+    }
+    return true;
+}
+
 bool has_shape(const SlotKeyShapes& keys, const std::string& key, SlotKeyShape shape) {
     const auto declared = keys.find(key);
     return declared != keys.end() && declared->second == shape;
@@ -97,6 +106,7 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
     const Slots outputs = output_slots(plan);
     const SlotSupplyPlan supply = one_source_plan(e, {outputs.begin(), outputs.end()});
     const VariantGroups variants = uneven_variant_groups(source, e);
+    const bool identity = is_identity(outputs, e);
     for (auto member = project.begin(); member != project.end(); ++member) {
         json& value = member.value();
         if (!value.is_array() || value.empty()) continue;
@@ -145,6 +155,9 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
             // A slot's position number names its own slot, whatever the target's rules declare.
             read.number_slots =
                 key == "filament_self_index" || has_shape(rules.declared_keys, key, SlotKeyShape::slot_index);
+            // Read from the project itself, whole groups that each stay with their own slot are
+            // the array as it is.
+            if (identity && &source == &project && groups.starts.empty() && !read.number_slots) continue;
             value = gather_slot_groups(supply, read);
         }
     }

@@ -33,12 +33,25 @@ TEST(CompositionResult, MetadataDefaultsFollowTheDialect) {
     for (const auto& c : cases) {
         json result = build_composition_result(json::parse(R"({"a": "1"})"), json::parse(c.dialect), plate,
                                                 json::parse(R"({"x_key": "x"})"), json::object());
-        write_project_settings_text(result);
+        result = json::parse(write_composition_result_text(result));
         EXPECT_EQ(result.at("metadata_defaults"), json::parse(c.defaults)) << c.label;
         EXPECT_EQ(result.at("build_item_properties"), json::parse(c.properties)) << c.label;
         EXPECT_EQ(result.at("project_settings_json"), R"({"a":"1"})") << c.label;
         EXPECT_EQ(result.at("wipe_tower_dialect"), json::parse(R"({"x_key": "x"})")) << c.label;
     }
+}
+
+TEST(CompositionResult, WritesTheProjectTextAsTheLibraryWouldInsideTheResult) {
+    const json project = json::parse(R"({"g": "M104 S\"2\"\n\\", "t": "\u0001\u001f\u007f", "u": "é ✓ 😀",
+                                         "n": [1, -0.5, null, true, {"\"k\\": []}], "": {}})");
+    const json result = build_composition_result(project, json::object(), plate, json::parse(R"({"x\"": "\\"})"),
+                                                 json{{"a", "\""}});
+    json expected = result;
+    expected["project_settings_json"] = expected.at("project_settings_json").dump();
+    EXPECT_EQ(write_composition_result_text(result), expected.dump());
+    // A project held as text already is written as any text.
+    EXPECT_EQ(write_composition_result_text(expected), expected.dump());
+    EXPECT_EQ(json::parse(write_composition_result_text(result)).at("project_settings_json"), project.dump());
 }
 
 TEST(CompositionResult, RefusesIncompleteBindingAndDialect) {
