@@ -10,6 +10,7 @@
 #include "common/json_parse.hpp"
 #include "bindings/py_glue.hpp"
 #include "metadata/metadata.hpp"
+#include "project_settings/project_settings.hpp"
 #include "source_import/source_import.hpp"
 #include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"

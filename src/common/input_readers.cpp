@@ -6,6 +6,16 @@
 #include "common/project_settings_error.hpp"
 
 namespace zorvik {
+namespace {
+
+bool binding_filter_matches(const json& entry, const BindingFilter& filter) {
+    if (!filter.present) return true;
+    if (!entry.is_object()) return false;
+    const auto found = entry.find(filter.key);
+    return found != entry.end() && found->is_string() && found->get_ref<const std::string&>() == filter.value;
+}
+
+}  // namespace
 
 void throw_project_settings_error(const std::string& message) { throw ProjectSettingsError(message); }
 
@@ -71,13 +81,6 @@ std::set<std::string> split_key_list(std::string_view text) {
         start = end + 1;
     }
     return keys;
-}
-
-bool binding_filter_matches(const json& entry, const BindingFilter& filter) {
-    if (!filter.present) return true;
-    if (!entry.is_object()) return false;
-    const auto found = entry.find(filter.key);
-    return found != entry.end() && found->is_string() && found->get_ref<const std::string&>() == filter.value;
 }
 
 const json& find_target_binding(const json& target, std::string_view array_key, std::string_view key_field,

@@ -34,7 +34,6 @@ bool json_array_contains_text(const json& value, std::string_view text);
 // Keys of a ';'-separated list, trimmed, empty pieces dropped, in ascending byte order.
 std::set<std::string> split_key_list(std::string_view text);
 
-bool binding_filter_matches(const json& entry, const BindingFilter& filter);
 const json& find_target_binding(const json& target, std::string_view array_key, std::string_view key_field,
                                 std::string_view uid, const BindingFilter& filter, const BindingFilter& second_filter,
                                 bool unique);

@@ -9,7 +9,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "wipe_tower/decimal_text.hpp"
+#include "common/number_text.hpp"
 
 namespace zorvik {
 namespace {

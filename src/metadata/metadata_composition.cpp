@@ -138,8 +138,9 @@ json describe_package(std::string_view project_json, const json& project, const 
     return description;
 }
 
-}  // namespace
-
+// The package description for a project, the parsed metadata request (with the repeated keys
+// its parse recorded, refused after the project's checks) and the target document they select
+// (PrusaSlicer 3 targets are handed to their own composer).
 std::string compose_metadata_components(std::string_view project_json, json request, const DuplicateKeys& request_repeats,
                                         const json& target) {
     json project = parse_json_object_no_duplicates(project_json, "project settings");
@@ -157,6 +158,8 @@ std::string compose_metadata_components(std::string_view project_json, json requ
     project = json();
     return package_description_text(description);
 }
+
+}  // namespace
 
 std::string compose_model_metadata(std::string_view project_json, std::string_view request_json,
                                    const std::filesystem::path& data_root) {

@@ -5,9 +5,9 @@
 #include <locale>
 #include <sstream>
 
+#include "common/number_text.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/strict_input.hpp"
-#include "wipe_tower/decimal_text.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,14 +1,12 @@
 #include <cmath>
 
+#include "common/slot_cap.hpp"
 #include "metadata/component_writers.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/strict_input.hpp"
 
 namespace zorvik {
 namespace {
-
-// A plate summary names one filament id per colour, so the colours are as many as a project's slots.
-constexpr std::size_t max_summary_colours = 256;
 
 // max(0, x1 - x0) * max(0, y1 - y0); a side that is not positive (or not a number) gives 0.
 double bbox_area(const json& bbox) {
@@ -40,7 +38,8 @@ json build_plate_summary_object(const json& input, const json& bbox, std::uint64
 std::string build_plate_summary_json(const json& input, const json& descriptor) {
     const json& bbox_all = require_array(input, "bbox_all", "plate summary", false);
     const json& filament_colors = require_array(input, "filament_colors", "plate summary", false);
-    if (filament_colors.size() > max_summary_colours) {
+    // A plate summary names one filament id per colour, so the colours are as many as a project's slots.
+    if (filament_colors.size() > max_slot_count) {
         raise_metadata_components_error("plate summary.filament_colors must not hold more than 256 colours");
     }
     json colors = descriptor.value("filament_entries", std::string()) == "empty" ? json::array() : filament_colors;

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include "common/slot_cap.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/model_settings.hpp"
 #include "metadata/strict_input.hpp"
@@ -12,9 +13,6 @@
 namespace zorvik {
 namespace {
 
-// The filament map texts are as long as the active material count says.
-constexpr std::uint64_t max_active_materials = 256;
-
 std::string text_of(std::uint64_t number) { return std::to_string(number); }
 
 // The object name is the source file name without its extension (from the last ".").
@@ -22,7 +20,8 @@ std::string object_name(const std::string& source_file) { return source_file.sub
 
 std::uint64_t read_active_material_count(const json& request) {
     const std::uint64_t count = require_integer_id(request, "active_material_count", "request");
-    if (count > max_active_materials) {
+    // The filament map texts are as long as the active material count says.
+    if (count > max_slot_count) {
         raise_metadata_components_error("request.active_material_count must not exceed 256");
     }
     return count;

@@ -72,6 +72,43 @@ void read_merged_source_members(const json& object, MetadataObjectRecord& record
     }
 }
 
+std::vector<MetadataPartRecord> parse_request_parts(const json& request, std::size_t slot_count,
+                                                    std::uint64_t assembly_id) {
+    const json& entries = require_array(request, "parts", "request", false);
+    std::vector<MetadataPartRecord> parts;
+    parts.reserve(entries.size());
+    std::set<std::uint64_t> seen;
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+        const json& entry = entries.at(j);
+        if (!entry.is_object()) raise_metadata_components_error("request.parts entries must be objects");
+        MetadataPartRecord part;
+        part.label = indexed("request", ".parts", j);
+        const std::string& label = part.label;
+        part.part_id = require_integer_id(entry, "part_id", label);
+        part.name = require_metadata_text(entry, "name", label, false);
+        part.material_index = require_integer_id(entry, "material_index", label);
+        part.source_object_id = require_integer_id(entry, "source_object_id", label);
+        part.source_volume_id = require_integer_id(entry, "source_volume_id", label);
+        part.matrix = require_metadata_text(entry, "matrix", label, false);
+        part.source_offset_x = require_metadata_text(entry, "source_offset_x", label, false);
+        part.source_offset_y = require_metadata_text(entry, "source_offset_y", label, false);
+        part.source_offset_z = require_metadata_text(entry, "source_offset_z", label, false);
+
+        parse_numeric_text(part.matrix, 16, label + ".matrix");
+        parse_numeric_text(part.source_offset_x, 1, label + ".source_offset_x");
+        parse_numeric_text(part.source_offset_y, 1, label + ".source_offset_y");
+        parse_numeric_text(part.source_offset_z, 1, label + ".source_offset_z");
+
+        if (part.part_id == assembly_id) raise_metadata_components_error("request assembly_id conflicts with a part_id");
+        if (!seen.insert(part.part_id).second) raise_metadata_components_error("request.parts contains a duplicate part_id");
+        if (part.material_index >= slot_count) {
+            raise_metadata_components_error("request.parts material_index is outside the project slot range");
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
 }  // namespace
 
 MetadataObjectRecord init_object_record() { return MetadataObjectRecord{}; }
@@ -146,43 +183,6 @@ std::vector<MetadataPartRecord> parse_object_parts(const json& object, const std
         part.label = indexed(object_label, ".parts", j);
         part.part_id = require_integer_id(entries.at(j), "part_id", part.label);
         part.source_part_id = require_integer_id(entries.at(j), "source_part_id", part.label);
-        parts.push_back(std::move(part));
-    }
-    return parts;
-}
-
-std::vector<MetadataPartRecord> parse_request_parts(const json& request, std::size_t slot_count,
-                                                    std::uint64_t assembly_id) {
-    const json& entries = require_array(request, "parts", "request", false);
-    std::vector<MetadataPartRecord> parts;
-    parts.reserve(entries.size());
-    std::set<std::uint64_t> seen;
-    for (std::size_t j = 0; j < entries.size(); ++j) {
-        const json& entry = entries.at(j);
-        if (!entry.is_object()) raise_metadata_components_error("request.parts entries must be objects");
-        MetadataPartRecord part;
-        part.label = indexed("request", ".parts", j);
-        const std::string& label = part.label;
-        part.part_id = require_integer_id(entry, "part_id", label);
-        part.name = require_metadata_text(entry, "name", label, false);
-        part.material_index = require_integer_id(entry, "material_index", label);
-        part.source_object_id = require_integer_id(entry, "source_object_id", label);
-        part.source_volume_id = require_integer_id(entry, "source_volume_id", label);
-        part.matrix = require_metadata_text(entry, "matrix", label, false);
-        part.source_offset_x = require_metadata_text(entry, "source_offset_x", label, false);
-        part.source_offset_y = require_metadata_text(entry, "source_offset_y", label, false);
-        part.source_offset_z = require_metadata_text(entry, "source_offset_z", label, false);
-
-        parse_numeric_text(part.matrix, 16, label + ".matrix");
-        parse_numeric_text(part.source_offset_x, 1, label + ".source_offset_x");
-        parse_numeric_text(part.source_offset_y, 1, label + ".source_offset_y");
-        parse_numeric_text(part.source_offset_z, 1, label + ".source_offset_z");
-
-        if (part.part_id == assembly_id) raise_metadata_components_error("request assembly_id conflicts with a part_id");
-        if (!seen.insert(part.part_id).second) raise_metadata_components_error("request.parts contains a duplicate part_id");
-        if (part.material_index >= slot_count) {
-            raise_metadata_components_error("request.parts material_index is outside the project slot range");
-        }
         parts.push_back(std::move(part));
     }
     return parts;

@@ -62,7 +62,4 @@ RequestObjects parse_request_objects(const json& request, std::size_t slot_count
 
 std::vector<MetadataPartRecord> parse_object_parts(const json& object, const std::string& object_label);
 
-std::vector<MetadataPartRecord> parse_request_parts(const json& request, std::size_t slot_count,
-                                                    std::uint64_t assembly_id);
-
 }  // namespace zorvik

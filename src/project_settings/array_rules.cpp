@@ -200,6 +200,44 @@ void record_request_colours(const json& project, const json& request, const Slot
     }
 }
 
+// Marks the output slots whose material-source-override values differ from their source material.
+// An output slot without a source slot for filament_settings_id has no source material to
+// compare with, so every override key counts as changed there.
+void apply_material_source_override_rule(const json& project, const json& source_copy, const json& rules,
+                                         const SlotPlan& plan, const SlotSelectionMap& selections,
+                                         SlotChangeSets& changes, std::string_view target_name) {
+    const auto identity_entry = selections.find("filament_settings_id");
+    if (identity_entry == selections.end()) {
+        throw_project_settings_error_owned("target data " + std::string(target_name) + (target_name.empty() ? "" : " ") +
+                                           "has no filament array rule that selects filament_settings_id");
+    }
+    const auto& identity = identity_entry->second;
+    if (plan.output_slot_count == 0) return;
+    for (const json& entry : rules) {
+        if (!require_member(entry, "material_source_override", "filament array rule").get<bool>()) continue;
+        const std::uint64_t group_size = require_member(entry, "group_size", "filament array rule").get<std::uint64_t>();
+        const std::string selection = require_text(entry, "selection", "filament array rule");
+        const std::vector<std::string> keys =
+            read_string_array(require_member(entry, "keys", "filament array rule"), "filament array rule.keys", false);
+        for (const std::string& key : keys) {
+            if (!selections.contains(key)) continue;
+            const json& source = source_copy.at(key);
+            const json& output = project.at(key);
+            const std::uint64_t group =
+                filament_array_group_count(source, plan, group_size, selection == "default_or_group", key);
+            const std::uint64_t width = output.size() / plan.output_slot_count;
+            for (std::uint64_t i = 0; i < plan.output_slot_count; ++i) {
+                const std::optional<std::uint64_t> slot = i < identity.size() ? identity[i] : std::nullopt;
+                bool same = slot.has_value() && width <= source.size() && *slot <= (source.size() - width) / group;
+                for (std::uint64_t j = 0; same && j < width; ++j) {
+                    same = source.at(*slot * group + j) == output.at(width * i + j);
+                }
+                if (!same) changes.at(i).insert(key);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::uint64_t filament_array_group_count(const json& array, const SlotPlan& plan, std::uint64_t group_size,
@@ -264,41 +302,6 @@ void apply_filament_array_rules(json& project, const json& request, const json& 
     apply_material_source_override_rule(project, source, rules, plan, selections, changes, target_name);
     record_request_colours(project, request, plan, selections, changes);
     project_difference_list(project, source, snapshot, plan, selections, rule_keys, changes);
-}
-
-void apply_material_source_override_rule(const json& project, const json& source_copy, const json& rules,
-                                         const SlotPlan& plan, const SlotSelectionMap& selections,
-                                         SlotChangeSets& changes, std::string_view target_name) {
-    const auto identity_entry = selections.find("filament_settings_id");
-    if (identity_entry == selections.end()) {
-        throw_project_settings_error_owned("target data " + std::string(target_name) + (target_name.empty() ? "" : " ") +
-                                           "has no filament array rule that selects filament_settings_id");
-    }
-    const auto& identity = identity_entry->second;
-    if (plan.output_slot_count == 0) return;
-    for (const json& entry : rules) {
-        if (!require_member(entry, "material_source_override", "filament array rule").get<bool>()) continue;
-        const std::uint64_t group_size = require_member(entry, "group_size", "filament array rule").get<std::uint64_t>();
-        const std::string selection = require_text(entry, "selection", "filament array rule");
-        const std::vector<std::string> keys =
-            read_string_array(require_member(entry, "keys", "filament array rule"), "filament array rule.keys", false);
-        for (const std::string& key : keys) {
-            if (!selections.contains(key)) continue;
-            const json& source = source_copy.at(key);
-            const json& output = project.at(key);
-            const std::uint64_t group =
-                filament_array_group_count(source, plan, group_size, selection == "default_or_group", key);
-            const std::uint64_t width = output.size() / plan.output_slot_count;
-            for (std::uint64_t i = 0; i < plan.output_slot_count; ++i) {
-                const std::optional<std::uint64_t> slot = i < identity.size() ? identity[i] : std::nullopt;
-                bool same = slot.has_value() && width <= source.size() && *slot <= (source.size() - width) / group;
-                for (std::uint64_t j = 0; same && j < width; ++j) {
-                    same = source.at(*slot * group + j) == output.at(width * i + j);
-                }
-                if (!same) changes.at(i).insert(key);
-            }
-        }
-    }
 }
 
 }  // namespace zorvik

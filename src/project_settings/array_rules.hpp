@@ -35,13 +35,6 @@ void check_source_slot_arrays(const json& project);
 std::uint64_t filament_array_group_count(const json& array, const SlotPlan& plan, std::uint64_t group_size,
                                          bool allow_divisible, std::string_view key);
 
-// Marks the output slots whose material-source-override values differ from their source material.
-// An output slot without a source slot for filament_settings_id has no source material to
-// compare with, so every override key counts as changed there.
-void apply_material_source_override_rule(const json& project, const json& source_copy, const json& rules,
-                                         const SlotPlan& plan, const SlotSelectionMap& selections,
-                                         SlotChangeSets& changes, std::string_view target_name = {});
-
 // Rebuilds the difference list for the plan's output slots from the source copy's list.
 void project_difference_list(json& project, const json& source_copy, const json& snapshot, const SlotPlan& plan,
                              const SlotSelectionMap& selections, const KeySet& rule_keys,

@@ -7,10 +7,10 @@
 #include "common/applied_keys.hpp"
 #include "common/input_readers.hpp"
 #include "common/process_overrides.hpp"
+#include "common/project_preset_name.hpp"
 #include "common/project_settings_error.hpp"
 #include "common/source_project_checks.hpp"
 #include "project_settings/array_rules.hpp"
-#include "project_settings/check_hardware_bindings.hpp"
 #include "project_settings/check_request.hpp"
 #include "project_settings/result.hpp"
 #include "project_settings/slot_plan.hpp"
@@ -25,6 +25,7 @@
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_project.hpp"
 #include "source_materials/source_composition.hpp"
+#include "targets/hardware_bindings.hpp"
 
 namespace zorvik {
 namespace {
@@ -164,39 +165,8 @@ json compose_target_binding(json project, json request, const json& canonical, c
     return result;
 }
 
-// Steps 2 onwards of the core, on documents already parsed.
-json compose_documents(json project, json request, const json& canonical, const json& target) {
-    if (is_prusa3_target(target)) return compose_prusa3_project_settings(std::move(project), request, target);
-    check_request_fields(request, target);
-    collect_process_overrides(request, target);
-    if (hardware_mode(request) == "auto" && project.is_object() && project.contains("printer_settings_id")) {
-        project["print_compatible_printers"] = json::array({project.at("printer_settings_id")});
-    }
-    check_request_identity(request, target);
-
-    std::string mode = hardware_mode(request);
-    if (mode == "auto") {
-        json derived = derive_target_binding_request(project, request, target);
-        const json binding = resolve_build_plate_binding(project, request, target);
-        const std::string plate_uid = binding.value("build_plate_uid", std::string());
-        if (!derived.is_null() && !plate_uid.empty()) {
-            derived["build_plate_uid"] = plate_uid;
-            // The target_binding road's own checks decide: a project it refuses keeps its own hardware.
-            try {
-                return compose_target_binding(project, std::move(derived), canonical, target);
-            } catch (const ProjectSettingsError&) {
-            }
-        }
-        request["hardware_mode"] = "preserve_source";
-        mode = "preserve_source";
-    }
-    if (mode == "preserve_source") return compose_preserve_source_hardware(std::move(project), std::move(request), target);
-    if (mode == "target_binding") return compose_target_binding(std::move(project), std::move(request), canonical, target);
-    throw_project_settings_error_owned("unsupported request.hardware_mode");
-}
-
-}  // namespace
-
+// The preserve_source road: the project's own hardware stays. Returns the result object, its
+// project not yet written.
 json compose_preserve_source_hardware(json project, json request, const json& target) {
     const std::string material_mode = request.value("material_mode", std::string("preserve_template"));
     if (material_mode != "preserve_template" || request.contains("material_uid") ||
@@ -252,6 +222,39 @@ json compose_preserve_source_hardware(json project, json request, const json& ta
     }
     return result;
 }
+
+// Steps 2 onwards of the core, on documents already parsed.
+json compose_documents(json project, json request, const json& canonical, const json& target) {
+    if (is_prusa3_target(target)) return compose_prusa3_project_settings(std::move(project), request, target);
+    check_request_fields(request, target);
+    collect_process_overrides(request, target);
+    if (hardware_mode(request) == "auto" && project.is_object() && project.contains("printer_settings_id")) {
+        project["print_compatible_printers"] = json::array({project.at("printer_settings_id")});
+    }
+    check_request_identity(request, target);
+
+    std::string mode = hardware_mode(request);
+    if (mode == "auto") {
+        json derived = derive_target_binding_request(project, request, target);
+        const json binding = resolve_build_plate_binding(project, request, target);
+        const std::string plate_uid = binding.value("build_plate_uid", std::string());
+        if (!derived.is_null() && !plate_uid.empty()) {
+            derived["build_plate_uid"] = plate_uid;
+            // The target_binding road's own checks decide: a project it refuses keeps its own hardware.
+            try {
+                return compose_target_binding(project, std::move(derived), canonical, target);
+            } catch (const ProjectSettingsError&) {
+            }
+        }
+        request["hardware_mode"] = "preserve_source";
+        mode = "preserve_source";
+    }
+    if (mode == "preserve_source") return compose_preserve_source_hardware(std::move(project), std::move(request), target);
+    if (mode == "target_binding") return compose_target_binding(std::move(project), std::move(request), canonical, target);
+    throw_project_settings_error_owned("unsupported request.hardware_mode");
+}
+
+}  // namespace
 
 json compose_project_settings_parsed(json project, json request, const json& canonical, const json& target) {
     return compose_documents(std::move(project), std::move(request), canonical, target);

@@ -12,8 +12,4 @@ namespace zorvik {
 // (write_composition_result_text).
 json compose_project_settings_parsed(json project, json request, const json& canonical, const json& target);
 
-// The preserve_source road: the project's own hardware stays. Returns the result object, its
-// project not yet written.
-json compose_preserve_source_hardware(json project, json request, const json& target);
-
 }  // namespace zorvik

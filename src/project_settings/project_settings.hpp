@@ -11,6 +11,12 @@ namespace zorvik {
 // Composition from a built-in native source selected by the request.
 std::string compose_builtin_project_settings(std::string_view request_json, const std::filesystem::path& data_root);
 
+// The material resolution of a built-in request: the palette matched against the target's
+// native presets, without composing a project.
+std::string resolve_project_materials(std::string_view request_json, const std::filesystem::path& data_root);
+// The same resolution as a document, for a caller that reads it as a value.
+json resolve_project_materials_document(const json& request, const std::filesystem::path& data_root);
+
 // Composition from an explicit source project, with the request the caller has parsed.
 std::string compose_explicit_project_settings(std::string_view project_json, json request,
                                               const std::filesystem::path& data_root);

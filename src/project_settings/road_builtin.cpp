@@ -66,4 +66,33 @@ std::string compose_builtin_project_settings(std::string_view request_json, cons
     });
 }
 
+namespace {
+
+// The resolution of the request: the built-in composition in its resolve-only mode.
+json resolve_materials(const json& request, const fs::path& data_root) {
+    const std::string version = require_text_field(request, "application_version", "material selection");
+    const std::string slicer_id = require_text_field(request, "slicer_id", "material selection");
+    const json target = load_packaged_target_document(slicer_id, version, data_root);
+    const fs::path native_root = data_root / "native_project_sources";
+    if (is_prusa3_target(target)) {
+        Prusa3CatalogReading catalog{native_root, std::nullopt};
+        return resolve_prusa3_materials(request, target, catalog);
+    }
+    const json canonical = read_json_object_file(
+        resolve_native_source_path(data_root, "translations/canonical.json"), "canonical data");
+    return compose_builtin_native_source(request, canonical, target, native_root, true);
+}
+
+}  // namespace
+
+std::string resolve_project_materials(std::string_view request_json, const fs::path& data_root) {
+    return translate_data_failures("material selection", "native material selection",
+                                   [&] { return dump_compact(resolve_materials(parse_json(request_json), data_root)); });
+}
+
+json resolve_project_materials_document(const json& request, const fs::path& data_root) {
+    return translate_data_failures("material selection", "native material selection",
+                                   [&] { return resolve_materials(request, data_root); });
+}
+
 }  // namespace zorvik

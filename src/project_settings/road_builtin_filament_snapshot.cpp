@@ -67,6 +67,20 @@ DistinctPresets distinct_presets(const std::vector<const json*>& profiles, const
     return distinct;
 }
 
+// The recorded default of a key, or nullptr; points into the target document.
+const json* find_native_schema_default(const json& filament_snapshot, std::string_view key) {
+    const auto defaults = filament_snapshot.find("native_schema_defaults");
+    if (defaults == filament_snapshot.end()) return nullptr;
+    if (!defaults->is_object()) throw_project_settings_error("filament snapshot native_schema_defaults must be an object");
+    const auto values = defaults->find("values");
+    if (values == defaults->end()) return nullptr;
+    if (!values->is_object()) {
+        throw_project_settings_error("filament snapshot native_schema_defaults.values must be an object");
+    }
+    const auto value = values->find(key);
+    return value == values->end() ? nullptr : &*value;
+}
+
 void collect_variant_lists(const DistinctPresets& presets, const json& filament_snapshot,
                            std::vector<std::vector<std::string>>& variant_lists) {
     std::vector<std::vector<std::string>> per_preset;
@@ -99,6 +113,18 @@ void collect_variant_lists(const DistinctPresets& presets, const json& filament_
     for (const std::size_t index : presets.of_slot) variant_lists.push_back(per_preset[index]);
 }
 
+bool is_ignored_native_profile_key(std::string_view key, const json& filament_snapshot) {
+    const auto ignored = filament_snapshot.find("ignored_native_profile_keys");
+    if (ignored == filament_snapshot.end()) return false;
+    if (!ignored->is_array()) {
+        throw_project_settings_error("filament snapshot ignored_native_profile_keys must be an array");
+    }
+    for (const json& entry : *ignored) {
+        if (entry.is_string() && entry.get_ref<const std::string&>() == key) return true;
+    }
+    return false;
+}
+
 std::set<std::string, std::less<>> key_universe(const DistinctPresets& presets, const json& filament_snapshot) {
     std::set<std::string, std::less<>> keys;
     const auto add = [&](const json& object) {
@@ -119,6 +145,13 @@ std::set<std::string, std::less<>> key_universe(const DistinctPresets& presets, 
         }
     }
     return keys;
+}
+
+// A default as one slot's group: a non-empty array as it is, anything else wrapped.
+json normalize_schema_default(const json& value, std::string_view key) {
+    if (!value.is_array()) return json::array({value});
+    if (value.empty()) throw_project_settings_error("native schema default for '" + std::string(key) + "' must not be empty");
+    return value;
 }
 
 json slot_group(const json& profile, const std::string& name, const std::string& key,
@@ -209,37 +242,6 @@ json shared_value(const DistinctPresets& presets, const std::string& key, const 
 }
 
 }  // namespace
-
-bool is_ignored_native_profile_key(std::string_view key, const json& filament_snapshot) {
-    const auto ignored = filament_snapshot.find("ignored_native_profile_keys");
-    if (ignored == filament_snapshot.end()) return false;
-    if (!ignored->is_array()) {
-        throw_project_settings_error("filament snapshot ignored_native_profile_keys must be an array");
-    }
-    for (const json& entry : *ignored) {
-        if (entry.is_string() && entry.get_ref<const std::string&>() == key) return true;
-    }
-    return false;
-}
-
-const json* find_native_schema_default(const json& filament_snapshot, std::string_view key) {
-    const auto defaults = filament_snapshot.find("native_schema_defaults");
-    if (defaults == filament_snapshot.end()) return nullptr;
-    if (!defaults->is_object()) throw_project_settings_error("filament snapshot native_schema_defaults must be an object");
-    const auto values = defaults->find("values");
-    if (values == defaults->end()) return nullptr;
-    if (!values->is_object()) {
-        throw_project_settings_error("filament snapshot native_schema_defaults.values must be an object");
-    }
-    const auto value = values->find(key);
-    return value == values->end() ? nullptr : &*value;
-}
-
-json normalize_schema_default(const json& value, std::string_view key) {
-    if (!value.is_array()) return json::array({value});
-    if (value.empty()) throw_project_settings_error("native schema default for '" + std::string(key) + "' must not be empty");
-    return value;
-}
 
 json compose_filament_snapshot(const std::vector<const json*>& profiles, const std::vector<std::string>& names,
                                const json& target, std::vector<std::vector<std::string>>& variant_lists,

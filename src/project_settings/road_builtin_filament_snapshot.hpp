@@ -18,10 +18,4 @@ json compose_filament_snapshot(const std::vector<const json*>& profiles, const s
                                const json& target, std::vector<std::vector<std::string>>& variant_lists,
                                std::set<std::string, std::less<>>* defaults_only_keys = nullptr);
 
-bool is_ignored_native_profile_key(std::string_view key, const json& filament_snapshot);
-// The recorded default of a key, or nullptr; points into the target document.
-const json* find_native_schema_default(const json& filament_snapshot, std::string_view key);
-// A default as one slot's group: a non-empty array as it is, anything else wrapped.
-json normalize_schema_default(const json& value, std::string_view key);
-
 }  // namespace zorvik

@@ -28,6 +28,34 @@ json synthesised_retained_profile(const json& settings, std::size_t index, std::
     return profile;
 }
 
+// The filament options that a compatibility project's own settings offer, one per distinct name.
+json retained_source_materials(const json& compatibility_settings, const json& target, const json& build_plates) {
+    const json& identities = require_array_field(compatibility_settings, "filament_settings_id", "retained source");
+    const json& types = require_array_field(compatibility_settings, "filament_type", "retained source");
+    if (identities.size() != types.size()) throw_project_settings_error("retained material identities and types differ");
+    json options = json::array();
+    std::set<std::string, std::less<>> seen;
+    for (std::size_t index = 0; index < identities.size(); ++index) {
+        const std::string name = identities.at(index).get<std::string>();
+        if (!seen.insert(name).second) continue;
+        const json profile = synthesised_retained_profile(compatibility_settings, index, identities.size(), target);
+        json plates = json::array();
+        for (const json& binding : target.at("build_plate_bindings")) {
+            if (any_entry_matches_build_plate_uid(build_plates, binding) &&
+                profile_supports_plate_binding(profile, binding)) {
+                plates.push_back(binding.at("build_plate_uid"));
+            }
+        }
+        options.push_back({{"available", true},
+                           {"machine_compatible", true},
+                           {"material_type", profile_filament_type(profile, name)},
+                           {"name", name},
+                           {"supported_build_plate_uids", std::move(plates)},
+                           {"vendor", ""}});
+    }
+    return options;
+}
+
 // Tries the compatibility project's own identities when the native presets do not resolve (or
 // when the request leaves the recorded materials in place).
 void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& build_plates,
@@ -139,33 +167,6 @@ BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& i
     }
     select_native_profiles(inputs, selection);
     return selection;
-}
-
-json retained_source_materials(const json& compatibility_settings, const json& target, const json& build_plates) {
-    const json& identities = require_array_field(compatibility_settings, "filament_settings_id", "retained source");
-    const json& types = require_array_field(compatibility_settings, "filament_type", "retained source");
-    if (identities.size() != types.size()) throw_project_settings_error("retained material identities and types differ");
-    json options = json::array();
-    std::set<std::string, std::less<>> seen;
-    for (std::size_t index = 0; index < identities.size(); ++index) {
-        const std::string name = identities.at(index).get<std::string>();
-        if (!seen.insert(name).second) continue;
-        const json profile = synthesised_retained_profile(compatibility_settings, index, identities.size(), target);
-        json plates = json::array();
-        for (const json& binding : target.at("build_plate_bindings")) {
-            if (any_entry_matches_build_plate_uid(build_plates, binding) &&
-                profile_supports_plate_binding(profile, binding)) {
-                plates.push_back(binding.at("build_plate_uid"));
-            }
-        }
-        options.push_back({{"available", true},
-                           {"machine_compatible", true},
-                           {"material_type", profile_filament_type(profile, name)},
-                           {"name", name},
-                           {"supported_build_plate_uids", std::move(plates)},
-                           {"vendor", ""}});
-    }
-    return options;
 }
 
 void check_variant_projection(json& result, const std::vector<std::string>& selected_names,

@@ -36,9 +36,6 @@ struct BuiltinMaterialInputs {
 
 BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs);
 
-// The filament options that a compatibility project's own settings offer, one per distinct name.
-json retained_source_materials(const json& compatibility_settings, const json& target, const json& build_plates);
-
 // Checks that the composed per-variant arrays follow the selected presets' variants in slot
 // order and writes filament_self_index into the result's project settings.
 void check_variant_projection(json& result, const std::vector<std::string>& selected_names,

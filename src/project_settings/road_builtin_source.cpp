@@ -6,10 +6,10 @@
 #include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
 #include "common/setting_keys.hpp"
-#include "project_settings/check_hardware_bindings.hpp"
 #include "source_materials/source_composition.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
+#include "targets/hardware_bindings.hpp"
 #include "targets/profile_chain.hpp"
 
 namespace zorvik {
@@ -75,8 +75,6 @@ void check_native_project_defaults(const json& target) {
     }
 }
 
-}  // namespace
-
 std::string select_native_process_profile_name(const json& request, const json& source) {
     if (const auto named = request.find("native_print_profile_name"); named != request.end()) {
         if (!named->is_string() || named->get_ref<const std::string&>().empty()) {
@@ -95,12 +93,15 @@ std::string select_native_process_profile_name(const json& request, const json& 
     return require_text_field(source.at("compatibility_project"), "source_profile_name", "compatibility source");
 }
 
+// Copies a profile's settings into the config; profile metadata stays out, `version` only when kept.
 void merge_profile_settings(json& config, const json& profile, bool keep_version) {
     for (const auto& [key, value] : profile.items()) {
         if (is_profile_metadata_key(key) && !(keep_version && key == "version")) continue;
         config[key] = value;
     }
 }
+
+}  // namespace
 
 json compose_builtin_native_source(const json& request, const json& canonical, const json& target,
                                    const std::filesystem::path& native_sources_root, bool resolve_only) {

@@ -14,11 +14,6 @@ namespace zorvik {
 json compose_builtin_native_source(const json& request, const json& canonical, const json& target,
                                    const std::filesystem::path& native_sources_root, bool resolve_only);
 
-std::string select_native_process_profile_name(const json& request, const json& source);
-
-// Copies a profile's settings into the config; profile metadata stays out, `version` only when kept.
-void merge_profile_settings(json& config, const json& profile, bool keep_version);
-
 // What the hand-over to the core needs of the earlier steps.
 struct BuiltinBaseProject {
     const json& request;

@@ -92,13 +92,14 @@ std::size_t native_variant_count(const NativeMaterialBinding& record) {
     return variants == nullptr ? 1 : variants->at("values").size();
 }
 
-}  // namespace
-
+// The six per-slot identity keys the native presets rewrite whole.
 const KeySet& native_identity_keys() {
     static const KeySet keys{"filament_settings_id",         "filament_ids",       "filament_type",
                              "filament_vendor", "filament_compatible_printers", "filament_self_index"};
     return keys;
 }
+
+}  // namespace
 
 std::vector<NativeMaterialBinding> resolve_native_material_bindings(const json& request, const json& canonical,
                                                                     const json& target, std::uint64_t slot_count) {

@@ -18,9 +18,6 @@ struct NativeMaterialBinding {
     KeySet managed_keys;
 };
 
-// The six per-slot identity keys the native presets rewrite whole.
-const KeySet& native_identity_keys();
-
 // One record per output slot for the request's material_uid or material_uids.
 std::vector<NativeMaterialBinding> resolve_native_material_bindings(const json& request, const json& canonical,
                                                                     const json& target, std::uint64_t slot_count);

@@ -22,6 +22,16 @@ void add_native_project_defaults(json& project, const json& machine_binding) {
     }
 }
 
+// A registry project's one-entry difference list widened to a head entry, one entry per slot
+// and a trailing entry.
+void rebuild_difference_list_per_slot(bool registry, json& project) {
+    if (!registry || !project.is_object()) return;
+    const auto list = project.find("different_settings_to_system");
+    if (list == project.end() || !list->is_array() || list->size() != 1) return;
+    const std::size_t slots = project.at("filament_settings_id").size();
+    for (std::size_t entry = 0; entry <= slots; ++entry) list->push_back("");
+}
+
 }  // namespace
 
 void apply_registry_machine_template(json& project, const json& machine_binding, std::string_view material_mode,
@@ -53,23 +63,6 @@ void apply_registry_machine_template(json& project, const json& machine_binding,
     }
     add_native_project_defaults(project, machine_binding);
     rebuild_difference_list_per_slot(registry, project);
-}
-
-void rebuild_difference_list_per_slot(bool registry, json& project) {
-    if (!registry || !project.is_object()) return;
-    const auto list = project.find("different_settings_to_system");
-    if (list == project.end() || !list->is_array() || list->size() != 1) return;
-    const std::size_t slots = project.at("filament_settings_id").size();
-    for (std::size_t entry = 0; entry <= slots; ++entry) list->push_back("");
-}
-
-void apply_project_preset_name(json& project, std::string_view key, const json& request) {
-    if (!request.is_object() || !request.contains("project_preset_name")) return;
-    project[std::string(key)] = require_text(request, "project_preset_name", "request");
-    const auto group = project.find("inherits_group");
-    if (group == project.end()) return;
-    if (!group->is_array()) throw_project_settings_error_owned("project.inherits_group must be an array");
-    if (!group->empty()) group->front() = "";
 }
 
 void apply_request_colours(json& project, const json& request, std::uint64_t slot_count,

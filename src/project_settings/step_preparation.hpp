@@ -13,13 +13,6 @@ namespace zorvik {
 void apply_registry_machine_template(json& project, const json& machine_binding, std::string_view material_mode,
                                      const json& request);
 
-// A registry project's one-entry difference list widened to a head entry, one entry per slot
-// and a trailing entry.
-void rebuild_difference_list_per_slot(bool registry, json& project);
-
-// Writes the request's project_preset_name under `key`; a present inherits_group loses its first name.
-void apply_project_preset_name(json& project, std::string_view key, const json& request);
-
 // The request's filament_colour and filament_multi_colour replace the first slots' values.
 void apply_request_colours(json& project, const json& request, std::uint64_t slot_count,
                            AppliedKeyList& applied_keys);

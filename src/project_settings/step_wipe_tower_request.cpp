@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "common/input_readers.hpp"
+#include "common/number_text.hpp"
 #include "common/project_settings_error.hpp"
 #include "common/source_project_checks.hpp"
 #include "project_settings/snapshot_differences.hpp"
-#include "wipe_tower/decimal_text.hpp"
 #include "wipe_tower/wipe_tower.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 
@@ -26,6 +26,38 @@ bool is_real_negative_zero(const json& value) {
 // The project's coordinate text of one plate; a non-text element is the library's type error.
 const std::string& current_coordinate(const json& project, const std::string& key, std::size_t plate) {
     return project.at(key).at(plate).get_ref<const std::string&>();
+}
+
+double require_finite_numeric_text(std::string_view text, std::string_view name) {
+    double number = 0.0;
+    if (!parse_finite_decimal(text, number)) {
+        throw_project_settings_error_owned("request." + std::string(name) + " must be a finite numeric string");
+    }
+    return number;
+}
+
+// A real; a zero text that begins with "-" gives the real negative zero.
+json wipe_tower_coordinate_value(std::string_view text, std::string_view name) {
+    const double number = require_finite_numeric_text(text, name);
+    if (number == 0.0 && text.starts_with('-')) return -0.0;
+    return number;
+}
+
+std::string wipe_tower_position_patch(std::uint64_t plate, std::string_view x_text, std::string_view y_text) {
+    json position = json::object();
+    position["plate_index"] = plate;
+    position["x_mm"] = wipe_tower_coordinate_value(x_text, "wipe_tower_x");
+    position["y_mm"] = wipe_tower_coordinate_value(y_text, "wipe_tower_y");
+    return dump_compact(json{{"positions", json::array({std::move(position)})}});
+}
+
+// Runs one settings document through patch_wipe_tower; the project is replaced only on success.
+void apply_wipe_tower_patch(json& project, std::string_view settings_json, const json& dialect) {
+    try {
+        project = patch_wipe_tower_document(std::move(project), settings_json, dump_compact(dialect));
+    } catch (const WipeTowerError& error) {
+        throw_project_settings_error_owned(std::string("wipe tower request: ") + error.what());
+    }
 }
 
 void patch_plate_coordinates(json& project, const json& request, const json& dialect, std::size_t existing) {
@@ -52,12 +84,12 @@ void patch_plate_coordinates(json& project, const json& request, const json& dia
     }
 }
 
-}  // namespace
-
+// True only for a signed integer zero, which the parser gives for the literal "-0" alone.
 bool is_signed_integer_zero(const json& value) {
     return value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() == 0;
 }
 
+// The wipe-tower dialect handed to patch_wipe_tower: the six keys and an optional wall_type.
 json build_wipe_tower_dialect(const json& target) {
     const json& package_dialect = require_member(target, "package_dialect", "target data");
     const json& wipe_tower = require_member(package_dialect, "wipe_tower", "package dialect");
@@ -69,14 +101,7 @@ json build_wipe_tower_dialect(const json& target) {
     return dialect;
 }
 
-void apply_wipe_tower_patch(json& project, std::string_view settings_json, const json& dialect) {
-    try {
-        project = patch_wipe_tower_document(std::move(project), settings_json, dump_compact(dialect));
-    } catch (const WipeTowerError& error) {
-        throw_project_settings_error_owned(std::string("wipe tower request: ") + error.what());
-    }
-}
-
+// (x count, y count) of the project's coordinate arrays named by the dialect; (0, 0) without them.
 std::pair<std::size_t, std::size_t> existing_wipe_tower_plate_counts(const json& project, const json& dialect) {
     const std::string x_key = require_text(dialect, "x_key", "wipe tower dialect");
     const std::string y_key = require_text(dialect, "y_key", "wipe tower dialect");
@@ -93,28 +118,7 @@ std::pair<std::size_t, std::size_t> existing_wipe_tower_plate_counts(const json&
     return {xs->size(), ys->size()};
 }
 
-double require_finite_numeric_text(std::string_view text, std::string_view name) {
-    double number = 0.0;
-    if (!parse_finite_decimal(text, number)) {
-        throw_project_settings_error_owned("request." + std::string(name) + " must be a finite numeric string");
-    }
-    return number;
-}
-
-json wipe_tower_coordinate_value(std::string_view text, std::string_view name) {
-    const double number = require_finite_numeric_text(text, name);
-    if (number == 0.0 && text.starts_with('-')) return -0.0;
-    return number;
-}
-
-std::string wipe_tower_position_patch(std::uint64_t plate, std::string_view x_text, std::string_view y_text) {
-    json position = json::object();
-    position["plate_index"] = plate;
-    position["x_mm"] = wipe_tower_coordinate_value(x_text, "wipe_tower_x");
-    position["y_mm"] = wipe_tower_coordinate_value(y_text, "wipe_tower_y");
-    return dump_compact(json{{"positions", json::array({std::move(position)})}});
-}
-
+// The settings text of the request's enable_prime_tower, prime_tower_width and rotation.
 std::string prime_tower_patch(const json& request) {
     json patch = json::object();
     if (const auto enabled = request.find("enable_prime_tower"); enabled != request.end()) {
@@ -141,6 +145,7 @@ std::string prime_tower_patch(const json& request) {
     return dump_compact(patch);
 }
 
+// Refuses a plate_index written as "-0" and turns x_mm/y_mm written as "-0" into real negative zeros.
 void check_wipe_tower_positions(json& positions) {
     if (!positions.is_array()) throw_project_settings_error_owned("request.wipe_tower_positions must be an array");
     for (json& position : positions) {
@@ -157,6 +162,8 @@ void check_wipe_tower_positions(json& positions) {
         }
     }
 }
+
+}  // namespace
 
 void apply_wipe_tower_request(json& project, const json& request, const json& target) {
     fill_wipe_tower_native_defaults(project, target);

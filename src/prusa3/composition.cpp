@@ -4,7 +4,7 @@
 #include <set>
 #include <string_view>
 
-#include "project_settings/step_preparation.hpp"
+#include "common/project_preset_name.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_source.hpp"
@@ -46,6 +46,47 @@ bool has_nonempty(const json& request, const char* key) {
     const auto member = request.find(key);
     return member != request.end() && !member->is_null() && !(member->is_array() && member->empty()) &&
            !(member->is_object() && member->empty());
+}
+
+bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The count as a 32-bit integer (a real is truncated); a number beyond that range would have no
+// defined conversion, so it is refused.
+std::int64_t read_tool_count_as_int32(const json& value) {
+    if (!value.is_number()) return value.get<std::int32_t>();  // the library's type error
+    const double number = value.get<double>();
+    if (!(number > -2147483649.0 && number < 2147483648.0)) {
+        throw_prusa3_error("hw_config.tool_count is outside the 32-bit range");
+    }
+    if (value.is_number_float()) return static_cast<std::int32_t>(number);
+    return value.get<std::int64_t>();
+}
+
+// The canonical machine identity of a native hardware configuration ("prusa:mk4s", "prusa:xl-5t").
+std::string prusa3_machine_uid(const json& hw_config) {
+    std::string uid = "prusa:";
+    bool pending_separator = false;
+    for (const char c : hw_config.at("model").get<std::string>()) {
+        if (is_ascii_alnum(c)) {
+            if (pending_separator) uid += '-';
+            pending_separator = false;
+            uid += ascii_lower(c);
+        } else {
+            pending_separator = true;
+        }
+    }
+    const std::int64_t tools = read_tool_count_as_int32(hw_config.at("tool_count"));
+    if (tools > 1) uid += "-" + std::to_string(tools) + "t";
+    const json& first_tool = hw_config.at("tools").at("0");
+    if (const auto feeder = first_tool.find("feeder"); first_tool.is_object() && feeder != first_tool.end()) {
+        uid += '-';
+        for (char c : feeder->at("model").get<std::string>()) {
+            uid += c == '_' ? '-' : ascii_lower(c);
+        }
+    }
+    return uid;
 }
 
 void check_hardware(const json& request, const json& hw_config) {
@@ -126,22 +167,6 @@ json apply_wipe_tower_request(json project, const json& request) {
     return apply_prusa3_wipe_tower(std::move(project), settings);
 }
 
-bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The count as a 32-bit integer (a real is truncated); a number beyond that range would have no
-// defined conversion, so it is refused.
-std::int64_t read_tool_count_as_int32(const json& value) {
-    if (!value.is_number()) return value.get<std::int32_t>();  // the library's type error
-    const double number = value.get<double>();
-    if (!(number > -2147483649.0 && number < 2147483648.0)) {
-        throw_prusa3_error("hw_config.tool_count is outside the 32-bit range");
-    }
-    if (value.is_number_float()) return static_cast<std::int32_t>(number);
-    return value.get<std::int64_t>();
-}
-
 json composition_result(const json& project) {
     json effective = flatten_prusa3_project(project);
     const std::size_t slots = effective.at("filament_settings_id").size();
@@ -160,30 +185,6 @@ json composition_result(const json& project) {
 }
 
 }  // namespace
-
-std::string prusa3_machine_uid(const json& hw_config) {
-    std::string uid = "prusa:";
-    bool pending_separator = false;
-    for (const char c : hw_config.at("model").get<std::string>()) {
-        if (is_ascii_alnum(c)) {
-            if (pending_separator) uid += '-';
-            pending_separator = false;
-            uid += ascii_lower(c);
-        } else {
-            pending_separator = true;
-        }
-    }
-    const std::int64_t tools = read_tool_count_as_int32(hw_config.at("tool_count"));
-    if (tools > 1) uid += "-" + std::to_string(tools) + "t";
-    const json& first_tool = hw_config.at("tools").at("0");
-    if (const auto feeder = first_tool.find("feeder"); first_tool.is_object() && feeder != first_tool.end()) {
-        uid += '-';
-        for (char c : feeder->at("model").get<std::string>()) {
-            uid += c == '_' ? '-' : ascii_lower(c);
-        }
-    }
-    return uid;
-}
 
 json compose_prusa3_project_settings(json base_project, const json& request, const json& target) {
     check_request_matches_target_contract(request, target);

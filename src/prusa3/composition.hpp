@@ -15,7 +15,4 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
 // The same from the catalog configuration of the request's machine and nozzle.
 json compose_prusa3_builtin_source(const json& request, const json& target, Prusa3CatalogReading& catalog);
 
-// The canonical machine identity of a native hardware configuration ("prusa:mk4s", "prusa:xl-5t").
-std::string prusa3_machine_uid(const json& hw_config);
-
 }  // namespace zorvik

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "common/slot_cap.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/prime_volume.hpp"
@@ -67,7 +68,7 @@ void add_prime_tower(json& flat, const json& configuration) {
 
 std::uint64_t read_prusa3_tool_count(const json& hw_config) {
     const std::uint64_t count = read_unsigned_count(hw_config.at("tool_count"));
-    if (count > max_prusa3_tool_count) throw_prusa3_error("hw_config.tool_count must not exceed 256");
+    if (count > max_slot_count) throw_prusa3_error("hw_config.tool_count must not exceed 256");
     return count;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/slot_cap.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
@@ -19,7 +20,7 @@ std::vector<std::string> list_prusa3_physical_slots(const json& hw_config) {
             continue;
         }
         const std::uint64_t slot_count = read_unsigned_count(tool.at("feeder").at("slot_count"));
-        if (slot_count > max_prusa3_tool_count) throw_prusa3_error("feeder.slot_count must not exceed 256");
+        if (slot_count > max_slot_count) throw_prusa3_error("feeder.slot_count must not exceed 256");
         for (std::uint64_t slot = 0; slot < slot_count; ++slot) slots.push_back(tool_id + "." + std::to_string(slot));
     }
     return slots;

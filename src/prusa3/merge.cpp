@@ -33,6 +33,15 @@ const json& only_bed(const json& container) {
     return beds.at(0);
 }
 
+// The hardware description without the members that name material instances.
+json strip_material_instances_by_config(json hw_config) {
+    hw_config.erase("config_id");
+    for (auto& [id, tool] : hw_config.at("tools").items()) {
+        for (const char* member : instance_members) tool.erase(member);
+    }
+    return hw_config;
+}
+
 void check_same_configuration(const json& source, const json& base, const json& target) {
     const json& source_container = first_config_container(source);
     const json& base_container = first_config_container(base);
@@ -109,16 +118,8 @@ void merge_wiping_volumes(json& project, const std::vector<json>& sources, const
     }
 }
 
-}  // namespace
-
-json strip_material_instances_by_config(json hw_config) {
-    hw_config.erase("config_id");
-    for (auto& [id, tool] : hw_config.at("tools").items()) {
-        for (const char* member : instance_members) tool.erase(member);
-    }
-    return hw_config;
-}
-
+// The native record of one source material slot: preset, filament values, tool features and
+// the tool's material instances.
 json collect_prusa3_slot_values(const json& container, std::uint64_t index) {
     const json& hw_config = container.at("preset").at("hw_config");
     const std::vector<std::string> physical = list_prusa3_physical_slots(hw_config);
@@ -139,6 +140,8 @@ json collect_prusa3_slot_values(const json& container, std::uint64_t index) {
             {"tool_features", prusa3_slot_tool(tools, physical[index]).at("features")},
             {"values", std::move(values)}};
 }
+
+}  // namespace
 
 json merge_prusa3_source_projects(json& project, const json& request, const json& target) {
     const json& sources_in = request.at("merge_sources");

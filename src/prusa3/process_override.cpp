@@ -40,6 +40,23 @@ std::size_t tool_count_of(const json& value) {
     return value.is_null() ? 0 : 1;
 }
 
+// Writes a checked value into print_settings, and per tool for fields set per tool.
+void route_prusa3_process_override(json& configuration, const std::string& name, const json& value,
+                                   const json& target) {
+    const json& contract = target.at("process_settings_contract");
+    // A name that is already a native field is not mapped again: aliases never chain.
+    const std::string field = find_field(contract, name) ? name : native_field_name(contract, name);
+    const json* spec = find_field(contract, field);
+    if (!spec) throw_prusa3_error("unsupported process override '" + quote_excerpt(field) + "' [sdk_not_supported]");
+    const json checked = check_native_override_value(value, *spec);
+    configuration.at("print_settings")[field] = checked;
+    const json& levels = spec->at("overrides_in");
+    json& per_tool = configuration.at("toolprint_settings");
+    if (std::find(levels.begin(), levels.end(), json("Tool")) == levels.end() || per_tool.empty()) return;
+    const std::size_t tools = tool_count_of(per_tool.begin().value());
+    per_tool[field] = json(json::array_t(tools, checked));
+}
+
 }  // namespace
 
 void apply_prusa3_process_override(Prusa3OverrideContext& context, const std::string& key, const json& value) {
@@ -58,22 +75,6 @@ void apply_prusa3_process_override(Prusa3OverrideContext& context, const std::st
     }
     context.applied[field] = checked;
     route_prusa3_process_override(context.configuration, field, checked, context.target);
-}
-
-void route_prusa3_process_override(json& configuration, const std::string& name, const json& value,
-                                   const json& target) {
-    const json& contract = target.at("process_settings_contract");
-    // A name that is already a native field is not mapped again: aliases never chain.
-    const std::string field = find_field(contract, name) ? name : native_field_name(contract, name);
-    const json* spec = find_field(contract, field);
-    if (!spec) throw_prusa3_error("unsupported process override '" + quote_excerpt(field) + "' [sdk_not_supported]");
-    const json checked = check_native_override_value(value, *spec);
-    configuration.at("print_settings")[field] = checked;
-    const json& levels = spec->at("overrides_in");
-    json& per_tool = configuration.at("toolprint_settings");
-    if (std::find(levels.begin(), levels.end(), json("Tool")) == levels.end() || per_tool.empty()) return;
-    const std::size_t tools = tool_count_of(per_tool.begin().value());
-    per_tool[field] = json(json::array_t(tools, checked));
 }
 
 }  // namespace zorvik

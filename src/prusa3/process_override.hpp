@@ -18,8 +18,4 @@ struct Prusa3OverrideContext {
 // native field and writes it; one native field never takes two different values.
 void apply_prusa3_process_override(Prusa3OverrideContext& context, const std::string& key, const json& value);
 
-// Writes a checked value into print_settings, and per tool for fields set per tool.
-void route_prusa3_process_override(json& configuration, const std::string& name, const json& value,
-                                   const json& target);
-
 }  // namespace zorvik

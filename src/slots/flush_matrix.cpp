@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/input_readers.hpp"
-#include "common/leading_number.hpp"
+#include "common/number_text.hpp"
 #include "common/value_text.hpp"
 #include "slots/slot_limits.hpp"
 

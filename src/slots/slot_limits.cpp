@@ -6,9 +6,6 @@
 
 namespace zorvik {
 
-// The number is spelled out so the sentences can be found by the text a user reports.
-static_assert(max_slot_count == 256);
-
 void check_slot_count(std::uint64_t count, std::string_view member, std::string_view items) {
     if (count <= max_slot_count) return;
     throw ProjectSettingsError(std::string(member) + " must not hold more than 256 " + std::string(items));

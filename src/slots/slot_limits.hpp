@@ -4,12 +4,9 @@
 #include <string_view>
 
 #include "common/json_parse.hpp"
+#include "common/slot_cap.hpp"
 
 namespace zorvik {
-
-// The largest slot count a request or a data file may ask for. Every count from input that sizes
-// per-slot output (slots, slot-pair matrices, nozzles, variants, head and tail entries) stops here.
-inline constexpr std::uint64_t max_slot_count = 256;
 
 // A count above the cap fails with "<member> must not hold more than 256 <items>".
 void check_slot_count(std::uint64_t count, std::string_view member, std::string_view items);

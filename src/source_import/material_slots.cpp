@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "prusa3/native_project.hpp"
+#include "common/slot_cap.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_slots.hpp"
+#include "prusa3/native_project.hpp"
 #include "prusa3/normalize.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/source_inputs.hpp"
@@ -41,7 +42,7 @@ const json& optional_array_member(const json& project, const std::string& key) {
     const auto found = project.find(key);
     if (found == project.end() || found->is_null()) return empty;
     if (!found->is_array()) throw_source_material_slots_error("project_settings." + key + " must be an array");
-    if (found->size() > max_source_slot_count) {
+    if (found->size() > max_slot_count) {
         throw_source_material_slots_error("project_settings." + key + " must not hold more than 256 material slots");
     }
     return *found;
@@ -75,7 +76,9 @@ std::optional<std::size_t> parse_extruder_index(std::string_view text) {
     if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || number <= 0) {
         return std::nullopt;
     }
-    if (static_cast<std::uint64_t>(number) > max_source_slot_count) {
+    // A part may name an extruder up to the slot cap; a higher one is refused rather than growing the
+    // slot list without bound.
+    if (static_cast<std::uint64_t>(number) > max_slot_count) {
         throw_source_material_slots_error("Metadata/model_settings.config part extruder must be at most 256");
     }
     return static_cast<std::size_t>(number - 1);

@@ -9,10 +9,6 @@
 
 namespace zorvik {
 
-// A part may name an extruder up to this number; a higher one is refused rather than
-// growing the slot list without bound.
-inline constexpr std::size_t max_source_slot_count = 256;
-
 // The source material slots of a project that is not PrusaSlicer 3: one record
 // {material_id, preview_color, slot_id, slot_name} per slot. Parses the model settings text
 // into `document` (built as in xml_documents.hpp), which the caller may read on afterwards.

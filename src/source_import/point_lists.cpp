@@ -129,6 +129,75 @@ PointList slice(const PointList& points, std::size_t begin, std::size_t count) {
                      points.begin() + static_cast<std::ptrdiff_t>(begin + count));
 }
 
+// Twice the signed area of the closed outline, summed in index order.
+double polygon_cross_sum(const PointList& points) {
+    double sum = 0;
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& a = points[i];
+        const Point& b = points[(i + 1) % n];
+        sum += a.x * b.y - a.y * b.x;
+    }
+    return sum;
+}
+
+bool is_axis_aligned_rectangle(const PointList& points) {
+    if (points.size() != 4 || distinct_point_count(points.data(), 4) != 4) return false;
+    const auto distinct_values = [&](double Point::*axis) {
+        std::size_t distinct = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            bool seen = false;
+            for (std::size_t j = 0; j < i && !seen; ++j) seen = points[i].*axis == points[j].*axis;
+            if (!seen) ++distinct;
+        }
+        return distinct;
+    };
+    return distinct_values(&Point::x) == 2 && distinct_values(&Point::y) == 2 &&
+           std::fabs(polygon_cross_sum(points)) > area_tolerance;
+}
+
+// How a flat run of points splits into polygons (rectangles of four, or one outline).
+std::vector<PointList> group_points_into_polygons(const PointList& points, bool per_element) {
+    const std::size_t n = points.size();
+    std::vector<PointList> polygons;
+    if (n < 3) return polygons;
+    if (n <= 7) {
+        polygons.push_back(points);
+        return polygons;
+    }
+    if (n % 4 == 0 && !per_element) {
+        for (std::size_t begin = 0; begin < n; begin += 4) polygons.push_back(slice(points, begin, 4));
+        return polygons;
+    }
+    const std::size_t tail = n % 4 != 0 ? 4 + n % 4 : 4;
+    const std::size_t head = n - tail;
+    std::size_t degenerate = 0;
+    bool all_acceptable = true;
+    for (std::size_t begin = 0; begin < head; begin += 4) {
+        const PointList quad = slice(points, begin, 4);
+        const bool is_degenerate =
+            distinct_point_count(quad.data(), 4) < 4 && std::fabs(polygon_cross_sum(quad)) <= area_tolerance;
+        if (is_degenerate) ++degenerate;
+        if (!is_degenerate && !is_axis_aligned_rectangle(quad)) all_acceptable = false;
+    }
+    const PointList tail_points = slice(points, head, tail);
+    if (degenerate >= 2 && all_acceptable && std::fabs(polygon_cross_sum(tail_points)) > area_tolerance) {
+        for (std::size_t begin = 0; begin < head; begin += 4) polygons.push_back(slice(points, begin, 4));
+        polygons.push_back(tail_points);
+        return polygons;
+    }
+    polygons.push_back(points);
+    return polygons;
+}
+
+// Whether the text of some element of the array holds a comma.
+bool any_value_contains_comma(const json& array) {
+    for (const json& element : array) {
+        if (json_value_text(element).find(',') != std::string::npos) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 PointList parse_point_list_text(const json& value) {
@@ -170,72 +239,6 @@ std::vector<PointList> parse_area_polygons(const json& value) {
         for (PointList& polygon : more) polygons.push_back(std::move(polygon));
     }
     return polygons;
-}
-
-std::vector<PointList> group_points_into_polygons(const PointList& points, bool per_element) {
-    const std::size_t n = points.size();
-    std::vector<PointList> polygons;
-    if (n < 3) return polygons;
-    if (n <= 7) {
-        polygons.push_back(points);
-        return polygons;
-    }
-    if (n % 4 == 0 && !per_element) {
-        for (std::size_t begin = 0; begin < n; begin += 4) polygons.push_back(slice(points, begin, 4));
-        return polygons;
-    }
-    const std::size_t tail = n % 4 != 0 ? 4 + n % 4 : 4;
-    const std::size_t head = n - tail;
-    std::size_t degenerate = 0;
-    bool all_acceptable = true;
-    for (std::size_t begin = 0; begin < head; begin += 4) {
-        const PointList quad = slice(points, begin, 4);
-        const bool is_degenerate =
-            distinct_point_count(quad.data(), 4) < 4 && std::fabs(polygon_cross_sum(quad)) <= area_tolerance;
-        if (is_degenerate) ++degenerate;
-        if (!is_degenerate && !is_axis_aligned_rectangle(quad)) all_acceptable = false;
-    }
-    const PointList tail_points = slice(points, head, tail);
-    if (degenerate >= 2 && all_acceptable && std::fabs(polygon_cross_sum(tail_points)) > area_tolerance) {
-        for (std::size_t begin = 0; begin < head; begin += 4) polygons.push_back(slice(points, begin, 4));
-        polygons.push_back(tail_points);
-        return polygons;
-    }
-    polygons.push_back(points);
-    return polygons;
-}
-
-bool is_axis_aligned_rectangle(const PointList& points) {
-    if (points.size() != 4 || distinct_point_count(points.data(), 4) != 4) return false;
-    const auto distinct_values = [&](double Point::*axis) {
-        std::size_t distinct = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            bool seen = false;
-            for (std::size_t j = 0; j < i && !seen; ++j) seen = points[i].*axis == points[j].*axis;
-            if (!seen) ++distinct;
-        }
-        return distinct;
-    };
-    return distinct_values(&Point::x) == 2 && distinct_values(&Point::y) == 2 &&
-           std::fabs(polygon_cross_sum(points)) > area_tolerance;
-}
-
-double polygon_cross_sum(const PointList& points) {
-    double sum = 0;
-    const std::size_t n = points.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point& a = points[i];
-        const Point& b = points[(i + 1) % n];
-        sum += a.x * b.y - a.y * b.x;
-    }
-    return sum;
-}
-
-bool any_value_contains_comma(const json& array) {
-    for (const json& element : array) {
-        if (json_value_text(element).find(',') != std::string::npos) return true;
-    }
-    return false;
 }
 
 json point_list_to_json(const PointList& points) {

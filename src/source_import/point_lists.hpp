@@ -25,17 +25,6 @@ PointList parse_point_list_array(const json& value);
 // The polygons of an area value; a non-array gives none.
 std::vector<PointList> parse_area_polygons(const json& value);
 
-// How a flat run of points splits into polygons (rectangles of four, or one outline).
-std::vector<PointList> group_points_into_polygons(const PointList& points, bool per_element);
-
-bool is_axis_aligned_rectangle(const PointList& points);
-
-// Twice the signed area of the closed outline, summed in index order.
-double polygon_cross_sum(const PointList& points);
-
-// Whether the text of some element of the array holds a comma.
-bool any_value_contains_comma(const json& array);
-
 // [x, y] per point.
 json point_list_to_json(const PointList& points);
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/value_text.hpp"
-#include "project_settings/step_wipe_tower_defaults.hpp"
+#include "common/wipe_tower_defaults.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_slots.hpp"
 #include "prusa3/native_project.hpp"

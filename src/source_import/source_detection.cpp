@@ -58,6 +58,16 @@ std::optional<std::string> identity_version(const MetadataPairs& pairs, const st
     return std::nullopt;
 }
 
+// A pair "x-bbl-client-name" = "elegooslicer" (ASCII case ignored).
+bool has_elegoo_client_marker(const MetadataPairs& pairs) {
+    for (const MetadataPair& pair : pairs) {
+        if (equals_ignore_case(pair.name, "x-bbl-client-name") && equals_ignore_case(pair.value, "elegooslicer")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<std::string> slicer_key_version(const MetadataPairs& pairs, const std::string& slicer_id) {
     if (slicer_id == "OrcaSlicer") return first_nonempty_value(pairs, "orcaslicer-version");
     if (slicer_id == "QIDIStudio") return first_nonempty_value(pairs, "x-qdt-client-version");
@@ -103,17 +113,7 @@ json detection_json(const DetectedSource& detected) {
                 {"source_version", optional_text_json(detected.version)}};
 }
 
-}  // namespace
-
-bool has_elegoo_client_marker(const MetadataPairs& pairs) {
-    for (const MetadataPair& pair : pairs) {
-        if (equals_ignore_case(pair.name, "x-bbl-client-name") && equals_ignore_case(pair.value, "elegooslicer")) {
-            return true;
-        }
-    }
-    return false;
-}
-
+// The slicer the metadata text names by its markers, or "".
 std::string slicer_id_from_metadata_text(std::string_view text) {
     for (const SlicerMarkers& row : slicer_marker_table()) {
         for (const std::string_view marker : row.markers) {
@@ -122,6 +122,8 @@ std::string slicer_id_from_metadata_text(std::string_view text) {
     }
     return {};
 }
+
+}  // namespace
 
 std::optional<std::string> extract_source_version(const MetadataPairs& pairs, const json& target) {
     const json& dialect = require_target_object(target, "package_dialect");

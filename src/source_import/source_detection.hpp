@@ -19,12 +19,6 @@ struct DetectedSource {
     std::optional<std::string> version;
 };
 
-// A pair "x-bbl-client-name" = "elegooslicer" (ASCII case ignored).
-bool has_elegoo_client_marker(const MetadataPairs& pairs);
-
-// The slicer the metadata text names by its markers, or "".
-std::string slicer_id_from_metadata_text(std::string_view text);
-
 // The version a project declares for the target's slicer, read through the target's source
 // identity; fails with TemplateImportError "Zorvik target is missing <member>".
 std::optional<std::string> extract_source_version(const MetadataPairs& pairs, const json& target);

@@ -16,6 +16,20 @@ void for_each_child_named(const tinyxml2::XMLElement& element, std::string_view 
     }
 }
 
+// Attribute name to value text.
+json xml_attributes_to_json(const tinyxml2::XMLElement& element) {
+    json attributes = json::object();
+    for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
+        attributes[attribute->Name()] = attribute->Value();
+    }
+    return attributes;
+}
+
+// {attributes, metadata}.
+json xml_element_to_json(const tinyxml2::XMLElement& element) {
+    return json{{"attributes", xml_attributes_to_json(element)}, {"metadata", metadata_elements_to_json(element)}};
+}
+
 json part_record(const tinyxml2::XMLElement& part) {
     json record = xml_element_to_json(part);
     record["id"] = xml_attribute_text(part, "id");
@@ -44,19 +58,18 @@ json plate_record(const tinyxml2::XMLElement& plate) {
     return record;
 }
 
+// The attributes of every "header_item" below `element`, depth first in document order.
+void collect_header_items(const tinyxml2::XMLElement& element, json& list) {
+    for_each_descendant(element, [&](const tinyxml2::XMLElement& child) {
+        if (has_local_name(child, "header_item")) list.push_back(xml_attributes_to_json(child));
+    });
+}
+
 }  // namespace
 
 std::string_view strip_xml_namespace(std::string_view name) {
     const std::size_t colon = name.find(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-json xml_attributes_to_json(const tinyxml2::XMLElement& element) {
-    json attributes = json::object();
-    for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
-        attributes[attribute->Name()] = attribute->Value();
-    }
-    return attributes;
 }
 
 json metadata_elements_to_json(const tinyxml2::XMLElement& element) {
@@ -72,10 +85,6 @@ json metadata_elements_to_json(const tinyxml2::XMLElement& element) {
     return metadata;
 }
 
-json xml_element_to_json(const tinyxml2::XMLElement& element) {
-    return json{{"attributes", xml_attributes_to_json(element)}, {"metadata", metadata_elements_to_json(element)}};
-}
-
 json read_model_settings_summary(const tinyxml2::XMLElement& root) {
     json objects = json::array();
     json plates = json::array();
@@ -84,12 +93,6 @@ json read_model_settings_summary(const tinyxml2::XMLElement& root) {
         if (has_local_name(*child, "plate")) plates.push_back(plate_record(*child));
     }
     return json{{"objects", std::move(objects)}, {"plates", std::move(plates)}};
-}
-
-void collect_header_items(const tinyxml2::XMLElement& element, json& list) {
-    for_each_descendant(element, [&](const tinyxml2::XMLElement& child) {
-        if (has_local_name(child, "header_item")) list.push_back(xml_attributes_to_json(child));
-    });
 }
 
 json read_slice_headers(const tinyxml2::XMLElement* root) {

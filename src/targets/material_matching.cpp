@@ -46,28 +46,7 @@ bool is_zero_temperature(const json& value) {
     return value.is_number() && value.get<double>() == 0.0;
 }
 
-}  // namespace
-
-std::string trim_upper(std::string text) { return upper_ascii(trim_text(text)); }
-
-std::string alphanumeric_key(std::string text) {
-    std::erase_if(text, [](char c) { return !is_letter_or_digit(c); });
-    return text;
-}
-
-std::string normalise_material_type(std::string text) {
-    const std::string upper = trim_upper(std::move(text));
-    for (const std::string_view keyword : family_keywords) {
-        for (std::size_t at = upper.find(keyword); at != std::string::npos; at = upper.find(keyword, at + 1)) {
-            const std::size_t end = at + keyword.size();
-            const bool starts_word = at == 0 || !is_letter_or_digit(upper[at - 1]);
-            const bool ends_word = end == upper.size() || !is_letter_or_digit(upper[end]);
-            if (starts_word && ends_word) return std::string(keyword);
-        }
-    }
-    return upper;
-}
-
+// Unique matches over a candidate list: a second passing candidate leaves no result.
 std::optional<std::string> find_unique_equal_profile(const std::vector<std::string>& candidates,
                                                      const std::string& name) {
     if (name.empty()) return std::nullopt;
@@ -90,6 +69,28 @@ bool profile_contains_basic_type(const std::string& family, const std::string& c
 
 bool profile_is_generic_for_type(const std::string& family, const std::string& candidate) {
     return match_key(base_name(candidate)) == match_key("Generic " + family);
+}
+
+}  // namespace
+
+std::string trim_upper(std::string text) { return upper_ascii(trim_text(text)); }
+
+std::string alphanumeric_key(std::string text) {
+    std::erase_if(text, [](char c) { return !is_letter_or_digit(c); });
+    return text;
+}
+
+std::string normalise_material_type(std::string text) {
+    const std::string upper = trim_upper(std::move(text));
+    for (const std::string_view keyword : family_keywords) {
+        for (std::size_t at = upper.find(keyword); at != std::string::npos; at = upper.find(keyword, at + 1)) {
+            const std::size_t end = at + keyword.size();
+            const bool starts_word = at == 0 || !is_letter_or_digit(upper[at - 1]);
+            const bool ends_word = end == upper.size() || !is_letter_or_digit(upper[end]);
+            if (starts_word && ends_word) return std::string(keyword);
+        }
+    }
+    return upper;
 }
 
 std::optional<std::string> match_native_profile(const std::vector<std::string>& candidates,

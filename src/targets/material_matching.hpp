@@ -14,15 +14,6 @@ std::string alphanumeric_key(std::string text);
 // The first family keyword ("PETG", "PLA", ...) the text names as a whole word, else trim_upper.
 std::string normalise_material_type(std::string text);
 
-// Unique matches over a candidate list: a second passing candidate leaves no result.
-std::optional<std::string> find_unique_equal_profile(const std::vector<std::string>& candidates,
-                                                     const std::string& name);
-std::optional<std::string> find_unique_containing_profile(const std::vector<std::string>& candidates,
-                                                          const std::string& key);
-bool profile_base_name_matches(const std::string& preferred_name, const std::string& candidate);
-bool profile_contains_basic_type(const std::string& family, const std::string& candidate);
-bool profile_is_generic_for_type(const std::string& family, const std::string& candidate);
-
 // The one preset the rule chain picks for a slot (slot type in trim_upper form), if any.
 std::optional<std::string> match_native_profile(const std::vector<std::string>& candidates,
                                                 const std::string& slot_name, const std::string& slot_type,

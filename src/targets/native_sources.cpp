@@ -8,14 +8,10 @@
 namespace fs = std::filesystem;
 
 namespace zorvik {
+namespace {
 
-NativeSourceCatalog make_native_source_catalog(const fs::path& native_sources_root) {
-    NativeSourceCatalog catalog;
-    catalog.root = native_sources_root;
-    catalog.index = load_source_index(native_sources_root);
-    return catalog;
-}
-
+// source-index.json below the root, refused unless schema_version is 1, sources an array and
+// references an object.
 json load_source_index(const fs::path& native_sources_root) {
     json index = read_json_object_file(native_sources_root / "source-index.json", "native source index");
     const auto version = index.find("schema_version");
@@ -26,6 +22,15 @@ json load_source_index(const fs::path& native_sources_root) {
         throw_project_settings_error("native source index has an unsupported schema");
     }
     return index;
+}
+
+}  // namespace
+
+NativeSourceCatalog make_native_source_catalog(const fs::path& native_sources_root) {
+    NativeSourceCatalog catalog;
+    catalog.root = native_sources_root;
+    catalog.index = load_source_index(native_sources_root);
+    return catalog;
 }
 
 std::vector<std::reference_wrapper<const json>> find_native_sources(const json& index, std::string_view slicer_id,

@@ -33,10 +33,6 @@ struct NativeSourceCatalog {
 
 NativeSourceCatalog make_native_source_catalog(const std::filesystem::path& native_sources_root);
 
-// source-index.json below the root, refused unless schema_version is 1, sources an array and
-// references an object.
-json load_source_index(const std::filesystem::path& native_sources_root);
-
 // The index's sources for a slicer, version, machine and nozzle, in index order; a source
 // without application_version matches every version.
 std::vector<std::reference_wrapper<const json>> find_native_sources(const json& index, std::string_view slicer_id,

@@ -60,6 +60,24 @@ void charge_members(NativeSourceCatalog& catalog, std::size_t members) {
     }
 }
 
+// The profile path recorded in the index for the edge kind ("inherits" or "include") + ":" + name.
+std::string lookup_profile_reference(const json& index, std::string_view profile_path, std::string_view kind,
+                                     std::string_view name) {
+    const auto references = index.find("references");
+    if (references != index.end() && references->is_object()) {
+        const auto edges = references->find(profile_path);
+        if (edges != references->end() && edges->is_object()) {
+            const std::string key = std::string(kind) + ":" + std::string(name);
+            const auto edge = edges->find(key);
+            if (edge != edges->end() && edge->is_string()) return edge->get<std::string>();
+            throw_project_settings_error("native profile source has no exact recorded " + std::string(kind) +
+                                         " edge for '" + std::string(name) + "' in " + std::string(profile_path));
+        }
+    }
+    throw_project_settings_error("native profile source has no recorded inheritance/include map: " +
+                                 std::string(profile_path));
+}
+
 // Checks a profile's chain and records its height; the settings are flattened afterwards.
 // A chain walked once is reused wherever it is reached again (a diamond), as long as it
 // still fits below the depth limit there; otherwise it is walked again so that the failure
@@ -141,23 +159,6 @@ void collect_backwards(NativeSourceCatalog& catalog, const std::string& path, Se
 }
 
 }  // namespace
-
-std::string lookup_profile_reference(const json& index, std::string_view profile_path, std::string_view kind,
-                                     std::string_view name) {
-    const auto references = index.find("references");
-    if (references != index.end() && references->is_object()) {
-        const auto edges = references->find(profile_path);
-        if (edges != references->end() && edges->is_object()) {
-            const std::string key = std::string(kind) + ":" + std::string(name);
-            const auto edge = edges->find(key);
-            if (edge != edges->end() && edge->is_string()) return edge->get<std::string>();
-            throw_project_settings_error("native profile source has no exact recorded " + std::string(kind) +
-                                         " edge for '" + std::string(name) + "' in " + std::string(profile_path));
-        }
-    }
-    throw_project_settings_error("native profile source has no recorded inheritance/include map: " +
-                                 std::string(profile_path));
-}
 
 const json& resolve_profile_chain(NativeSourceCatalog& catalog, const std::string& profile_path,
                                   std::vector<std::string>& visited) {

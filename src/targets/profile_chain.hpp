@@ -17,10 +17,6 @@ inline constexpr std::size_t max_profile_chain_depth = 48;
 // copy, so many profiles over one large base would otherwise multiply that base.
 inline constexpr std::size_t max_resolved_profile_members = std::size_t{1} << 20;
 
-// The profile path recorded in the index for the edge kind ("inherits" or "include") + ":" + name.
-std::string lookup_profile_reference(const json& index, std::string_view profile_path, std::string_view kind,
-                                     std::string_view name);
-
 // Flat settings of a profile: parent chain, then includes in order, then its own members,
 // each level replacing whole values. `visited` is the stack of profiles being resolved.
 // The result lives in the catalog and stays valid as long as the catalog does.

@@ -1,20 +1,13 @@
-#include <filesystem>
+#include "targets/project_materials.hpp"
 
 #include <algorithm>
 
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
-#include "project_settings/road_builtin_source.hpp"
-#include "prusa3/native_project.hpp"
 #include "prusa3/project_options.hpp"
 #include "prusa3/source_materials.hpp"
 #include "targets/data_files.hpp"
 #include "targets/material_resolution.hpp"
-#include "targets/packaged_targets.hpp"
-#include "targets/project_materials.hpp"
-#include "targets/targets.hpp"
-
-namespace fs = std::filesystem;
 
 namespace zorvik {
 
@@ -52,35 +45,6 @@ json resolve_prusa3_materials(const json& request, const json& target, Prusa3Cat
         req["native_filament_profile_names"] = std::move(expanded);
     }
     return resolve_native_materials(req, options, target, source_materials, binding, filament_options, plates);
-}
-
-namespace {
-
-// The resolution of the request: the built-in composition in its resolve-only mode.
-json resolve_materials(const json& request, const fs::path& data_root) {
-    const std::string version = require_text_field(request, "application_version", "material selection");
-    const std::string slicer_id = require_text_field(request, "slicer_id", "material selection");
-    const json target = load_packaged_target_document(slicer_id, version, data_root);
-    const fs::path native_root = data_root / "native_project_sources";
-    if (is_prusa3_target(target)) {
-        Prusa3CatalogReading catalog{native_root, std::nullopt};
-        return resolve_prusa3_materials(request, target, catalog);
-    }
-    const json canonical = read_json_object_file(
-        resolve_native_source_path(data_root, "translations/canonical.json"), "canonical data");
-    return compose_builtin_native_source(request, canonical, target, native_root, true);
-}
-
-}  // namespace
-
-std::string resolve_project_materials(std::string_view request_json, const fs::path& data_root) {
-    return translate_data_failures("material selection", "native material selection",
-                                   [&] { return dump_compact(resolve_materials(parse_json(request_json), data_root)); });
-}
-
-json resolve_project_materials_document(const json& request, const fs::path& data_root) {
-    return translate_data_failures("material selection", "native material selection",
-                                   [&] { return resolve_materials(request, data_root); });
 }
 
 }  // namespace zorvik

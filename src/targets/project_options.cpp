@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "common/input_readers.hpp"
-#include "project_settings/check_hardware_bindings.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/project_options.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
 #include "targets/filament_options.hpp"
+#include "targets/hardware_bindings.hpp"
 #include "targets/packaged_targets.hpp"
 #include "targets/profile_chain.hpp"
 #include "targets/targets.hpp"
@@ -23,6 +23,28 @@ const json& exactly_one_source(const json& index, const std::string& slicer_id, 
     const auto sources = find_native_sources(index, slicer_id, version, machine_uid, nozzle_uid);
     if (sources.size() != 1) throw_project_settings_error("no unique native source for requested machine/nozzle");
     return sources.front().get();
+}
+
+// One option per entry of the source's print_profile_options: name, available, and the
+// resolved layer_height or the unavailable_reason.
+json list_print_profile_options(const json& native_source, NativeSourceCatalog& catalog) {
+    json options = json::array();
+    for (const json& entry : require_array_field(native_source, "print_profile_options", "native source")) {
+        json option = {{"name", entry.at("name")}, {"available", entry.contains("path")}};
+        if (entry.contains("path")) {
+            const std::string path = require_text_field(entry, "path", "native process");
+            std::vector<std::string> visited;
+            const json& profile = resolve_profile_chain(catalog, path, visited);
+            if (const auto height = profile.find("layer_height"); height != profile.end()) {
+                option["layer_height"] = *height;
+            }
+        } else {
+            option["unavailable_reason"] =
+                entry.value("unavailable_reason", std::string("native profile file is unavailable"));
+        }
+        options.push_back(std::move(option));
+    }
+    return options;
 }
 
 json list_options(const json& request, const fs::path& data_root) {
@@ -83,26 +105,6 @@ json list_options(const json& request, const fs::path& data_root) {
 }
 
 }  // namespace
-
-json list_print_profile_options(const json& native_source, NativeSourceCatalog& catalog) {
-    json options = json::array();
-    for (const json& entry : require_array_field(native_source, "print_profile_options", "native source")) {
-        json option = {{"name", entry.at("name")}, {"available", entry.contains("path")}};
-        if (entry.contains("path")) {
-            const std::string path = require_text_field(entry, "path", "native process");
-            std::vector<std::string> visited;
-            const json& profile = resolve_profile_chain(catalog, path, visited);
-            if (const auto height = profile.find("layer_height"); height != profile.end()) {
-                option["layer_height"] = *height;
-            }
-        } else {
-            option["unavailable_reason"] =
-                entry.value("unavailable_reason", std::string("native profile file is unavailable"));
-        }
-        options.push_back(std::move(option));
-    }
-    return options;
-}
 
 std::string list_project_options(std::string_view request_json, const fs::path& data_root) {
     return translate_data_failures("native options", "native options",

@@ -15,7 +15,6 @@ std::string load_packaged_target(std::string_view slicer_id, std::string_view ap
 
 std::string list_targets(const std::filesystem::path& data_root);
 std::string list_project_options(std::string_view request_json, const std::filesystem::path& data_root);
-std::string resolve_project_materials(std::string_view request_json, const std::filesystem::path& data_root);
 std::string list_native_fields(std::string_view slicer_id, std::string_view application_version,
                                const std::filesystem::path& data_root);
 std::string native_project_source_catalog(std::string_view slicer_id, std::string_view application_version,
@@ -25,7 +24,6 @@ std::string native_project_source_catalog(std::string_view slicer_id, std::strin
 // compact dump of its document.
 json list_targets_document(const std::filesystem::path& data_root);
 json list_project_options_document(const json& request, const std::filesystem::path& data_root);
-json resolve_project_materials_document(const json& request, const std::filesystem::path& data_root);
 json list_native_fields_document(std::string_view slicer_id, std::string_view application_version,
                                  const std::filesystem::path& data_root);
 json native_project_source_catalog_document(std::string_view slicer_id, std::string_view application_version,

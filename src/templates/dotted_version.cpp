@@ -21,8 +21,8 @@ int compare_components(const std::string& a, const std::string& b) {
     return a.compare(b);
 }
 
-}  // namespace
-
+// The digit-only components of a dotted version without leading zeros ("0" for zeros only);
+// empty when the value is falsy or any component is empty or holds a non-digit.
 std::vector<std::string> split_dotted_version(const json& value) {
     const std::string text = truthy_python_text(value);
     std::vector<std::string> components;
@@ -38,6 +38,8 @@ std::vector<std::string> split_dotted_version(const json& value) {
         rest.remove_prefix(end + 1);
     }
 }
+
+}  // namespace
 
 bool compare_dotted_versions(const json& current, std::string_view source) {
     const auto source_parts = split_dotted_version(json(source));

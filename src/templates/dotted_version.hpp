@@ -8,10 +8,6 @@
 
 namespace zorvik {
 
-// The digit-only components of a dotted version without leading zeros ("0" for zeros only);
-// empty when the value is falsy or any component is empty or holds a non-digit.
-std::vector<std::string> split_dotted_version(const json& value);
-
 // True when `source` is a well-formed version and at least `current` (a malformed or absent
 // current version is always exceeded). Components compare as whole numbers of any length.
 bool compare_dotted_versions(const json& current, std::string_view source);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/slot_cap.hpp"
 #include "templates/key_sets.hpp"
 #include "templates/python_text.hpp"
 #include "templates/templates.hpp"
@@ -32,7 +33,6 @@ constexpr std::array<SlotDefault, 13> slot_defaults{{
     {"filament_type", "PLA"},
 }};
 
-constexpr std::int64_t max_slot_count = 256;
 constexpr std::string_view bambu_prefix = "BambuStudio-";
 
 // The slot count sizes every per-slot array: a real is cut toward zero and anything below 1

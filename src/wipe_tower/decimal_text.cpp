@@ -1,38 +1,16 @@
 #include "wipe_tower/decimal_text.hpp"
 
-#include <charconv>
-#include <cmath>
-#include <cstdint>
 #include <string>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
 namespace zorvik {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The C library's white space, independent of any locale.
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool ends_scalar(char c) { return c == ',' || c == ']' || c == '}' || is_space(c); }
-
-// Exponents are saturated far beyond any text length so the magnitude sum cannot overflow.
-constexpr std::int64_t exponent_cap = 1'000'000'000'000'000;
-
-// Decimal order of magnitude of the first non-zero digit; tells an underflow from an
-// overflow when the conversion reports a result out of range.
-std::int64_t decimal_magnitude(std::string_view integer_digits, std::string_view fraction_digits,
-                               std::int64_t exponent) {
-    const auto integer_lead = integer_digits.find_first_not_of('0');
-    if (integer_lead != std::string_view::npos) {
-        return static_cast<std::int64_t>(integer_digits.size() - integer_lead - 1) + exponent;
-    }
-    const auto fraction_lead = fraction_digits.find_first_not_of('0');
-    if (fraction_lead == std::string_view::npos) return -1;  // all zeros: nothing can overflow
-    return exponent - static_cast<std::int64_t>(fraction_lead + 1);
-}
 
 std::size_t skip_space(std::string_view text, std::size_t pos) {
     while (pos < text.size() && is_space(text[pos])) ++pos;
@@ -106,6 +84,26 @@ bool read_member_key(std::string_view text, std::size_t& pos, std::string& key) 
     return true;
 }
 
+// Whether the JSON value starting at `position` of `text` is a negative-zero literal
+// ("-0", "-0.00", "-0e+0", ...) that ends at the end of the text or before a delimiter.
+bool is_negative_zero_literal(std::string_view text, std::size_t position) {
+    std::size_t pos = position;
+    if (at(text, pos) != '-' || at(text, pos + 1) != '0') return false;
+    pos += 2;
+    if (at(text, pos) == '.') {
+        ++pos;
+        while (at(text, pos) == '0') ++pos;
+    }
+    if (at(text, pos) == 'e' || at(text, pos) == 'E') {
+        ++pos;
+        if (at(text, pos) == '+' || at(text, pos) == '-') ++pos;
+        const std::size_t digits = pos;
+        while (at(text, pos) == '0') ++pos;
+        if (pos == digits) return false;
+    }
+    return pos == text.size() || ends_scalar(text[pos]);
+}
+
 // Flags of one positions element; an element that is not an object keeps (false, false).
 bool scan_position(std::string_view text, std::size_t& pos, std::pair<bool, bool>& flags) {
     if (at(text, pos) != '{') return skip_value(text, pos);
@@ -152,65 +150,6 @@ bool scan_positions(std::string_view text, std::size_t& pos, std::vector<std::pa
 }
 
 }  // namespace
-
-bool parse_finite_decimal(std::string_view text, double& out) {
-    const std::size_t size = text.size();
-    std::size_t pos = 0;
-    const bool negative = at(text, 0) == '-';
-    if (negative || at(text, 0) == '+') ++pos;
-    const std::size_t integer_begin = pos;
-    while (pos < size && is_digit(text[pos])) ++pos;
-    const std::string_view integer_digits = text.substr(integer_begin, pos - integer_begin);
-    std::string_view fraction_digits;
-    if (at(text, pos) == '.') {
-        const std::size_t fraction_begin = ++pos;
-        while (pos < size && is_digit(text[pos])) ++pos;
-        fraction_digits = text.substr(fraction_begin, pos - fraction_begin);
-    }
-    if (integer_digits.empty() && fraction_digits.empty()) return false;
-    std::int64_t exponent = 0;
-    if (at(text, pos) == 'e' || at(text, pos) == 'E') {
-        ++pos;
-        const bool exponent_negative = at(text, pos) == '-';
-        if (exponent_negative || at(text, pos) == '+') ++pos;
-        if (!is_digit(at(text, pos))) return false;
-        for (; pos < size && is_digit(text[pos]); ++pos) {
-            if (exponent < exponent_cap) exponent = exponent * 10 + (text[pos] - '0');
-        }
-        if (exponent_negative) exponent = -exponent;
-    }
-    if (pos != size) return false;
-
-    // from_chars reads the view itself (no terminator needed) in the "C" format whatever
-    // the process locale; it knows "-" but not "+".
-    const char* first = text.data() + (at(text, 0) == '+' ? 1 : 0);
-    const char* last = text.data() + size;
-    const auto [end, error] = std::from_chars(first, last, out, std::chars_format::general);
-    if (error == std::errc::result_out_of_range) {
-        if (decimal_magnitude(integer_digits, fraction_digits, exponent) >= 0) return false;
-        out = negative ? -0.0 : 0.0;
-        return true;
-    }
-    return error == std::errc() && end == last && std::isfinite(out);
-}
-
-bool is_negative_zero_literal(std::string_view text, std::size_t position) {
-    std::size_t pos = position;
-    if (at(text, pos) != '-' || at(text, pos + 1) != '0') return false;
-    pos += 2;
-    if (at(text, pos) == '.') {
-        ++pos;
-        while (at(text, pos) == '0') ++pos;
-    }
-    if (at(text, pos) == 'e' || at(text, pos) == 'E') {
-        ++pos;
-        if (at(text, pos) == '+' || at(text, pos) == '-') ++pos;
-        const std::size_t digits = pos;
-        while (at(text, pos) == '0') ++pos;
-        if (pos == digits) return false;
-    }
-    return pos == text.size() || ends_scalar(text[pos]);
-}
 
 // Walks the whole value with an explicit stack of open containers instead of recursion.
 bool scan_plate_index_negative_zero(std::string_view text) {

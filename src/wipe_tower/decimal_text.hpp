@@ -6,16 +6,6 @@
 
 namespace zorvik {
 
-// The one strict reader of decimal number texts: optional sign, digits with an optional
-// point (at least one digit in all), optional exponent, nothing else; the whole text must
-// be consumed and the value finite. Independent of the process locale. On false `out`
-// must not be used. An underflowing text reads as zero (or a subnormal) and succeeds.
-bool parse_finite_decimal(std::string_view text, double& out);
-
-// Whether the JSON value starting at `position` of `text` is a negative-zero literal
-// ("-0", "-0.00", "-0e+0", ...) that ends at the end of the text or before a delimiter.
-bool is_negative_zero_literal(std::string_view text, std::size_t position);
-
 // Which wipe-tower settings values were written as negative zero; the JSON library
 // reads the literal "-0" as integer zero, so the sign has to come from the raw text.
 struct NegativeZeroScan {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "wipe_tower/decimal_text.hpp"
+#include "common/number_text.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 
 namespace zorvik {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/leading_number.hpp"
+#include "common/number_text.hpp"
 #include "failure_message.hpp"
 #include "slots/flush_matrix.hpp"
 #include "source_materials/flush_volumes.hpp"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/project_settings_error.hpp"
-#include "project_settings/check_hardware_bindings.hpp"
+#include "targets/hardware_bindings.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "project_settings/check_hardware_bindings.hpp"
+#include "targets/hardware_bindings.hpp"
 
 #include <string>
 

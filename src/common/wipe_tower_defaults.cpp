@@ -1,4 +1,4 @@
-#include "project_settings/step_wipe_tower_defaults.hpp"
+#include "common/wipe_tower_defaults.hpp"
 
 #include "common/input_readers.hpp"
 
