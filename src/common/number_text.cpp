@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/value_text.hpp"
+
 namespace zorvik {
 namespace {
 
@@ -34,13 +36,12 @@ std::int64_t decimal_magnitude(std::string_view integer_digits, std::string_view
 }
 
 bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool is_name_char(char c) { return is_digit(c) || c == '_' || (lower(c) >= 'a' && lower(c) <= 'z'); }
+bool is_name_char(char c) { return is_digit(c) || c == '_' || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z'); }
 
 bool starts_with_folded(std::string_view text, std::size_t at, std::string_view word) {
     if (text.size() - at < word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i) {
-        if (lower(text[at + i]) != word[i]) return false;
+        if (ascii_lower(text[at + i]) != word[i]) return false;
     }
     return true;
 }
@@ -80,7 +81,7 @@ std::size_t number_end(std::string_view text, std::size_t at) {
         const std::size_t tail = skip(text, at + 4, is_name_char);
         return tail < text.size() && text[tail] == ')' ? tail + 1 : at + 3;
     }
-    if (text.size() - at > 2 && text[at] == '0' && lower(text[at + 1]) == 'x') {
+    if (text.size() - at > 2 && text[at] == '0' && ascii_lower(text[at + 1]) == 'x') {
         const std::size_t hex = mantissa_end(text, at + 2, is_hex_digit);
         if (hex > at + 2) return exponent_end(text, hex, "pP");
     }

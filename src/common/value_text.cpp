@@ -16,4 +16,18 @@ std::string upper_ascii(std::string_view text) {
     return upper;
 }
 
+std::string to_lower_moved(std::string text) {
+    for (char& c : text) c = ascii_lower(c);
+    return text;
+}
+
+std::string alphanumeric_bytes(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (const char c : text) {
+        if (is_ascii_alnum(c)) kept.push_back(c);
+    }
+    return kept;
+}
+
 }  // namespace zorvik

@@ -13,4 +13,16 @@ std::string json_value_text(const json& value);
 // Bytes a to z upper-cased; every other byte kept.
 std::string upper_ascii(std::string_view text);
 
+// Bytes A to Z lower-cased; every other byte kept. Slicer texts are compared without the locale.
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string to_lower_moved(std::string text);
+
+// An ASCII letter or digit.
+inline bool is_ascii_alnum(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The text without every byte that is not an ASCII letter or digit.
+std::string alphanumeric_bytes(std::string_view text);
+
 }  // namespace zorvik

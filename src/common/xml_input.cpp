@@ -1,7 +1,13 @@
 #include "common/xml_input.hpp"
 
+#include <initializer_list>
+#include <utility>
+
 namespace zorvik {
 namespace {
+
+// An (opening, closing) pair of markup whose content is not parsed, such as {"<!--", "-->"}.
+using XmlSection = std::pair<std::string_view, std::string_view>;
 
 bool is_digit(char c, bool hexadecimal) {
     if (c >= '0' && c <= '9') return true;
@@ -19,6 +25,17 @@ bool is_zero_reference(std::string_view text, std::size_t pos) {
         if (text[pos] != '0') zero = false;
     }
     return pos > start && zero && pos < text.size() && text[pos] == ';';
+}
+
+// Where the section opened at `pos` with one of `sections` ends (the text's end when it is never
+// closed), or `pos` itself when no section opens there.
+std::size_t end_of_xml_section(std::string_view text, std::size_t pos, std::initializer_list<XmlSection> sections) {
+    for (const auto& [open, close] : sections) {
+        if (text.substr(pos, open.size()) != open) continue;
+        const std::size_t found = text.find(close, pos + open.size());
+        return found == std::string_view::npos ? text.size() : found + close.size();
+    }
+    return pos;
 }
 
 // Whether `text` holds a reference to character zero outside comments, CDATA sections and
@@ -48,15 +65,6 @@ bool holds_zero_reference(std::string_view text) {
 }
 
 }  // namespace
-
-std::size_t end_of_xml_section(std::string_view text, std::size_t pos, std::initializer_list<XmlSection> sections) {
-    for (const auto& [open, close] : sections) {
-        if (text.substr(pos, open.size()) != open) continue;
-        const std::size_t found = text.find(close, pos + open.size());
-        return found == std::string_view::npos ? text.size() : found + close.size();
-    }
-    return pos;
-}
 
 tinyxml2::XMLError parse_xml_whole(tinyxml2::XMLDocument& document, std::string_view text) {
     if (text.find('\0') != std::string_view::npos || holds_zero_reference(text)) {

@@ -6,6 +6,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
+#include "common/value_text.hpp"
 #include "project_settings/snapshot_format.hpp"
 
 namespace zorvik {
@@ -14,9 +15,7 @@ namespace {
 // Filament G-code and plugin settings run on the printer, so a source override of them is
 // never carried onto another slicer's preset.
 bool names_machine_code(std::string_view key) {
-    std::string lower(key);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string lower = to_lower_moved(std::string(key));
     return lower.find("gcode") != std::string::npos || lower.find("plugin_config") != std::string::npos;
 }
 

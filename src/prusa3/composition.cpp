@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/project_preset_name.hpp"
+#include "common/value_text.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_source.hpp"
@@ -47,10 +48,6 @@ bool has_nonempty(const json& request, const char* key) {
     return member != request.end() && !member->is_null() && !(member->is_array() && member->empty()) &&
            !(member->is_object() && member->empty());
 }
-
-bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The count as a 32-bit integer (a real is truncated); a number beyond that range would have no
 // defined conversion, so it is refused.

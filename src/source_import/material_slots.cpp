@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/slot_cap.hpp"
+#include "common/value_text.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_slots.hpp"
 #include "prusa3/native_project.hpp"
@@ -62,9 +63,7 @@ std::string normalize_preview_color(const json& value) {
     if (trimmed.empty()) return default_preview_color;
     std::string colour = trimmed.front() == '#' ? std::string(trimmed) : "#" + std::string(trimmed);
     if (colour.size() != 7) return default_preview_color;
-    std::transform(colour.begin(), colour.end(), colour.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    return colour;
+    return upper_ascii(colour);
 }
 
 // The 0-based slot a part's extruder number names; none for 0, negatives and non-integers.

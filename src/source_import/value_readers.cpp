@@ -78,10 +78,4 @@ std::string trim_spaces(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-std::string to_lower_moved(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
-
 }  // namespace zorvik

@@ -37,6 +37,4 @@ const json& value_or_null(const json& object, const std::string& key);
 // Without leading and trailing blanks, tabs, carriage returns and line feeds (only these four).
 std::string trim_spaces(std::string_view text);
 
-std::string to_lower_moved(std::string text);
-
 }  // namespace zorvik

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "common/value_text.hpp"
 #include "source_import/xml_documents.hpp"
 
 namespace zorvik {
 namespace {
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool same_folded(char a, char b) { return fold(a) == fold(b); }
+bool same_folded(char a, char b) { return ascii_lower(a) == ascii_lower(b); }
 
 // The element's text: its first child that is not a comment, when that child is text.
 const char* element_text(const tinyxml2::XMLElement& element) {

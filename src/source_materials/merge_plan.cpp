@@ -31,6 +31,14 @@ void expand_difference_list(json& project, const json& filament_snapshot, const 
     while (list->size() < total) list->push_back("");
 }
 
+std::uint64_t require_unsigned_field(const json& object, std::string_view key, std::string_view context) {
+    const json& value = require_member(object, key, context);
+    if (!is_unsigned_integer(value)) {
+        throw_project_settings_error_owned(label_of(context, key) + " must be a non-negative integer");
+    }
+    return value.get<std::uint64_t>();
+}
+
 void read_mappings(MergeSource& source, const json& entry, const std::string& label, MergePlan& plan) {
     const json& slots = require_nonempty_array(entry, "slots", label);
     std::set<std::uint64_t> ids;
@@ -70,14 +78,6 @@ const json& require_nonempty_array(const json& object, std::string_view key, std
         throw_project_settings_error_owned(label_of(context, key) + " must be a non-empty array");
     }
     return value;
-}
-
-std::uint64_t require_unsigned_field(const json& object, std::string_view key, std::string_view context) {
-    const json& value = require_member(object, key, context);
-    if (!is_unsigned_integer(value)) {
-        throw_project_settings_error_owned(label_of(context, key) + " must be a non-negative integer");
-    }
-    return value.get<std::uint64_t>();
 }
 
 const json& require_object_field(const json& object, std::string_view key, std::string_view context) {

@@ -65,7 +65,6 @@ json synthesize_merge_array_rules(const json& package_dialect, const json& proje
 json build_source_slot_mappings(const MergePlan& plan);
 
 const json& require_nonempty_array(const json& object, std::string_view key, std::string_view context);
-std::uint64_t require_unsigned_field(const json& object, std::string_view key, std::string_view context);
 const json& require_object_field(const json& object, std::string_view key, std::string_view context);
 
 }  // namespace zorvik

@@ -37,8 +37,6 @@ std::uint64_t variant_count_of(const json& value, const std::string& key, std::u
     throw_project_settings_error_owned(name() + " does not match the target's declared slot shape");
 }
 
-}  // namespace
-
 std::uint64_t slot_variant_count(const json& project, const std::string& key, std::uint64_t slot_count,
                                  std::uint64_t group_size, bool is_matrix, bool allow_any_multiple,
                                  const std::string& label) {
@@ -46,6 +44,8 @@ std::uint64_t slot_variant_count(const json& project, const std::string& key, st
     const json& value = found != project.end() ? *found : require_member(project, key, "merge source " + label);
     return variant_count_of(value, key, slot_count, group_size, is_matrix, allow_any_multiple, label);
 }
+
+}  // namespace
 
 json merge_slot_field(const MergePlan& plan, const std::string& key, const json& rule, std::uint64_t group_size,
                       SlotRegistrations& registrations, const json& defaults) {

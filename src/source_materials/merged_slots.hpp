@@ -13,10 +13,6 @@ namespace zorvik {
 // Keys whose merged value for a slot differs from a source's own, one set per merged slot.
 using SlotRegistrations = std::vector<KeySet>;
 
-std::uint64_t slot_variant_count(const json& project, const std::string& key, std::uint64_t slot_count,
-                                 std::uint64_t group_size, bool is_matrix, bool allow_any_multiple,
-                                 const std::string& label);
-
 json merge_slot_field(const MergePlan& plan, const std::string& key, const json& rule, std::uint64_t group_size,
                       SlotRegistrations& registrations, const json& defaults);
 json merge_slot_colours(const MergePlan& plan, const std::string& key, SlotRegistrations& registrations);

@@ -1,11 +1,8 @@
 #include "source_materials/text_search.hpp"
 
+#include "common/value_text.hpp"
+
 namespace zorvik {
-namespace {
-
-bool is_ascii_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-}  // namespace
 
 bool contains_text(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -14,14 +11,6 @@ bool contains_whole_word(std::string_view text, std::string_view word) {
     if (at == std::string_view::npos) return false;
     const std::size_t end = at + word.size();
     return (at == 0 || !is_ascii_alnum(text[at - 1])) && (end == text.size() || !is_ascii_alnum(text[end]));
-}
-
-std::string alphanumeric_bytes(std::string_view text) {
-    std::string kept;
-    for (const char c : text) {
-        if (is_ascii_alnum(c)) kept.push_back(c);
-    }
-    return kept;
 }
 
 bool names_translucent(std::string_view upper, std::string_view original) {

@@ -13,9 +13,6 @@ bool contains_text(std::string_view text, std::string_view part);
 // ASCII letter or digit; later occurrences are not considered.
 bool contains_whole_word(std::string_view text, std::string_view word);
 
-// The text without every byte that is not an ASCII letter or digit.
-std::string alphanumeric_bytes(std::string_view text);
-
 // A translucent PETG: the upper-cased text names "TRANSLUCENT" or "TRANSPARENT", or the
 // original names it in Chinese.
 bool names_translucent(std::string_view upper, std::string_view original);

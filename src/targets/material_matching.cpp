@@ -16,11 +16,10 @@ namespace {
 constexpr std::array<std::string_view, 12> family_keywords = {"PETG", "PLA", "ABS", "ASA", "TPU", "PVA",
                                                                "PC",   "PA",  "HIPS", "TPE", "PP",  "PVB"};
 
-bool is_letter_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-std::string match_key(const std::string& text) { return alphanumeric_key(trim_upper(text)); }
+std::string match_key(const std::string& text) { return alphanumeric_bytes(trim_upper(text)); }
 
 std::string base_name(const std::string& name) { return name.substr(0, name.find('@')); }
 
@@ -64,7 +63,7 @@ bool profile_base_name_matches(const std::string& preferred_name, const std::str
 }
 
 bool profile_contains_basic_type(const std::string& family, const std::string& candidate) {
-    return contains(match_key(candidate), alphanumeric_key(family + " BASIC"));
+    return contains(match_key(candidate), alphanumeric_bytes(family + " BASIC"));
 }
 
 bool profile_is_generic_for_type(const std::string& family, const std::string& candidate) {
@@ -75,18 +74,13 @@ bool profile_is_generic_for_type(const std::string& family, const std::string& c
 
 std::string trim_upper(std::string text) { return upper_ascii(trim_text(text)); }
 
-std::string alphanumeric_key(std::string text) {
-    std::erase_if(text, [](char c) { return !is_letter_or_digit(c); });
-    return text;
-}
-
 std::string normalise_material_type(std::string text) {
     const std::string upper = trim_upper(std::move(text));
     for (const std::string_view keyword : family_keywords) {
         for (std::size_t at = upper.find(keyword); at != std::string::npos; at = upper.find(keyword, at + 1)) {
             const std::size_t end = at + keyword.size();
-            const bool starts_word = at == 0 || !is_letter_or_digit(upper[at - 1]);
-            const bool ends_word = end == upper.size() || !is_letter_or_digit(upper[end]);
+            const bool starts_word = at == 0 || !is_ascii_alnum(upper[at - 1]);
+            const bool ends_word = end == upper.size() || !is_ascii_alnum(upper[end]);
             if (starts_word && ends_word) return std::string(keyword);
         }
     }
@@ -118,7 +112,7 @@ std::optional<std::string> match_native_profile(const std::vector<std::string>& 
             return generic;
         }
     }
-    const std::string type_key = alphanumeric_key(slot_type);
+    const std::string type_key = alphanumeric_bytes(slot_type);
     if (!type_key.empty() && slot_type != family) {
         if (auto containing = find_unique_containing_profile(candidates, type_key)) return containing;
     }
@@ -135,7 +129,7 @@ bool profile_matches_basic_type(const std::string& slot_type, const std::string&
     const std::string family = normalise_material_type(slot);
     if (family != normalise_material_type(preset)) return false;
     if (is_basic_type(slot, family)) return true;
-    const std::string variant = alphanumeric_key(slot);
+    const std::string variant = alphanumeric_bytes(slot);
     if (!variant.empty() && contains(match_key(preset_name), variant)) return true;
     return trim_upper(slot_name) == trim_upper(preset_name);
 }

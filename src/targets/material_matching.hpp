@@ -10,7 +10,6 @@ namespace zorvik {
 
 // Text keys: ASCII-only case folding; blanks are space, tab, CR and LF.
 std::string trim_upper(std::string text);
-std::string alphanumeric_key(std::string text);
 // The first family keyword ("PETG", "PLA", ...) the text names as a whole word, else trim_upper.
 std::string normalise_material_type(std::string text);
 

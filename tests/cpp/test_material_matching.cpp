@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/project_settings_error.hpp"
+#include "common/value_text.hpp"
 #include "targets/material_matching.hpp"
 
 namespace zorvik {
@@ -21,13 +22,13 @@ std::string error_of(Call call) {
     return "(no error)";
 }
 
-TEST(MaterialTextKeys, TrimUpperAndAlphanumericKey) {
+TEST(MaterialTextKeys, TrimUpperAndAlphanumericBytes) {
     EXPECT_EQ(trim_upper("\t petg hf \r\n"), "PETG HF");
     EXPECT_EQ(trim_upper("   "), "");
     EXPECT_EQ(trim_upper(""), "");
     EXPECT_EQ(trim_upper("pla \xC3\xA9"), "PLA \xC3\xA9");
-    EXPECT_EQ(alphanumeric_key("Generic PLA @P1"), "GenericPLAP1");
-    EXPECT_EQ(alphanumeric_key("\xC3\xA9-_ "), "");
+    EXPECT_EQ(alphanumeric_bytes("Generic PLA @P1"), "GenericPLAP1");
+    EXPECT_EQ(alphanumeric_bytes("\xC3\xA9-_ "), "");
 }
 
 TEST(MaterialTextKeys, NormalisesToTheFirstWholeWordFamily) {
