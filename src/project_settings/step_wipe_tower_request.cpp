@@ -1,14 +1,18 @@
 #include "project_settings/step_wipe_tower_request.hpp"
 
-#include <cstdint>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/input_readers.hpp"
 #include "common/number_text.hpp"
 #include "common/project_settings_error.hpp"
 #include "common/source_project_checks.hpp"
+#include "common/wipe_tower_defaults.hpp"
 #include "project_settings/snapshot_differences.hpp"
 #include "wipe_tower/wipe_tower.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"

@@ -1,13 +1,6 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <utility>
-
 #include "common/json_parse.hpp"
-#include "common/wipe_tower_defaults.hpp"
 
 namespace zorvik {
 

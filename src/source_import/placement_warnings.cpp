@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "common/value_readers.hpp"
 #include "source_import/source_import.hpp"
-#include "source_import/value_readers.hpp"
 
 namespace zorvik {
 namespace {

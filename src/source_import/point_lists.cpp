@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "common/number_text.hpp"
+#include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "source_import/value_readers.hpp"
 
 namespace zorvik {
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/value_readers.hpp"
 #include "common/value_text.hpp"
 #include "common/wipe_tower_defaults.hpp"
 #include "prusa3/flatten.hpp"
@@ -13,7 +14,6 @@
 #include "source_import/point_lists.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/source_inputs.hpp"
-#include "source_import/value_readers.hpp"
 
 namespace zorvik {
 namespace {

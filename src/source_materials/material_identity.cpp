@@ -1,8 +1,8 @@
 #include "source_materials/material_identity.hpp"
 
 #include "common/input_readers.hpp"
+#include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "source_import/value_readers.hpp"
 #include "source_materials/text_search.hpp"
 
 namespace zorvik {

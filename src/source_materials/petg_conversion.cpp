@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
+#include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "source_import/value_readers.hpp"
 #include "source_materials/material_identity.hpp"
 
 namespace zorvik {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "source_import/value_readers.hpp"
 #include "slots/slot_arrays.hpp"
 #include "slots/variant_reduction.hpp"
 

@@ -6,11 +6,11 @@
 
 #include "common/input_readers.hpp"
 #include "common/setting_keys.hpp"
+#include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "source_import/value_readers.hpp"
-#include "source_materials/petg_conversion.hpp"
-#include "slots/slot_arrays.hpp"
 #include "slots/difference_list.hpp"
+#include "slots/slot_arrays.hpp"
+#include "source_materials/petg_conversion.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,5 +1,3 @@
-#include "targets/project_options.hpp"
-
 #include <utility>
 
 #include "common/input_readers.hpp"
@@ -9,6 +7,7 @@
 #include "targets/entry_predicates.hpp"
 #include "targets/filament_options.hpp"
 #include "targets/hardware_bindings.hpp"
+#include "targets/native_sources.hpp"
 #include "targets/packaged_targets.hpp"
 #include "targets/profile_chain.hpp"
 #include "targets/targets.hpp"

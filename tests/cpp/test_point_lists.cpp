@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/value_readers.hpp"
 #include "source_import/point_lists.hpp"
-#include "source_import/value_readers.hpp"
 
 namespace zorvik {
 namespace {

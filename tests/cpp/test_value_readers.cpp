@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "source_import/value_readers.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "source_import/value_readers.hpp"
+#include "common/value_readers.hpp"
 
 #include <algorithm>
 #include <cmath>

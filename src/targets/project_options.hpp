@@ -1,8 +1,0 @@
-#pragma once
-
-#include "common/json_parse.hpp"
-#include "targets/native_sources.hpp"
-
-namespace zorvik {
-
-}  // namespace zorvik
