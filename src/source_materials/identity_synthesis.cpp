@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "common/input_readers.hpp"
+#include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "slots/slot_limits.hpp"
-#include "source_materials/material_identity.hpp"
 #include "slots/slot_arrays.hpp"
+#include "slots/slot_limits.hpp"
 #include "source_materials/text_search.hpp"
 
 namespace zorvik {
@@ -29,7 +29,7 @@ std::vector<std::string> identity_candidates(const json& request) {
         if (!entry.is_object()) continue;
         const auto type = entry.find("material_type");
         if (type == entry.end() || !type->is_string()) continue;
-        std::string candidate = upper_ascii(trim_text(type->get_ref<const std::string&>()));
+        std::string candidate = upper_ascii(trim_spaces(type->get_ref<const std::string&>()));
         if (!candidate.empty()) candidates.push_back(std::move(candidate));
     }
     return candidates;

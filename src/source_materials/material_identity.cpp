@@ -7,14 +7,6 @@
 
 namespace zorvik {
 
-std::string trim_text(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(blanks);
-    return std::string(text.substr(first, last - first + 1));
-}
-
 json default_slot_colour(const json& slot_colours, std::uint64_t slot_index) {
     const std::string index_key = std::to_string(slot_index);
     const std::string slot_key = "Slot " + std::to_string(slot_index + 1);
@@ -37,7 +29,7 @@ std::string source_material_type(const json& entry) {
     const auto explicit_type = entry.find("material_type");
     if (explicit_type != entry.end() && !explicit_type->is_null()) {
         if (!explicit_type->is_string()) throw_project_settings_error("source_materials.material_type must be text");
-        return trim_text(explicit_type->get_ref<const std::string&>());
+        return trim_spaces(explicit_type->get_ref<const std::string&>());
     }
     const auto name_member = entry.find("name");
     const std::string name = name_member == entry.end() ? std::string() : json_value_text(*name_member);

@@ -17,7 +17,4 @@ std::string source_material_type(const json& entry);
 // source_slot_colours["<i>"], else "#C8C8C8". A colour that is not non-empty text is refused.
 json default_slot_colour(const json& slot_colours, std::uint64_t slot_index);
 
-// Without leading and trailing space, tab, carriage return and line feed.
-std::string trim_text(std::string_view text);
-
 }  // namespace zorvik

@@ -50,7 +50,7 @@ json petg_slot_value(std::string_view key, const json& current, const SourceMate
 }
 
 std::string replace_pla_family_name(std::string_view preset_name, std::string_view new_name) {
-    std::string name = trim_text(preset_name);
+    std::string name = trim_spaces(preset_name);
     if (name.empty()) return std::string(new_name);
     for (const std::string_view family : pla_family_names) {
         const std::size_t at = name.find(family);

@@ -5,8 +5,8 @@
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
+#include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "source_materials/material_identity.hpp"
 #include "targets/entry_predicates.hpp"
 
 namespace zorvik {
@@ -72,7 +72,7 @@ bool profile_is_generic_for_type(const std::string& family, const std::string& c
 
 }  // namespace
 
-std::string trim_upper(std::string text) { return upper_ascii(trim_text(text)); }
+std::string trim_upper(std::string text) { return upper_ascii(trim_spaces(text)); }
 
 std::string normalise_material_type(std::string text) {
     const std::string upper = trim_upper(std::move(text));
