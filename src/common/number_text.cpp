@@ -12,8 +12,6 @@
 namespace zorvik {
 namespace {
 
-bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The character at `pos`, or NUL past the end.

@@ -30,4 +30,10 @@ std::string alphanumeric_bytes(std::string_view text) {
     return kept;
 }
 
+std::string_view trim_c_spaces(std::string_view text) {
+    while (!text.empty() && is_c_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_c_space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace zorvik

@@ -17,6 +17,13 @@ std::string upper_ascii(std::string_view text);
 inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string to_lower_moved(std::string text);
 
+// The C library's white space in the "C" locale: space, tab, line feed, vertical tab, form feed and
+// carriage return.
+inline bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Without leading and trailing C white space.
+std::string_view trim_c_spaces(std::string_view text);
+
 // An ASCII letter or digit.
 inline bool is_ascii_alnum(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');

@@ -24,14 +24,6 @@ using SlotNames = std::vector<std::optional<std::string>>;
 
 constexpr const char* default_preview_color = "#CCCCCC";
 
-bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-std::string_view trim_c_spaces(std::string_view text) {
-    while (!text.empty() && is_c_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_c_space(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 std::string decimal_text(std::size_t number) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);

@@ -27,9 +27,8 @@ namespace {
 constexpr double area_tolerance = 1e-9;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool is_x(char c) { return c == 'x' || c == 'X'; }
-bool is_separator(char c) { return is_x(c) || c == ',' || c == ';' || is_space(c); }
+bool is_separator(char c) { return is_x(c) || c == ',' || c == ';' || is_c_space(c); }
 
 std::size_t skip_digits(std::string_view text, std::size_t at) {
     while (at < text.size() && is_digit(text[at])) ++at;
@@ -57,7 +56,7 @@ std::optional<std::size_t> number_end(std::string_view text, std::size_t at) {
 }
 
 std::size_t skip_spaces(std::string_view text, std::size_t at) {
-    while (at < text.size() && is_space(text[at])) ++at;
+    while (at < text.size() && is_c_space(text[at])) ++at;
     return at;
 }
 

@@ -1,5 +1,7 @@
 #include "templates/python_text.hpp"
 
+#include "common/value_text.hpp"
+
 namespace zorvik {
 
 bool json_truthy(const json& value) {
@@ -35,13 +37,7 @@ std::string member_python_text(const json& object, const std::string& key) {
     return truthy_python_text(object.value(key, json(nullptr)));
 }
 
-std::string trim_whitespace(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\v\f\r";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(blanks);
-    return std::string(text.substr(first, last - first + 1));
-}
+std::string trim_whitespace(std::string_view text) { return std::string(trim_c_spaces(text)); }
 
 bool has_text_value(const json& value) {
     if (value.is_null()) return false;

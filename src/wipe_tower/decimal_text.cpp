@@ -4,16 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/value_text.hpp"
+
 namespace zorvik {
 namespace {
 
-// The C library's white space, independent of any locale.
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-bool ends_scalar(char c) { return c == ',' || c == ']' || c == '}' || is_space(c); }
+bool ends_scalar(char c) { return c == ',' || c == ']' || c == '}' || is_c_space(c); }
 
 std::size_t skip_space(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && is_space(text[pos])) ++pos;
+    while (pos < text.size() && is_c_space(text[pos])) ++pos;
     return pos;
 }
 
