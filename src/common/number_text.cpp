@@ -12,8 +12,6 @@
 namespace zorvik {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The character at `pos`, or NUL past the end.
 char at(std::string_view text, std::size_t pos) { return pos < text.size() ? text[pos] : '\0'; }
 
@@ -33,8 +31,7 @@ std::int64_t decimal_magnitude(std::string_view integer_digits, std::string_view
     return exponent - static_cast<std::int64_t>(fraction_lead + 1);
 }
 
-bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool is_name_char(char c) { return is_digit(c) || c == '_' || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z'); }
+bool is_name_char(char c) { return is_ascii_digit(c) || c == '_' || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z'); }
 
 bool starts_with_folded(std::string_view text, std::size_t at, std::string_view word) {
     if (text.size() - at < word.size()) return false;
@@ -66,7 +63,7 @@ std::size_t exponent_end(std::string_view text, std::size_t at, std::string_view
     if (at >= text.size() || marks.find(text[at]) == std::string_view::npos) return at;
     std::size_t digits = at + 1;
     if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
-    const std::size_t end = skip(text, digits, is_digit);
+    const std::size_t end = skip(text, digits, is_ascii_digit);
     return end > digits ? end : at;
 }
 
@@ -83,7 +80,7 @@ std::size_t number_end(std::string_view text, std::size_t at) {
         const std::size_t hex = mantissa_end(text, at + 2, is_hex_digit);
         if (hex > at + 2) return exponent_end(text, hex, "pP");
     }
-    const std::size_t decimal = mantissa_end(text, at, is_digit);
+    const std::size_t decimal = mantissa_end(text, at, is_ascii_digit);
     return decimal > at ? exponent_end(text, decimal, "eE") : at;
 }
 
@@ -125,12 +122,12 @@ bool parse_finite_decimal(std::string_view text, double& out) {
     const bool negative = at(text, 0) == '-';
     if (negative || at(text, 0) == '+') ++pos;
     const std::size_t integer_begin = pos;
-    while (pos < size && is_digit(text[pos])) ++pos;
+    while (pos < size && is_ascii_digit(text[pos])) ++pos;
     const std::string_view integer_digits = text.substr(integer_begin, pos - integer_begin);
     std::string_view fraction_digits;
     if (at(text, pos) == '.') {
         const std::size_t fraction_begin = ++pos;
-        while (pos < size && is_digit(text[pos])) ++pos;
+        while (pos < size && is_ascii_digit(text[pos])) ++pos;
         fraction_digits = text.substr(fraction_begin, pos - fraction_begin);
     }
     if (integer_digits.empty() && fraction_digits.empty()) return false;
@@ -139,8 +136,8 @@ bool parse_finite_decimal(std::string_view text, double& out) {
         ++pos;
         const bool exponent_negative = at(text, pos) == '-';
         if (exponent_negative || at(text, pos) == '+') ++pos;
-        if (!is_digit(at(text, pos))) return false;
-        for (; pos < size && is_digit(text[pos]); ++pos) {
+        if (!is_ascii_digit(at(text, pos))) return false;
+        for (; pos < size && is_ascii_digit(text[pos]); ++pos) {
             if (exponent < exponent_cap) exponent = exponent * 10 + (text[pos] - '0');
         }
         if (exponent_negative) exponent = -exponent;

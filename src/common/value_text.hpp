@@ -24,6 +24,15 @@ inline bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 // Without leading and trailing C white space.
 std::string_view trim_c_spaces(std::string_view text);
 
+// An ASCII digit, and one of a hexadecimal number.
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_hex_digit(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Whether `part` occurs in `text`, byte for byte.
+inline bool contains_text(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
 // An ASCII letter or digit.
 inline bool is_ascii_alnum(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');

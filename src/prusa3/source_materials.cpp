@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/message_excerpt.hpp"
+#include "common/value_text.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_source.hpp"
@@ -19,7 +20,6 @@
 namespace zorvik {
 namespace {
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool is_colour(const json& value) {
     if (!value.is_string()) return false;

@@ -11,8 +11,6 @@ namespace {
 constexpr std::string_view slot_count_keys[] = {"filament_type", "filament_settings_id", "filament_vendor",
                                                 "filament_ids"};
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
 }  // namespace
 
 std::uint64_t project_slot_count(const json& project) {
@@ -33,8 +31,8 @@ std::uint64_t default_source_slot(const json& project) {
         std::uint64_t first_without_petg = member->size();
         for (std::uint64_t index = 0; index < member->size(); ++index) {
             const std::string upper = upper_ascii(json_value_text((*member)[index]));
-            if (contains(upper, "PETG")) continue;
-            if (contains(upper, "PLA")) return index;
+            if (contains_text(upper, "PETG")) continue;
+            if (contains_text(upper, "PLA")) return index;
             if (first_without_petg == member->size()) first_without_petg = index;
         }
         if (first_without_petg < member->size()) return first_without_petg;

@@ -26,12 +26,11 @@ namespace {
 
 constexpr double area_tolerance = 1e-9;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_x(char c) { return c == 'x' || c == 'X'; }
 bool is_separator(char c) { return is_x(c) || c == ',' || c == ';' || is_c_space(c); }
 
 std::size_t skip_digits(std::string_view text, std::size_t at) {
-    while (at < text.size() && is_digit(text[at])) ++at;
+    while (at < text.size() && is_ascii_digit(text[at])) ++at;
     return at;
 }
 
@@ -39,10 +38,10 @@ std::size_t skip_digits(std::string_view text, std::size_t at) {
 std::optional<std::size_t> number_end(std::string_view text, std::size_t at) {
     std::size_t pos = at;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
-    if (pos < text.size() && is_digit(text[pos])) {
+    if (pos < text.size() && is_ascii_digit(text[pos])) {
         pos = skip_digits(text, pos);
         if (pos < text.size() && text[pos] == '.') pos = skip_digits(text, pos + 1);
-    } else if (pos + 1 < text.size() && text[pos] == '.' && is_digit(text[pos + 1])) {
+    } else if (pos + 1 < text.size() && text[pos] == '.' && is_ascii_digit(text[pos + 1])) {
         pos = skip_digits(text, pos + 1);
     } else {
         return std::nullopt;
@@ -50,7 +49,7 @@ std::optional<std::size_t> number_end(std::string_view text, std::size_t at) {
     if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
         std::size_t exponent = pos + 1;
         if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
-        if (exponent < text.size() && is_digit(text[exponent])) pos = skip_digits(text, exponent);
+        if (exponent < text.size() && is_ascii_digit(text[exponent])) pos = skip_digits(text, exponent);
     }
     return pos;
 }
@@ -84,7 +83,7 @@ std::optional<PairMatch> search_pair(std::string_view text, std::size_t from) {
         if (auto match = match_pair_at(text, start)) return match;
         // Every later start inside the same leading run of digits ends its number where this
         // one did and fails the same way.
-        start = is_digit(text[start]) ? skip_digits(text, start) : start + 1;
+        start = is_ascii_digit(text[start]) ? skip_digits(text, start) : start + 1;
     }
     return std::nullopt;
 }

@@ -4,8 +4,6 @@
 
 namespace zorvik {
 
-bool contains_text(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
 bool contains_whole_word(std::string_view text, std::string_view word) {
     const std::size_t at = text.find(word);
     if (at == std::string_view::npos) return false;

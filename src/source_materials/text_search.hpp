@@ -7,8 +7,6 @@ namespace zorvik {
 
 // Byte searches of the material rules.
 
-bool contains_text(std::string_view text, std::string_view part);
-
 // Whether the first occurrence of `word` in `text` is neither preceded nor followed by an
 // ASCII letter or digit; later occurrences are not considered.
 bool contains_whole_word(std::string_view text, std::string_view word);

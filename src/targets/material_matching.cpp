@@ -17,8 +17,6 @@ constexpr std::array<std::string_view, 12> family_keywords = {"PETG", "PLA", "AB
                                                                "PC",   "PA",  "HIPS", "TPE", "PP",  "PVB"};
 
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
 std::string match_key(const std::string& text) { return alphanumeric_bytes(trim_upper(text)); }
 
 std::string base_name(const std::string& name) { return name.substr(0, name.find('@')); }
@@ -55,7 +53,8 @@ std::optional<std::string> find_unique_equal_profile(const std::vector<std::stri
 
 std::optional<std::string> find_unique_containing_profile(const std::vector<std::string>& candidates,
                                                           const std::string& key) {
-    return find_unique(candidates, [&](const std::string& candidate) { return contains(match_key(candidate), key); });
+    return find_unique(candidates,
+                       [&](const std::string& candidate) { return contains_text(match_key(candidate), key); });
 }
 
 bool profile_base_name_matches(const std::string& preferred_name, const std::string& candidate) {
@@ -63,7 +62,7 @@ bool profile_base_name_matches(const std::string& preferred_name, const std::str
 }
 
 bool profile_contains_basic_type(const std::string& family, const std::string& candidate) {
-    return contains(match_key(candidate), alphanumeric_bytes(family + " BASIC"));
+    return contains_text(match_key(candidate), alphanumeric_bytes(family + " BASIC"));
 }
 
 bool profile_is_generic_for_type(const std::string& family, const std::string& candidate) {
@@ -130,7 +129,7 @@ bool profile_matches_basic_type(const std::string& slot_type, const std::string&
     if (family != normalise_material_type(preset)) return false;
     if (is_basic_type(slot, family)) return true;
     const std::string variant = alphanumeric_bytes(slot);
-    if (!variant.empty() && contains(match_key(preset_name), variant)) return true;
+    if (!variant.empty() && contains_text(match_key(preset_name), variant)) return true;
     return trim_upper(slot_name) == trim_upper(preset_name);
 }
 
