@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@ namespace zorvik {
 
 // A JSON string as it is, null as the empty text, anything else as its compact JSON.
 std::string json_value_text(const json& value);
+
+// The text, or null when there is none.
+inline json optional_text_json(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
 
 // Bytes a to z upper-cased; every other byte kept.
 std::string upper_ascii(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/value_text.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/template_inputs.hpp"
 
@@ -105,8 +106,6 @@ const json& dialect_list(const json& dialect, const char* key) {
 bool is_compared_root_entry(const std::string& name) {
     return name == "Application" || name == "OrcaSlicer" || name.find(":3mfVersion") != std::string::npos;
 }
-
-json optional_text_json(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
 
 json detection_json(const DetectedSource& detected) {
     return json{{"source_slicer", detected.slicer_id.empty() ? json(nullptr) : json(detected.slicer_id)},

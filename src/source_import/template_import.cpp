@@ -3,9 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "prusa3/native_project.hpp"
+#include "common/value_text.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_slots.hpp"
+#include "prusa3/native_project.hpp"
 #include "prusa3/normalize.hpp"
 #include "source_import/source_detection.hpp"
 #include "source_import/source_import.hpp"
@@ -56,8 +57,6 @@ std::optional<std::string> read_sidecar_bed_type(OptionalText plate_sidecar_json
     if (bed_type == sidecar.end() || !bed_type->is_string()) return std::nullopt;
     return bed_type->get<std::string>();
 }
-
-json optional_text_json(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
 
 // Null, false, zero, "" and empty containers all mean the slicer left the setting unset.
 bool is_empty_setting(const json& value) {
