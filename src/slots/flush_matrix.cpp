@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cmath>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -68,30 +67,36 @@ void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t n
     if (!read) return;
     const std::vector<double>& volumes = *read;
 
-    json::array_t block;
-    block.reserve(slot_count * slot_count);
-    // A palette holds few distinct sums: each is written once (keyed by its bits, so -0 stays apart).
-    std::unordered_map<std::uint64_t, std::string> written;
+    json::array_t entries;
+    entries.reserve(nozzle_count * slot_count * slot_count);
+    // A palette holds few distinct sums: each is written once (keyed by its bits, so -0 stays apart),
+    // and neighbouring cells mostly hold the same one.
+    std::unordered_map<std::uint64_t, json> written;
+    const json diagonal("0");
+    const json* last = nullptr;
+    std::uint64_t last_bits = 0;
     for (std::uint64_t from = 0; from < slot_count; ++from) {
         for (std::uint64_t to = 0; to < slot_count; ++to) {
             if (from == to) {
-                block.emplace_back("0");
+                entries.push_back(diagonal);
                 continue;
             }
             const double volume = volumes[2 * from] + volumes[2 * to + 1];
             check_finite_sum(volume);
-            auto [text, added] = written.try_emplace(std::bit_cast<std::uint64_t>(volume));
-            if (added) text->second = json(volume).dump();
-            block.emplace_back(text->second);
+            const auto bits = std::bit_cast<std::uint64_t>(volume);
+            if (last == nullptr || bits != last_bits) {
+                auto [text, added] = written.try_emplace(bits);
+                if (added) text->second = json(volume).dump();
+                last = &text->second;
+                last_bits = bits;
+            }
+            entries.push_back(*last);
         }
     }
-    json::array_t entries;
-    entries.reserve(nozzle_count * block.size());
-    for (std::uint64_t nozzle = 0; nozzle + 1 < nozzle_count; ++nozzle) {
-        entries.insert(entries.end(), block.begin(), block.end());
-    }
-    if (nozzle_count > 0) {
-        entries.insert(entries.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    // Every further nozzle repeats the first block.
+    const std::size_t block = entries.size();
+    for (std::uint64_t nozzle = 1; nozzle < nozzle_count; ++nozzle) {
+        for (std::size_t cell = 0; cell < block; ++cell) entries.push_back(entries[cell]);
     }
     project["flush_volumes_matrix"] = std::move(entries);
 }

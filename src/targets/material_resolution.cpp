@@ -1,6 +1,9 @@
 #include "targets/material_resolution.hpp"
 
 #include <cstddef>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/input_readers.hpp"
@@ -38,6 +41,38 @@ std::string plate_text(const json& binding) {
     const auto value = binding.find("project_value");
     if (value != binding.end()) return value->get<std::string>();
     return binding.at("build_plate_uid").get<std::string>();
+}
+
+// What a slot's options offer it: the same for every slot of one choice, type and name.
+struct OptionMatch {
+    const json* selected = nullptr;
+    json profiles = json::array();
+    std::vector<const json*> fitting;
+    std::vector<std::string> candidates;
+};
+
+OptionMatch match_options(const json& options, const std::string& chosen, const std::string& type,
+                          const std::string& slot_name, const json& plate_uid) {
+    OptionMatch match;
+    for (const json& option : options) {
+        // Every option must be named, usable or not; an empty name is no selection, even
+        // against an option named "".
+        const json& name_member = option.at("name");
+        if (!chosen.empty() && name_member == chosen) match.selected = &option;
+        if (!option_is_usable(option)) continue;
+        const std::string option_type = option_material_type(option);
+        if (option_type.empty()) continue;
+        const std::string option_name = name_member.get<std::string>();
+        if (!type.empty() && !profile_matches_basic_type(type, option_type, option_name, slot_name)) continue;
+        json profile = option;
+        profile.erase("machine_compatible");
+        profile.erase("unavailable_reason");
+        profile["available"] = true;
+        match.profiles.push_back(std::move(profile));
+        match.fitting.push_back(&option);
+        if (profile_supports_build_plate_uid(option, plate_uid)) match.candidates.push_back(option_name);
+    }
+    return match;
 }
 
 std::string join_names(const std::vector<std::string>& names) {
@@ -88,6 +123,8 @@ json resolve_native_materials(const json& request, const json& native_source, co
     json& issues = result.at("issues");
     // Per slot, the options whose plates decide the build plate compatibility.
     std::vector<std::vector<const json*>> plate_lists(source_materials.size());
+    // Slots often repeat a material: each choice, type and name meets the options once.
+    std::map<std::tuple<std::string, std::string, std::string>, OptionMatch> matches;
 
     for (std::size_t slot = 0; slot < source_materials.size(); ++slot) {
         const json& material = source_materials.at(slot);
@@ -105,28 +142,15 @@ json resolve_native_materials(const json& request, const json& native_source, co
             }
         }
 
-        const json* selected = nullptr;
-        json profiles = json::array();
-        std::vector<const json*> fitting;
-        std::vector<std::string> candidates;
-        for (const json& option : options) {
-            // Every option must be named, usable or not; an empty name is no selection, even
-            // against an option named "".
-            const json& name_member = option.at("name");
-            if (!chosen.empty() && name_member == chosen) selected = &option;
-            if (!option_is_usable(option)) continue;
-            const std::string option_type = option_material_type(option);
-            if (option_type.empty()) continue;
-            const std::string option_name = name_member.get<std::string>();
-            if (!type.empty() && !profile_matches_basic_type(type, option_type, option_name, slot_name)) continue;
-            json profile = option;
-            profile.erase("machine_compatible");
-            profile.erase("unavailable_reason");
-            profile["available"] = true;
-            profiles.push_back(std::move(profile));
-            fitting.push_back(&option);
-            if (profile_supports_build_plate_uid(option, plate_uid)) candidates.push_back(option_name);
+        auto found = matches.find(std::tie(chosen, type, slot_name));
+        if (found == matches.end()) {
+            found = matches.emplace(std::tuple(chosen, type, slot_name),
+                                    match_options(options, chosen, type, slot_name, plate_uid)).first;
         }
+        const OptionMatch& match = found->second;
+        const json* selected = match.selected;
+        json profiles = match.profiles;
+        const std::vector<std::string>& candidates = match.candidates;
 
         const bool valid_choice =
             selected != nullptr && option_is_usable(*selected) &&
@@ -166,7 +190,7 @@ json resolve_native_materials(const json& request, const json& native_source, co
                       join_names(candidates) + "); select native_filament_profile_names explicitly";
         }
 
-        plate_lists[slot] = valid_choice ? std::vector<const json*>{selected} : std::move(fitting);
+        plate_lists[slot] = valid_choice ? std::vector<const json*>{selected} : match.fitting;
         if (!code.empty()) {
             result.at("ready") = false;
             issues.push_back(make_material_issue(code, slot, slot_name, type, plate_uid, message));
