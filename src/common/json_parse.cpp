@@ -258,8 +258,8 @@ void sax_parse_strict(std::string_view text, Sax& sax) {
 
 }  // namespace
 
-json parse_json(std::string_view text) {
-    if (std::optional<json> fast = parse_json_fast(text, nullptr)) return std::move(*fast);
+json parse_json(std::string_view text, JsonParseScratch* scratch) {
+    if (std::optional<json> fast = parse_json_fast(text, nullptr, scratch)) return std::move(*fast);
     return parse_json_library(text, nullptr);
 }
 

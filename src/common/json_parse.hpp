@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,17 @@ using json = nlohmann::json;
 // Deeper documents are refused: outside data never drives unbounded recursion.
 inline constexpr std::size_t max_json_depth = 512;
 
+// Buffers of the fast pass kept from one text to the next, so that a call reading many
+// documents allocates them once; created on first use. Holds no document.
+struct JsonParseBuffers;
+struct JsonParseScratch {
+    std::shared_ptr<JsonParseBuffers> buffers;
+};
+
 // Strict parse of one JSON value filling the whole text (comments refused, UTF-8 BOM
 // accepted). Nesting deeper than max_json_depth fails with the library's parse_error
 // whose message ends in "nesting exceeds 512 levels".
-json parse_json(std::string_view text);
+json parse_json(std::string_view text, JsonParseScratch* scratch = nullptr);
 
 // The same strict parse and errors, building of a top-level object only the member `name`
 // (absent when the object has none); a top-level array comes back empty, a scalar as it is.
@@ -42,7 +50,8 @@ json parse_json_recording_duplicates(std::string_view text, DuplicateKeys& state
 // a fast pass (simdjson) that builds exactly the document the library builds, or nothing on any
 // fault or doubt, and the library's own reading, which words every failure. With `duplicates`
 // both record repeated keys as parse_json_recording_duplicates does.
-std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplicates);
+std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplicates,
+                                    JsonParseScratch* scratch = nullptr);
 json parse_json_library(std::string_view text, DuplicateKeys* duplicates);
 
 // One JSON object with every repeated key refused, for the readers that word these failures

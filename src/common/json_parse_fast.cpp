@@ -5,9 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include <simdjson.h>
-
-#include "common/json_parse.hpp"
+#include "common/json_parse_dom.hpp"
 
 namespace zorvik {
 namespace {
@@ -140,23 +138,50 @@ private:
 
 }  // namespace
 
-std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplicates) {
+// The parser keeps its buffers between texts and grows them only for a longer one; the text is
+// copied into a padded buffer kept as long, since simdjson reads a little past its end.
+struct JsonParseBuffers {
+    dom::parser parser;
+    std::string padded;
+};
+
+std::optional<dom::element> parse_json_dom(std::string_view text, JsonParseScratch& scratch) {
     if (left_to_library(text)) return std::nullopt;
     // The library skips one leading byte-order mark; simdjson reads none.
     if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-    dom::parser parser;
-    // simdjson refuses a document as deep as its limit, the library one deeper than its own.
-    if (parser.allocate(text.size(), max_json_depth + 1) != simdjson::SUCCESS) return std::nullopt;
+    if (!scratch.buffers) {
+        auto buffers = std::make_shared<JsonParseBuffers>();
+        // simdjson does not count an empty innermost container against its limit, so a document
+        // one level deeper than its limit may pass: with the library's limit none deeper passes.
+        if (buffers->parser.allocate(text.size(), max_json_depth) != simdjson::SUCCESS) return std::nullopt;
+        scratch.buffers = std::move(buffers);
+    }
+    JsonParseBuffers& buffers = *scratch.buffers;
+    buffers.padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    buffers.padded.assign(text);
     dom::element root;
     // Any refusal (ill-formed UTF-8, control characters in strings, integers beyond 64 bits,
     // numbers out of a double's range, deeper nesting, trailing text) is the library's to word.
-    if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
+    if (buffers.parser.parse(buffers.padded.data(), buffers.padded.size(), false).get(root) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return root;
+}
+
+std::optional<json> build_json_document(dom::element root, DuplicateKeys* duplicates) {
     DuplicateKeys seen;
     DocumentBuilder builder(duplicates != nullptr ? &seen : nullptr);
     json result;
     if (!builder.build(root, result)) return std::nullopt;
     if (duplicates != nullptr && seen.repeated) *duplicates = std::move(seen);
     return result;
+}
+
+std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplicates, JsonParseScratch* scratch) {
+    JsonParseScratch own;
+    const std::optional<dom::element> root = parse_json_dom(text, scratch != nullptr ? *scratch : own);
+    if (!root) return std::nullopt;
+    return build_json_document(*root, duplicates);
 }
 
 }  // namespace zorvik

@@ -1,7 +1,5 @@
 #include "targets/contract_scan.hpp"
 
-#include <simdjson.h>
-
 namespace zorvik {
 namespace {
 
@@ -25,14 +23,7 @@ json text_or_null(simdjson::dom::element value) {
 
 }  // namespace
 
-std::optional<ContractKeys> scan_target_contract(std::string_view text) {
-    simdjson::dom::parser parser;
-    if (parser.allocate(text.size(), max_json_depth)) return std::nullopt;
-    simdjson::dom::element root;
-    // The parser refuses what parse_json refuses (NUL bytes and ill-formed UTF-8 anywhere,
-    // control characters in strings, numbers the library cannot hold, deeper nesting) and
-    // more (a byte-order mark, integers beyond 64 bits): those go to the library too.
-    if (parser.parse(text.data(), text.size(), true).get(root)) return std::nullopt;
+std::optional<ContractKeys> scan_target_contract(simdjson::dom::element root) {
     simdjson::dom::object document;
     if (root.get_object().get(document)) return std::nullopt;
     const std::optional<simdjson::dom::element> contract_value = only_member(document, "target_contract");

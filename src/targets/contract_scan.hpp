@@ -1,9 +1,8 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 
-#include "common/json_parse.hpp"
+#include "common/json_parse_dom.hpp"
 
 namespace zorvik {
 
@@ -15,10 +14,9 @@ struct ContractKeys {
     json application_version;
 };
 
-// A strict, fast validating pass over a target document (same grammar, UTF-8 and 512-level
-// nesting rules as parse_json) that builds nothing. It answers only for a well-formed object
-// whose `target_contract` object names each of the two keys once; on any fault or doubt it
-// answers nothing, so that the JSON library reads the document and words any failure itself.
-std::optional<ContractKeys> scan_target_contract(std::string_view text);
+// The two keys of a target document read by simdjson (see parse_json_dom), which checked it
+// whole. They come only from an object whose `target_contract` object names each key once;
+// otherwise nothing, so that the JSON library reads the document and words any failure itself.
+std::optional<ContractKeys> scan_target_contract(simdjson::dom::element root);
 
 }  // namespace zorvik

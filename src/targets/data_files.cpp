@@ -105,12 +105,12 @@ std::string read_file_text(const fs::path& path) {
     return text;
 }
 
-json read_json_object_file(const fs::path& path, std::string_view label) {
-    return parse_json_object_text(read_file_text(path), label);
+json read_json_object_file(const fs::path& path, std::string_view label, JsonParseScratch* scratch) {
+    return parse_json_object_text(read_file_text(path), label, scratch);
 }
 
-json parse_json_object_text(std::string_view text, std::string_view label) {
-    return checked_object([&] { return parse_json(text); }, label);
+json parse_json_object_text(std::string_view text, std::string_view label, JsonParseScratch* scratch) {
+    return checked_object([&] { return parse_json(text, scratch); }, label);
 }
 
 json parse_json_object_member(std::string_view text, std::string_view label, std::string_view member) {

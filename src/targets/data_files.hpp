@@ -15,10 +15,12 @@ std::filesystem::path resolve_native_source_path(const std::filesystem::path& ro
 
 std::string read_file_text(const std::filesystem::path& path);
 
-// The file parsed as one JSON object; failures name the kind of document by `label`.
-json read_json_object_file(const std::filesystem::path& path, std::string_view label);
+// The file parsed as one JSON object; failures name the kind of document by `label`. A call
+// reading many documents passes one scratch to all.
+json read_json_object_file(const std::filesystem::path& path, std::string_view label,
+                           JsonParseScratch* scratch = nullptr);
 // The same checks on a text already read; the second builds only the object's member `member`.
-json parse_json_object_text(std::string_view text, std::string_view label);
+json parse_json_object_text(std::string_view text, std::string_view label, JsonParseScratch* scratch = nullptr);
 json parse_json_object_member(std::string_view text, std::string_view label, std::string_view member);
 
 const json& require_array_field(const json& object, std::string_view key, std::string_view context);

@@ -12,8 +12,8 @@ namespace {
 
 // source-index.json below the root, refused unless schema_version is 1, sources an array and
 // references an object.
-json load_source_index(const fs::path& native_sources_root) {
-    json index = read_json_object_file(native_sources_root / "source-index.json", "native source index");
+json load_source_index(const fs::path& native_sources_root, JsonParseScratch& scratch) {
+    json index = read_json_object_file(native_sources_root / "source-index.json", "native source index", &scratch);
     const auto version = index.find("schema_version");
     const auto sources = index.find("sources");
     const auto references = index.find("references");
@@ -29,7 +29,7 @@ json load_source_index(const fs::path& native_sources_root) {
 NativeSourceCatalog make_native_source_catalog(const fs::path& native_sources_root) {
     NativeSourceCatalog catalog;
     catalog.root = native_sources_root;
-    catalog.index = load_source_index(native_sources_root);
+    catalog.index = load_source_index(native_sources_root, catalog.scratch);
     return catalog;
 }
 
@@ -54,7 +54,8 @@ const json& load_native_profile_cached(NativeSourceCatalog& catalog, const std::
     if (const auto cached = catalog.profile_cache.find(profile_path); cached != catalog.profile_cache.end()) {
         return cached->second;
     }
-    json profile = read_json_object_file(resolve_native_source_path(catalog.root, profile_path), "native profile");
+    json profile =
+        read_json_object_file(resolve_native_source_path(catalog.root, profile_path), "native profile", &catalog.scratch);
     return catalog.profile_cache.emplace(profile_path, std::move(profile)).first->second;
 }
 

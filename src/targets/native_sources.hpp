@@ -25,6 +25,7 @@ struct ResolvedChain {
 // Node-based maps: resolution inserts while references into them are held.
 struct NativeSourceCatalog {
     std::filesystem::path root;
+    JsonParseScratch scratch;  // shared by every document the catalog reads
     json index;
     std::map<std::string, json, std::less<>> profile_cache;
     std::map<std::string, ResolvedChain, std::less<>> resolved_chains;

@@ -38,13 +38,16 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
     std::vector<std::optional<std::size_t>> kept(slicer_ids.size());  // index into matches
     std::vector<bool> repeated(slicer_ids.size(), false);
     // Every .json entry is checked and parsed, so a broken document fails every lookup.
+    JsonParseScratch scratch;
     for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
         if (entry.path().extension() != ".json") continue;
         const std::string relative = "translations/targets/" + entry.path().filename().string();
         const std::string text = read_file_text(resolve_native_source_path(data_root, relative));
         // The fast pass checks the document whole and reads the two contract keys; on any doubt
         // the library reads it (building only the contract), so its failures keep its words.
-        std::optional<ContractKeys> keys = scan_target_contract(text);
+        const std::optional<simdjson::dom::element> root = parse_json_dom(text, scratch);
+        std::optional<ContractKeys> keys;
+        if (root) keys = scan_target_contract(*root);
         json fallback;
         if (!keys) fallback = parse_json_object_member(text, "packaged target", "target_contract");
         const json& slicer = keys ? keys->slicer_id : fallback.at("target_contract").at("slicer_id");
@@ -62,7 +65,10 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
             }
             if (!match) {
                 match = matches.size();
-                matches.push_back(parse_json_object_text(text, "packaged target"));
+                // A document the fast pass read whole is built from that reading.
+                std::optional<json> built;
+                if (keys) built = build_json_document(*root, nullptr);
+                matches.push_back(built ? std::move(*built) : parse_json_object_text(text, "packaged target"));
             }
             kept[i] = match;
         }

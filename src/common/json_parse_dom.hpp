@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include <simdjson.h>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// simdjson's reading of `text` in the scratch's buffers (valid until they read another text),
+// or nothing where the text is left to the library: any refusal of simdjson's and every doubt
+// of parse_json_fast.
+std::optional<simdjson::dom::element> parse_json_dom(std::string_view text, JsonParseScratch& scratch);
+
+// The library's document built from simdjson's (as parse_json_fast builds it), or nothing for a
+// document nested deeper than the library reads.
+std::optional<json> build_json_document(simdjson::dom::element root, DuplicateKeys* duplicates);
+
+}  // namespace zorvik
