@@ -1,5 +1,6 @@
 #include <string>
 
+#include "metadata/description_text.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/package_descriptors.hpp"
 #include "metadata/strict_input.hpp"
@@ -20,20 +21,34 @@ json shared_item_properties(const json& metadata_components) {
 
 }  // namespace
 
-json build_build_items(const std::vector<MetadataObjectRecord>& records, const json& metadata_components) {
-    const json properties = shared_item_properties(metadata_components);
-    json items = json::array();
+std::string build_items_text(const std::vector<MetadataObjectRecord>& records, const json& metadata_components) {
+    // Written as the compact dump of the array of item objects would be, without building it: one
+    // item per object, members in name order.
+    const std::string properties = shared_item_properties(metadata_components).dump();
+    std::string text;
+    text.reserve(records.size() * (160 + properties.size()) + 2);
+    text += '[';
     for (const MetadataObjectRecord& record : records) {
-        json object_ids = json::array();
-        for (const MetadataPartRecord& part : record.parts) object_ids.push_back(part.part_id);
-        items.push_back({{"assembly_id", record.assembly_id},
-                         {"model_index", record.model_index},
-                         {"object_ids", std::move(object_ids)},
-                         {"offset", record.offset},
-                         {"properties", properties},
-                         {"transform", record.transform}});
+        if (&record != &records.front()) text += ',';
+        text += "{\"assembly_id\":";
+        text += std::to_string(record.assembly_id);
+        text += ",\"model_index\":";
+        text += std::to_string(record.model_index);
+        text += ",\"object_ids\":[";
+        for (const MetadataPartRecord& part : record.parts) {
+            if (&part != &record.parts.front()) text += ',';
+            text += std::to_string(part.part_id);
+        }
+        text += "],\"offset\":";
+        append_json_string(text, record.offset);
+        text += ",\"properties\":";
+        text += properties;
+        text += ",\"transform\":";
+        append_json_string(text, record.transform);
+        text += '}';
     }
-    return items;
+    text += ']';
+    return text;
 }
 
 }  // namespace zorvik

@@ -38,7 +38,7 @@ constexpr std::array<unsigned char, 256> escape_growth = [] {
 
 // The length of `text` written as a JSON string, or nothing when it is not well-formed UTF-8:
 // such a text is left to the library, which refuses it with its own message.
-std::optional<std::size_t> escaped_length(const std::string& text) {
+std::optional<std::size_t> escaped_length(std::string_view text) {
     if (!simdjson::validate_utf8(text.data(), text.size())) return std::nullopt;
     std::size_t length = text.size() + 2;
     for (const char c : text) length += escape_growth[static_cast<unsigned char>(c)];
@@ -46,7 +46,7 @@ std::optional<std::size_t> escaped_length(const std::string& text) {
 }
 
 // `text` as a JSON string of `length` bytes; non-ASCII is kept as it is, as the library keeps it.
-void append_json_string(std::string& out, const std::string& text, std::optional<std::size_t> length) {
+void append_escaped_string(std::string& out, std::string_view text, std::optional<std::size_t> length) {
     if (!length) {
         out += json(text).dump();
         return;
@@ -112,7 +112,7 @@ void append_part(std::string& out, const json& part, std::optional<std::size_t> 
     }
     append_object(out, part, [&](const std::string& key, const json& value) {
         if (key == "content" && value.is_string()) {
-            append_json_string(out, value.get_ref<const std::string&>(), content_length);
+            append_escaped_string(out, value.get_ref<const std::string&>(), content_length);
         } else {
             out += value.dump();
         }
@@ -121,31 +121,32 @@ void append_part(std::string& out, const json& part, std::optional<std::size_t> 
 
 }  // namespace
 
-std::string package_description_text(const json& description) {
+std::string package_description_text(const json& description, const WrittenMembers& written) {
     if (!description.is_object()) return description.dump();
     const auto found = description.find("parts");
     const json* parts = found != description.end() && found->is_array() ? &*found : nullptr;
     const Contents contents = parts != nullptr ? measure_contents(*parts) : Contents{};
-    // The members before the parts are dumped first, so the text is reserved whole: they hold the
-    // build items, one entry per object. Those after are small.
+    // The members before the parts are dumped first, so the text is reserved whole. Those after are small.
     std::vector<std::string> before;
     std::size_t before_bytes = 0;
     for (const auto& [key, value] : description.items()) {
         if (&value == parts) break;
-        before.push_back(value.dump());
+        const auto given = written.find(key);
+        before.push_back(given != written.end() ? given->second : value.dump());
         before_bytes += before.back().size();
     }
     std::string out;
     out.reserve(contents.bytes + before_bytes + 4096);
     std::size_t next_before = 0;
     std::size_t next_content = 0;
-    append_object(out, description, [&](const std::string&, const json& value) {
+    append_object(out, description, [&](const std::string& key, const json& value) {
         if (next_before < before.size()) {
             out += before[next_before++];
             return;
         }
         if (&value != parts) {
-            out += value.dump();
+            const auto given = written.find(key);
+            out += given != written.end() ? given->second : value.dump();
             return;
         }
         out += '[';
@@ -158,6 +159,10 @@ std::string package_description_text(const json& description) {
         out += ']';
     });
     return out;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+    append_escaped_string(out, text, escaped_length(text));
 }
 
 }  // namespace zorvik

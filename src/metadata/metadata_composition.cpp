@@ -71,8 +71,14 @@ bool read_emit_flag(const json& request) {
     return flag->get<bool>();
 }
 
+struct PackageDescription {
+    json description;
+    WrittenMembers written;  // the build items, written as text without building their document
+};
+
 // The package description of a target other than PrusaSlicer 3.
-json describe_package(std::string_view project_json, const json& project, const json& request, const json& target) {
+PackageDescription describe_package(std::string_view project_json, const json& project, const json& request,
+                                    const json& target) {
     const std::size_t slot_count = require_array(project, "filament_settings_id", "project settings", false).size();
     const json& package_dialect = require_object(target, "package_dialect", "target data");
     const json& contract = require_object(target, "target_contract", "target data");
@@ -134,8 +140,12 @@ json describe_package(std::string_view project_json, const json& project, const 
                                      {"slice_info", settings_parts.slice_info}};
     description["project_bed_type"] = bed_type.value;
     description["model_settings_bed_type"] = bed_type.value;
-    if (objects.merged) description["build_items"] = build_build_items(objects.records, components);
-    return description;
+    WrittenMembers written;
+    if (objects.merged) {
+        description["build_items"] = nullptr;
+        written.emplace("build_items", build_items_text(objects.records, components));
+    }
+    return {std::move(description), std::move(written)};
 }
 
 // The package description for a project, the parsed metadata request (with the repeated keys
@@ -152,11 +162,11 @@ std::string compose_metadata_components(std::string_view project_json, json requ
     if (!request.is_object()) raise_metadata_components_error("metadata request must be a JSON object");
     if (is_prusa3_target(target)) return dump_compact(compose_prusa3_model_metadata(std::move(project), request, target));
 
-    const json description = describe_package(project_json, project, request, target);
+    const PackageDescription package = describe_package(project_json, project, request, target);
     // Only the description is alive while it is written: the inputs' documents are let go first.
     request = json();
     project = json();
-    return package_description_text(description);
+    return package_description_text(package.description, package.written);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "common/json_parse.hpp"
@@ -21,7 +22,8 @@ json build_root_model(const json& package_dialect);
 json build_model_relationships(const json& metadata_components, std::size_t object_count,
                                const std::vector<ResourceRoleRecord>& resources, const ComponentPlan& plan);
 
-// One build item per merged object, each with the target's shared item properties.
-json build_build_items(const std::vector<MetadataObjectRecord>& records, const json& metadata_components);
+// One build item per merged object, each with the target's shared item properties: the JSON text
+// of the description's build_items array.
+std::string build_items_text(const std::vector<MetadataObjectRecord>& records, const json& metadata_components);
 
 }  // namespace zorvik
