@@ -87,6 +87,22 @@ def test_refuses_a_difference_entry_that_is_not_text(bambu, members, entry):
         zm.compose_project_settings({**project, "different_settings_to_system": differences}, request)
 
 
+# The steps that edit the list after the slots are laid out hold it to one entry per slot between its
+# process and machine entries.
+@pytest.mark.parametrize("members", [
+    {"material_mode": "target_native_preset", "material_uid": "material:pla"},
+    {"layer_height": "0.3"},
+    {"wipe_tower_positions": [{"plate_index": 0, "x_mm": 1, "y_mm": 5}]},
+])
+@pytest.mark.parametrize("resize", [lambda entries: entries + ["layer_height"], lambda entries: entries[:-1]],
+                         ids=["longer", "shorter"])
+def test_refuses_a_difference_list_not_laid_out_for_the_slots(bambu, members, resize):
+    project, request = preserving(bambu, **members)
+    project = {**project, "different_settings_to_system": resize(project["different_settings_to_system"])}
+    with pytest.raises(ValueError, match="^filament snapshot difference-list entry count does not match the slot layout$"):
+        zm.compose_project_settings(project, request)
+
+
 def machine_template(project, **members):
     """The saved project's machine part as a registry writes it: no filament slots."""
     template = {key: value for key, value in project.items()
