@@ -132,8 +132,6 @@ void drop_unread_source_settings(MergePlan& plan, const json& filament_snapshot)
     }
 }
 
-}  // namespace
-
 bool sources_supply_flush_matrix(const MergePlan& plan) {
     for (std::size_t row = 0; row < plan.slot_ids.size(); ++row) {
         for (const std::uint64_t column : plan.slot_ids) {
@@ -159,6 +157,8 @@ bool all_sources_singleton(const std::vector<MergeSource>& sources, const std::s
     return true;
 }
 
+// The project that supplies values for slots and slot pairs no source supplies, or null; it is
+// taken out of request.merge_default_project.
 json build_native_transition_defaults(json& request, const json& machine, const json& merge_dialect,
                                       const MergePlan& plan) {
     json defaults;
@@ -187,6 +187,7 @@ json build_native_transition_defaults(json& request, const json& machine, const 
     return defaults;
 }
 
+// Frees each source's values of a key once the key is merged.
 MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, const json& defaults) {
     MergeResult result;
     result.project = plan.sources.front().project;
@@ -252,6 +253,8 @@ MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, con
     result.merged_slot_count = slots;
     return result;
 }
+
+}  // namespace
 
 MergeResult merge_source_projects(json project, json& request, const json& package_dialect, const json& machine,
                                   const json& plate) {

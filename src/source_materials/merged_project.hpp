@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "common/json_parse.hpp"
 #include "source_materials/merge_plan.hpp"
 
@@ -12,16 +10,5 @@ namespace zorvik {
 // Each source's project is taken out of request.merge_sources (the entries keep their other members).
 MergeResult merge_source_projects(json project, json& request, const json& package_dialect, const json& machine,
                                   const json& plate);
-
-// The project that supplies values for slots and slot pairs no source supplies, or null; it is
-// taken out of request.merge_default_project.
-json build_native_transition_defaults(json& request, const json& machine, const json& merge_dialect,
-                                      const MergePlan& plan);
-
-// Frees each source's values of a key once the key is merged.
-MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, const json& defaults);
-
-bool sources_supply_flush_matrix(const MergePlan& plan);
-bool all_sources_singleton(const std::vector<MergeSource>& sources, const std::string& key);
 
 }  // namespace zorvik
