@@ -49,16 +49,28 @@ std::optional<std::vector<double>> slot_volumes(const json& project, std::uint64
     return read_flush_vector(*vector);
 }
 
+// Calls `cell` with each off-diagonal cell's checked sum, row by row; the diagonal with nothing.
+template <typename Cell, typename Diagonal>
+void visit_flush_cells(const std::vector<double>& volumes, std::uint64_t slot_count, Cell cell, Diagonal diagonal) {
+    for (std::uint64_t from = 0; from < slot_count; ++from) {
+        for (std::uint64_t to = 0; to < slot_count; ++to) {
+            if (from == to) {
+                diagonal();
+                continue;
+            }
+            const double volume = volumes[2 * from] + volumes[2 * to + 1];
+            check_finite_sum(volume);
+            cell(volume);
+        }
+    }
+}
+
 }  // namespace
 
 bool flush_matrix_buildable(const json& project, std::uint64_t slot_count, std::uint64_t nozzle_count) {
     const auto volumes = slot_volumes(project, slot_count, nozzle_count);
     if (!volumes) return false;
-    for (std::uint64_t from = 0; from < slot_count; ++from) {
-        for (std::uint64_t to = 0; to < slot_count; ++to) {
-            if (from != to) check_finite_sum((*volumes)[2 * from] + (*volumes)[2 * to + 1]);
-        }
-    }
+    visit_flush_cells(*volumes, slot_count, [](double) {}, [] {});
     return true;
 }
 
@@ -75,14 +87,9 @@ void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t n
     const json diagonal("0");
     const json* last = nullptr;
     std::uint64_t last_bits = 0;
-    for (std::uint64_t from = 0; from < slot_count; ++from) {
-        for (std::uint64_t to = 0; to < slot_count; ++to) {
-            if (from == to) {
-                entries.push_back(diagonal);
-                continue;
-            }
-            const double volume = volumes[2 * from] + volumes[2 * to + 1];
-            check_finite_sum(volume);
+    visit_flush_cells(
+        volumes, slot_count,
+        [&](double volume) {
             const auto bits = std::bit_cast<std::uint64_t>(volume);
             if (last == nullptr || bits != last_bits) {
                 auto [text, added] = written.try_emplace(bits);
@@ -91,8 +98,8 @@ void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t n
                 last_bits = bits;
             }
             entries.push_back(*last);
-        }
-    }
+        },
+        [&] { entries.push_back(diagonal); });
     // Every further nozzle repeats the first block.
     const std::size_t block = entries.size();
     for (std::uint64_t nozzle = 1; nozzle < nozzle_count; ++nozzle) {
