@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "slots/compact_matrix.hpp"
 
 namespace py = pybind11;
 
@@ -151,6 +152,18 @@ py::object python_scalar(const json& value) {
     }
 }
 
+// The list a compact matrix stands for; equal cells share one Python value.
+py::object compact_matrix_list(const json& matrix) {
+    std::vector<py::object> values;
+    for (const std::string_view text : compact_matrix_texts(matrix)) values.push_back(json_text_to_python(text));
+    const std::size_t size = compact_matrix_size(matrix);
+    py::object list = checked(PyList_New(static_cast<Py_ssize_t>(size)));
+    for (std::size_t cell = 0; cell < size; ++cell) {
+        PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(cell), values[compact_matrix_cell(matrix, cell)].inc_ref().ptr());
+    }
+    return list;
+}
+
 }  // namespace
 
 bool read_plain_json(PyObject* value, json& document) {
@@ -229,6 +242,7 @@ py::object json_value_to_python(const json& document) {
             open.push_back({item.cbegin(), item.cend(), made.ptr(), 0});
             return made;
         }
+        if (is_compact_matrix(item)) return compact_matrix_list(item);
         return python_scalar(item);
     };
     result = convert(document);

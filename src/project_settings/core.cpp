@@ -150,7 +150,8 @@ json compose_target_binding(json project, json request, const json& canonical, c
     if (plan.disable_cut_retraction) apply_cut_retraction_disable(project, dialect, slot_count, applied_keys);
     update_snapshot_difference_list(project, dialect, slot_count, applied_keys, choices.merging);
     json wipe_tower_dialect = require_member(dialect, "wipe_tower", "package dialect");
-    apply_project_flush_volumes(project, request, target);
+    // Nothing reads the matrix again before the result is written (write_composition_result_text).
+    apply_project_flush_volumes(project, request, target, MatrixForm::compact);
     apply_project_preset_name(project, "print_settings_id", request);
 
     json effective = build_effective_settings(project, choices.material_mode, choices.machine_uid, choices.nozzle_uid,
@@ -204,7 +205,8 @@ json compose_preserve_source_hardware(json project, json request, const json& ta
         // An identity synthesised for a template agrees by construction; a saved one is checked.
         check_source_slot_arrays(project);
     }
-    project = compose_source_materials(std::move(project), request, target);
+    // Nothing reads the matrix again before the result is written (write_composition_result_text).
+    project = compose_source_materials(std::move(project), request, target, MatrixForm::compact);
     if (request.contains("build_plate_uid")) project["curr_bed_type"] = binding.at("project_value");
     AppliedKeyList applied_keys;
     write_process_overrides(project, request, target, applied_keys);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/input_readers.hpp"
+#include "slots/compact_matrix.hpp"
 
 namespace zorvik {
 namespace {
@@ -122,7 +123,7 @@ json build_composition_result(json project, const json& dialect, const json& bin
 std::string write_composition_result_text(const json& result) {
     const auto project = result.is_object() ? result.find("project_settings_json") : result.end();
     if (project == result.end() || project->is_string()) return dump_compact(result);
-    const std::string project_text = dump_compact(*project);
+    const std::string project_text = write_project_text(*project);
     std::string text = "{";
     for (auto member = result.begin(); member != result.end(); ++member) {
         if (member != result.begin()) text.push_back(',');

@@ -13,6 +13,7 @@
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 #include "source_materials/merge_plan.hpp"
+#include "slots/compact_matrix.hpp"
 #include "slots/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "targets/data_files.hpp"
@@ -192,7 +193,10 @@ json compose_completion(const json& request, const json& palette, const std::fil
     // The built-in road's document entry: its project comes back as it was composed, never as text.
     json built = compose_builtin_project_settings_document(internal, data_root);
     json& project = built.at("project_settings_json");
-    return project.is_string() ? parse_json(project.get_ref<const std::string&>()) : std::move(project);
+    if (project.is_string()) return parse_json(project.get_ref<const std::string&>());
+    // The merge reads the completion's matrix cell by cell.
+    expand_compact_matrices(project);
+    return std::move(project);
 }
 
 // The built-in composition fills the slots that no merge source covers. It composes those slots

@@ -10,6 +10,7 @@
 #include "common/input_readers.hpp"
 #include "common/number_text.hpp"
 #include "common/value_text.hpp"
+#include "slots/compact_matrix.hpp"
 #include "slots/slot_limits.hpp"
 
 namespace zorvik {
@@ -74,37 +75,61 @@ bool flush_matrix_buildable(const json& project, std::uint64_t slot_count, std::
     return true;
 }
 
-void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t nozzle_count) {
-    const auto read = slot_volumes(project, slot_count, nozzle_count);
-    if (!read) return;
-    const std::vector<double>& volumes = *read;
+namespace {
 
-    json::array_t entries;
-    entries.reserve(nozzle_count * slot_count * slot_count);
+// Each cell's index among the distinct cell values, the diagonal's "0" first.
+struct FlushCells {
+    std::vector<json> values;
+    std::vector<std::uint32_t> cells;
+};
+
+FlushCells flush_cells(const std::vector<double>& volumes, std::uint64_t slot_count, std::uint64_t nozzle_count) {
+    FlushCells matrix;
+    matrix.values.emplace_back("0");
+    matrix.cells.reserve(nozzle_count * slot_count * slot_count);
     // A palette holds few distinct sums: each is written once (keyed by its bits, so -0 stays apart),
     // and neighbouring cells mostly hold the same one.
-    std::unordered_map<std::uint64_t, json> written;
-    const json diagonal("0");
-    const json* last = nullptr;
-    std::uint64_t last_bits = 0;
+    std::unordered_map<std::uint64_t, std::uint32_t> written;
+    std::optional<std::uint64_t> last_bits;
+    std::uint32_t last = 0;
     visit_flush_cells(
         volumes, slot_count,
         [&](double volume) {
             const auto bits = std::bit_cast<std::uint64_t>(volume);
-            if (last == nullptr || bits != last_bits) {
-                auto [text, added] = written.try_emplace(bits);
-                if (added) text->second = json(volume).dump();
-                last = &text->second;
+            if (bits != last_bits) {
+                const auto [index, added] =
+                    written.try_emplace(bits, static_cast<std::uint32_t>(matrix.values.size()));
+                if (added) matrix.values.emplace_back(json(volume).dump());
+                last = index->second;
                 last_bits = bits;
             }
-            entries.push_back(*last);
+            matrix.cells.push_back(last);
         },
-        [&] { entries.push_back(diagonal); });
+        [&] { matrix.cells.push_back(0); });
     // Every further nozzle repeats the first block.
-    const std::size_t block = entries.size();
+    const std::size_t block = matrix.cells.size();
     for (std::uint64_t nozzle = 1; nozzle < nozzle_count; ++nozzle) {
-        for (std::size_t cell = 0; cell < block; ++cell) entries.push_back(entries[cell]);
+        for (std::size_t cell = 0; cell < block; ++cell) matrix.cells.push_back(matrix.cells[cell]);
     }
+    return matrix;
+}
+
+}  // namespace
+
+void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t nozzle_count, MatrixForm form) {
+    const auto read = slot_volumes(project, slot_count, nozzle_count);
+    if (!read) return;
+    FlushCells matrix = flush_cells(*read, slot_count, nozzle_count);
+    if (form == MatrixForm::compact) {
+        MatrixCells compact;
+        for (const json& value : matrix.values) compact.texts.push_back(dump_compact(value));
+        compact.cells = std::move(matrix.cells);
+        project["flush_volumes_matrix"] = compact_matrix(compact);
+        return;
+    }
+    json::array_t entries;
+    entries.reserve(matrix.cells.size());
+    for (const std::uint32_t cell : matrix.cells) entries.push_back(matrix.values[cell]);
     project["flush_volumes_matrix"] = std::move(entries);
 }
 

@@ -41,7 +41,7 @@ const json& defaults_member(const json& defaults, const char* key, bool (json::*
 }  // namespace
 
 void apply_flush_volume_defaults(json& project, const json& package_dialect, std::uint64_t slot_count,
-                                 bool build_matrix) {
+                                 bool build_matrix, MatrixForm form) {
     if (!package_dialect.contains("flush_volume_defaults") || slot_count == 0) return;
     const json& defaults = package_dialect.at("flush_volume_defaults");
     const bool per_nozzle = defaults.value("matrix_per_nozzle", false);
@@ -80,7 +80,7 @@ void apply_flush_volume_defaults(json& project, const json& package_dialect, std
     }
 
     if (project.contains("flush_volumes_matrix")) return;
-    if (build_matrix) build_flush_matrix(project, slot_count, nozzle_count);
+    if (build_matrix) build_flush_matrix(project, slot_count, nozzle_count, form);
     const bool built = build_matrix ? project.contains("flush_volumes_matrix")
                                     : flush_matrix_buildable(project, slot_count, nozzle_count);
     if (!built) {
@@ -88,8 +88,8 @@ void apply_flush_volume_defaults(json& project, const json& package_dialect, std
     }
 }
 
-void apply_project_flush_volumes(json& project, const json& request, const json& target) {
-    apply_flush_volume_defaults(project, target.at("package_dialect"), project_slot_count(project));
+void apply_project_flush_volumes(json& project, const json& request, const json& target, MatrixForm form) {
+    apply_flush_volume_defaults(project, target.at("package_dialect"), project_slot_count(project), true, form);
     const bool palette = request.is_object() && request.contains("source_materials") &&
                          !request.contains("merge_sources") &&
                          !request.value("preserve_source_material_settings", false);
@@ -97,7 +97,7 @@ void apply_project_flush_volumes(json& project, const json& request, const json&
     const auto contract = target.find("target_contract");
     const std::string slicer_id =
         contract == target.end() ? std::string() : contract->value("slicer_id", std::string());
-    if (slicer_id == "FlashStudio") build_flush_matrix(project, project_slot_count(project), 1);
+    if (slicer_id == "FlashStudio") build_flush_matrix(project, project_slot_count(project), 1, form);
 }
 
 }  // namespace zorvik

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/json_parse.hpp"
+#include "slots/flush_matrix.hpp"
 
 namespace zorvik {
 
@@ -10,10 +11,11 @@ namespace zorvik {
 // `slot_count` slots from the dialect's flush_volume_defaults where the project lacks them. Without
 // `build_matrix` a missing matrix is only checked (refused alike), for a caller that builds it later.
 void apply_flush_volume_defaults(json& project, const json& package_dialect, std::uint64_t slot_count,
-                                 bool build_matrix = true);
+                                 bool build_matrix = true, MatrixForm form = MatrixForm::array);
 
 // The flush volumes of a finished project for its slot count (FlashStudio palettes get a
-// one-nozzle matrix).
-void apply_project_flush_volumes(json& project, const json& request, const json& target);
+// one-nozzle matrix), a built matrix held in `form`.
+void apply_project_flush_volumes(json& project, const json& request, const json& target,
+                                 MatrixForm form = MatrixForm::array);
 
 }  // namespace zorvik

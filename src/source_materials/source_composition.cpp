@@ -139,7 +139,7 @@ bool resolve_compact_slot_mode(const json& source_snapshot, const json& request,
     return slicer_id == "FlashStudio" || n >= project_slot_count(source_snapshot);
 }
 
-json compose_source_materials(json project, const json& request, const json& target) {
+json compose_source_materials(json project, const json& request, const json& target, MatrixForm form) {
     json composed = synthesize_filament_identity(std::move(project), request);
     const std::string slicer = target.at("target_contract").at("slicer_id").get<std::string>();
     const json& snapshot_rules = target.at("package_dialect").at("filament_snapshot");
@@ -200,7 +200,7 @@ json compose_source_materials(json project, const json& request, const json& tar
         }
     }
 
-    apply_project_flush_volumes(composed, request, target);
+    apply_project_flush_volumes(composed, request, target, form);
     if (!composed.contains("single_extruder_multi_material")) composed["single_extruder_multi_material"] = "1";
     if (const auto printer = composed.find("printer_settings_id"); printer != composed.end()) {
         json compatible = json::array({*printer});

@@ -4,13 +4,15 @@
 #include <string_view>
 
 #include "common/json_parse.hpp"
+#include "slots/flush_matrix.hpp"
 
 namespace zorvik {
 
 // The project with the request's source_materials palette carried into its filament slots:
 // identity, slot layout, colours, per-slot values, flush volumes, slicer fields and the
-// difference list. The arguments are only read.
-json compose_source_materials(json project, const json& request, const json& target);
+// difference list, a built flush matrix held in `form`. The arguments are only read.
+json compose_source_materials(json project, const json& request, const json& target,
+                              MatrixForm form = MatrixForm::array);
 
 // The colour of a palette entry, which must be non-empty text.
 const json& palette_colour(const json& entry);

@@ -290,3 +290,45 @@ def test_text_purge_multiplier_is_the_first_nozzle_value(bambu, members):
     request, project = bambu
     result = zm.compose_project_settings({**project, "flush_multiplier": "0.8"}, {**request, **members})
     assert result["project_settings"]["flush_multiplier"] == ["0.8"]
+
+
+def without_matrix(project, vector):
+    return {**{key: value for key, value in project.items() if key != "flush_volumes_matrix"},
+            "flush_volumes_vector": vector}
+
+
+# Each road builds the matrix from the vector: cell (row, column) is row's load plus column's unload.
+MATRIX_ROADS = {
+    "built-in": lambda request, project: (None, {
+        **{key: request[key] for key in ("slicer_id", "application_version", "machine_uid", "nozzle_uid")},
+        "project_source": "zorvik_native",
+        "source_materials": [{"material_type": "PLA", "colour": "#112233"}, {"material_type": "PLA", "colour": "#445566"}]}),
+    "target binding": lambda request, project: (
+        without_matrix(project, ["100", "25", "12.5", "7e1", "-0", "-0", "-0", "2"]),
+        {**request, "material_mode": "preserve_template"}),
+    "kept hardware": lambda request, project: (
+        without_matrix(project, ["100", "25", "12.5", "7e1", "-0", "-0", "-0", "2"]),
+        {"slicer_id": request["slicer_id"], "application_version": request["application_version"],
+         "hardware_mode": "preserve_source", "filament_slot_mode": "preserve",
+         "source_materials": [{"material_type": "PLA", "colour": "#112233"}]}),
+}
+
+
+# A negative zero load plus a negative zero unload is a negative zero cell, unlike the diagonal's.
+FOUR_SLOTS = ["0", "170.0", "100.0", "102.0", "37.5", "0", "12.5", "14.5",
+              "25.0", "70.0", "0", "2.0", "25.0", "70.0", "-0.0", "0"]
+
+
+@pytest.mark.parametrize("road, matrix", [
+    ("built-in", ["0", "280.0", "280.0", "0"]),
+    ("target binding", FOUR_SLOTS),
+    ("kept hardware", FOUR_SLOTS),
+])
+def test_text_overload_writes_a_built_matrix_as_compact_json(bambu, road, matrix):
+    project, request = MATRIX_ROADS[road](*bambu)
+    request_text = json.dumps(request)
+    text = json.loads(zm.compose_project_settings(request_text) if project is None
+                      else zm.compose_project_settings(json.dumps(project), request_text))["project_settings_json"]
+    composed = json.loads(text)
+    assert composed["flush_volumes_matrix"] == matrix
+    assert text == json.dumps(composed, separators=(",", ":"), ensure_ascii=False)

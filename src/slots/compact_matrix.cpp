@@ -1,0 +1,119 @@
+#include "slots/compact_matrix.hpp"
+
+#include <cstring>
+#include <utility>
+
+namespace zorvik {
+namespace {
+
+// Marks the binary values this room makes; the bytes are [cell count][cells][text count][texts],
+// each count and index a 32-bit word, each text its length then its bytes.
+constexpr std::uint64_t compact_matrix_subtype = 0x7a6d;
+
+void put_word(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t word) {
+    std::memcpy(bytes.data() + at, &word, sizeof word);
+}
+
+std::uint32_t word_at(const json::binary_t& bytes, std::size_t at) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    return word;
+}
+
+std::size_t texts_start(const json::binary_t& bytes) { return sizeof(std::uint32_t) * (1 + word_at(bytes, 0)); }
+
+}  // namespace
+
+json compact_matrix(const MatrixCells& cells) {
+    std::size_t size = sizeof(std::uint32_t) * (2 + cells.cells.size());
+    for (const std::string& text : cells.texts) size += sizeof(std::uint32_t) + text.size();
+    std::vector<std::uint8_t> bytes(size);
+    std::size_t at = 0;
+    const auto word = [&](std::size_t value) {
+        put_word(bytes, at, static_cast<std::uint32_t>(value));
+        at += sizeof(std::uint32_t);
+    };
+    word(cells.cells.size());
+    for (const std::uint32_t cell : cells.cells) word(cell);
+    word(cells.texts.size());
+    for (const std::string& text : cells.texts) {
+        word(text.size());
+        std::memcpy(bytes.data() + at, text.data(), text.size());
+        at += text.size();
+    }
+    return json::binary(std::move(bytes), compact_matrix_subtype);
+}
+
+bool is_compact_matrix(const json& value) {
+    return value.is_binary() && value.get_binary().has_subtype() &&
+           value.get_binary().subtype() == compact_matrix_subtype;
+}
+
+std::size_t compact_matrix_size(const json& matrix) { return word_at(matrix.get_binary(), 0); }
+
+std::uint32_t compact_matrix_cell(const json& matrix, std::size_t cell) {
+    return word_at(matrix.get_binary(), sizeof(std::uint32_t) * (1 + cell));
+}
+
+std::vector<std::string_view> compact_matrix_texts(const json& matrix) {
+    const json::binary_t& bytes = matrix.get_binary();
+    std::size_t at = texts_start(bytes);
+    const std::uint32_t count = word_at(bytes, at);
+    at += sizeof(std::uint32_t);
+    std::vector<std::string_view> texts;
+    texts.reserve(count);
+    for (std::uint32_t text = 0; text < count; ++text) {
+        const std::uint32_t length = word_at(bytes, at);
+        at += sizeof(std::uint32_t);
+        texts.emplace_back(reinterpret_cast<const char*>(bytes.data() + at), length);
+        at += length;
+    }
+    return texts;
+}
+
+json expand_compact_matrix(const json& matrix) {
+    std::vector<json> values;
+    for (const std::string_view text : compact_matrix_texts(matrix)) values.push_back(parse_json(text));
+    const std::size_t size = compact_matrix_size(matrix);
+    json::array_t cells;
+    cells.reserve(size);
+    for (std::size_t cell = 0; cell < size; ++cell) cells.push_back(values[compact_matrix_cell(matrix, cell)]);
+    return cells;
+}
+
+void expand_compact_matrices(json& project) {
+    if (!project.is_object()) return;
+    for (auto& member : project.items()) {
+        if (is_compact_matrix(member.value())) member.value() = expand_compact_matrix(member.value());
+    }
+}
+
+std::string write_project_text(const json& project) {
+    bool compact = false;
+    if (project.is_object()) {
+        for (const auto& member : project.items()) compact = compact || is_compact_matrix(member.value());
+    }
+    if (!compact) return dump_compact(project);
+    std::string out = "{";
+    for (auto member = project.begin(); member != project.end(); ++member) {
+        if (member != project.begin()) out.push_back(',');
+        out += dump_compact(json(member.key()));
+        out.push_back(':');
+        if (!is_compact_matrix(*member)) {
+            out += dump_compact(*member);
+            continue;
+        }
+        const std::vector<std::string_view> texts = compact_matrix_texts(*member);
+        const std::size_t size = compact_matrix_size(*member);
+        out.push_back('[');
+        for (std::size_t cell = 0; cell < size; ++cell) {
+            if (cell != 0) out.push_back(',');
+            out += texts[compact_matrix_cell(*member, cell)];
+        }
+        out.push_back(']');
+    }
+    out.push_back('}');
+    return out;
+}
+
+}  // namespace zorvik

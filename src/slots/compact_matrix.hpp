@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// A slot-pair matrix whose cells are all texts, held as one value instead of a node per cell (a
+// 256-slot palette has 65,536 cells): a binary value of a private subtype holding each distinct
+// cell's written text and every cell's index among them. No parsed input holds a binary value, so
+// only this room makes one. A document holding one is written by write_project_text and read
+// only through the functions below; every other reader gets the ordinary array first.
+struct MatrixCells {
+    std::vector<std::string> texts;    // each distinct cell as compact JSON text
+    std::vector<std::uint32_t> cells;  // each cell's index into `texts`, row by row
+};
+
+json compact_matrix(const MatrixCells& cells);
+
+bool is_compact_matrix(const json& value);
+
+// Cells of a compact matrix.
+std::size_t compact_matrix_size(const json& matrix);
+std::uint32_t compact_matrix_cell(const json& matrix, std::size_t cell);
+
+// The distinct cells' written texts, indexed as compact_matrix_cell answers.
+std::vector<std::string_view> compact_matrix_texts(const json& matrix);
+
+// The ordinary array of texts the matrix stands for.
+json expand_compact_matrix(const json& matrix);
+
+// Replaces every compact matrix among an object's members by its ordinary array.
+void expand_compact_matrices(json& project);
+
+// The compact JSON text of a value, whose members may be compact matrices: what the library
+// writes for the value with each matrix expanded.
+std::string write_project_text(const json& project);
+
+}  // namespace zorvik
