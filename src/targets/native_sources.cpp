@@ -55,7 +55,7 @@ const json& load_native_profile_cached(NativeSourceCatalog& catalog, std::string
         return cached->second;
     }
     json profile =
-        read_json_object_file(resolve_native_source_path(catalog.root, profile_path), "native profile", &catalog.scratch);
+        parse_json_object_text(read_native_source_text(catalog.root, profile_path), "native profile", &catalog.scratch);
     return catalog.profile_cache.emplace(profile_path, std::move(profile)).first->second;
 }
 
