@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -30,13 +30,16 @@ std::size_t position_of(const json& sources, const json& source) {
 }
 
 // Only a regular file is opened: a directory opens but cannot be read, and a pipe would block
-// the call; both count as missing.
+// the call; both count as missing. Read through the buffer: a character at a time costs as much
+// as parsing the text.
 std::string read_catalog_text(const fs::path& path) {
     std::error_code error;
     std::ifstream in;
     if (fs::is_regular_file(path, error)) in.open(path, std::ios::binary);
     if (!in.is_open()) throw_prusa3_error("bundled native configuration catalog is missing");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return std::move(text).str();
 }
 
 }  // namespace
@@ -61,11 +64,16 @@ const json& select_prusa3_catalog_source(const json& catalog, const json& reques
     throw_prusa3_error("no native configuration for selected machine/nozzle");
 }
 
-json resolve_prusa3_catalog_config(const json& catalog, const json& source) {
+const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const json& source) {
+    if (const auto found = reading.resolved.find(&source); found != reading.resolved.end()) {
+        return found->second.container;
+    }
+    const json& catalog = read_prusa3_catalog(reading);
     const json& sources = catalog.at("sources");
-    json container = catalog.at("base");
+    const json& base = catalog.at("base");
     // The parent chain is walked without recursion: each parent sits at a lower position, so
-    // the chain ends; its patches then apply from the base outward.
+    // the chain ends; its patches then apply from the base outward, or from the nearest link
+    // this call has resolved already (the same patches on the same start give the same result).
     std::vector<const json*> chain{&source};
     for (const json* current = &source;;) {
         const auto parent = current->find("config_parent");
@@ -78,11 +86,19 @@ json resolve_prusa3_catalog_config(const json& catalog, const json& source) {
         current = &sources.at(static_cast<std::size_t>(parent_index));
         chain.push_back(current);
     }
-    std::size_t copy_budget = max_patch_copied_values;
-    for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
-        apply_bounded_json_patch(container, (*step)->at("config_patch"), copy_budget);
+    const Prusa3ResolvedConfig* start = nullptr;
+    std::size_t pending = chain.size();
+    for (std::size_t link = 1; link < chain.size() && start == nullptr; ++link) {
+        if (const auto found = reading.resolved.find(chain[link]); found != reading.resolved.end()) {
+            start = &found->second;
+            pending = link;
+        }
     }
-    return container;
+    Prusa3ResolvedConfig resolved = start != nullptr ? *start : Prusa3ResolvedConfig{base, max_patch_copied_values};
+    while (pending > 0) {
+        apply_bounded_json_patch(resolved.container, chain[--pending]->at("config_patch"), resolved.copy_budget);
+    }
+    return reading.resolved.emplace(&source, std::move(resolved)).first->second.container;
 }
 
 json list_prusa3_catalog_source(const json& source) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "common/json_parse.hpp"
@@ -13,21 +15,30 @@ namespace zorvik {
 // that does not parse, a catalog that is not an object or has no application_version).
 json load_prusa3_catalog(const std::filesystem::path& native_sources_root);
 
+// A source's resolved configuration and what remains of its resolution's copy budget, so that a
+// child continues from its parent's result.
+struct Prusa3ResolvedConfig {
+    json container;
+    std::size_t copy_budget = 0;
+};
+
 // The catalog as one call reads it: loaded where a step first needs it, then shared by the
 // call's later steps (a built-in composition checks the materials, lists the options and
-// composes from one reading).
+// composes from one reading), with each source's configuration resolved once.
 struct Prusa3CatalogReading {
     std::filesystem::path native_sources_root;
     std::optional<json> catalog;
+    std::map<const json*, Prusa3ResolvedConfig> resolved = {};  // by the source in `catalog`
 };
 const json& read_prusa3_catalog(Prusa3CatalogReading& reading);
 
 // The first catalog source whose machine_uid and nozzle_uid equal the request's (JSON equality).
 const json& select_prusa3_catalog_source(const json& catalog, const json& request);
 
-// The native config container of a catalog source: the base, or the resolved container of its
-// `config_parent`, with each `config_patch` applied from the base outward.
-json resolve_prusa3_catalog_config(const json& catalog, const json& source);
+// The native config container of a source of the reading's catalog: the base, or the resolved
+// container of its `config_parent`, with each `config_patch` applied from the base outward.
+// Resolved on its first use in the call; the reference stays valid as long as the reading.
+const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const json& source);
 
 // A copy of a catalog source as the listings show it: without config_patch and config_parent.
 json list_prusa3_catalog_source(const json& source);

@@ -118,6 +118,13 @@ void run_operation(json& document, const json& operation, std::size_t& copy_budg
         }
         if (const json* value = inserted_value(document, operation, *op); value != nullptr) {
             check_insertion(document, *path, *value, *op == "copy", copy_budget);
+            if (*op == "replace") {
+                // What the library runs for a replace with its members present, without copying
+                // the operation into a patch of its own first: the same pointer, lookup and errors.
+                const json::json_pointer pointer(*path);
+                document.at(pointer) = *value;
+                return;
+            }
         }
     }
     run_single(document, operation);

@@ -164,18 +164,19 @@ json apply_wipe_tower_request(json project, const json& request) {
     return apply_prusa3_wipe_tower(std::move(project), settings);
 }
 
-json composition_result(const json& project) {
+// The project stays a document: the result writer writes it once, as every road's.
+json composition_result(json project) {
     json effective = flatten_prusa3_project(project);
     const std::size_t slots = effective.at("filament_settings_id").size();
     json source_to_output = json::array();
     for (std::size_t slot = 0; slot < slots; ++slot) source_to_output.push_back(static_cast<std::uint64_t>(slot));
-    const json& bed = effective.at("curr_bed_type");
+    const json bed = effective.at("curr_bed_type");
     return {{"build_item_properties", json::object()},
-            {"effective_settings", effective},
+            {"effective_settings", std::move(effective)},
             {"metadata_defaults",
              {{"geometry_layout", "core"}, {"identify_id", 1}, {"plate_summary", false},
               {"plate_value", bed}, {"sidecar_bed_value", bed}}},
-            {"project_settings_json", dump_compact(project)},
+            {"project_settings_json", std::move(project)},
             {"slot_projection", {{"output_slot_count", static_cast<std::uint64_t>(slots)},
                                  {"source_to_output", std::move(source_to_output)}}},
             {"wipe_tower_dialect", {{"project_format", "prusa3"}}}};
@@ -218,15 +219,14 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
     project = apply_wipe_tower_request(std::move(project), request);
     apply_project_preset_name(first_config_container(project).at("preset").at("print"), "name", request);
 
-    json result = composition_result(project);
+    json result = composition_result(std::move(project));
     for (auto& [key, value] : merged.items()) result[key] = std::move(value);
     return result;
 }
 
 json compose_prusa3_builtin_source(const json& request, const json& target, Prusa3CatalogReading& reading) {
-    const json& catalog = read_prusa3_catalog(reading);
-    const json& source = select_prusa3_material_source(catalog, request, target);
-    json result = compose_prusa3_project_settings(resolve_prusa3_catalog_config(catalog, source), request, target);
+    const json& source = select_prusa3_material_source(reading, request, target);
+    json result = compose_prusa3_project_settings(resolve_prusa3_source_config(reading, source), request, target);
     result["process_source"] = {{"source_application_version", "3.0.0-alpha12"},
                                 {"source_profile_name", source.at("default_print_profile_name")},
                                 {"source_slicer_id", "PrusaSlicer"}};

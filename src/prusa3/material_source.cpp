@@ -59,12 +59,13 @@ bool holds_palette(const json& materials, const json& filament, const json& requ
 
 }  // namespace
 
-const json& select_prusa3_material_source(const json& catalog, const json& request, const json& target) {
+const json& select_prusa3_material_source(Prusa3CatalogReading& reading, const json& request, const json& target) {
+    const json& catalog = read_prusa3_catalog(reading);
     const json& first = select_prusa3_catalog_source(catalog, request);
     if (!request.contains("native_filament_profile_names") && !request.contains("source_materials")) return first;
     for (const json& source : catalog.at("sources")) {
         if (!same_hardware(source, request)) continue;
-        const json container = resolve_prusa3_catalog_config(catalog, source);
+        const json& container = resolve_prusa3_source_config(reading, source);
         const json& preset = container.at("preset");
         if (holds_named_presets(preset.at("materials"), request) &&
             holds_palette(preset.at("materials"), container.at("configuration").at("filament_settings"), request,
@@ -75,12 +76,13 @@ const json& select_prusa3_material_source(const json& catalog, const json& reque
     return first;
 }
 
-json list_prusa3_filament_profiles(const json& catalog, const json& request) {
+json list_prusa3_filament_profiles(Prusa3CatalogReading& reading, const json& request) {
+    const json& catalog = read_prusa3_catalog(reading);
     json profiles = json::array();
     std::unordered_set<std::string> listed;
     for (const json& source : catalog.at("sources")) {
         if (!same_hardware(source, request)) continue;
-        const json container = resolve_prusa3_catalog_config(catalog, source);
+        const json& container = resolve_prusa3_source_config(reading, source);
         const json& materials = container.at("preset").at("materials");
         const json& filament = container.at("configuration").at("filament_settings");
         for (const json& name : source.at("default_filament_profile_names")) {

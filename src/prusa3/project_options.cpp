@@ -24,16 +24,15 @@ json build_plates(const json& container) {
 
 json list_prusa3_project_options(const json& request, const json& target, Prusa3CatalogReading& reading) {
     check_request_matches_target_contract(request, target);
-    const json& catalog = read_prusa3_catalog(reading);
-    const json& source = select_prusa3_material_source(catalog, request, target);
+    const json& source = select_prusa3_material_source(reading, request, target);
     json options = list_prusa3_catalog_source(source);
     options["slicer_id"] = "PrusaSlicer";
     options["application_version"] = "3.0.0-alpha12";
-    options["build_plates"] = build_plates(resolve_prusa3_catalog_config(catalog, source));
+    options["build_plates"] = build_plates(resolve_prusa3_source_config(reading, source));
     json print_profile = {{"available", true}, {"name", source.at("default_print_profile_name")}};
     options["print_profiles"] = json::array();
     options["print_profiles"].push_back(std::move(print_profile));
-    options["filament_profiles"] = list_prusa3_filament_profiles(catalog, request);
+    options["filament_profiles"] = list_prusa3_filament_profiles(reading, request);
     options["process_settings_contract"] = target.at("process_settings_contract");
     options["material_settings_contract"] = target.at("material_settings_contract");
     return options;

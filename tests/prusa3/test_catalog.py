@@ -285,6 +285,10 @@ RESOLUTION_FAILURES = [
      "PrusaSlicer 3: native configuration patch nests deeper than 512 levels"),
     ("doubling copies", [source(config_patch=DOUBLING)],
      "PrusaSlicer 3: native configuration patch copies more than 1000000 values"),
+    # The options resolve the parent first: its child goes on from it with what its copies left.
+    ("copies of a parent and its child",
+     [source(config_patch=DOUBLING[:9]), source(config_parent=0, config_patch=DOUBLING[:1])],
+     "PrusaSlicer 3: native configuration patch copies more than 1000000 values"),
 ]
 
 
