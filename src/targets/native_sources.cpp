@@ -50,7 +50,7 @@ std::vector<std::reference_wrapper<const json>> find_native_sources(const json& 
     return found;
 }
 
-const json& load_native_profile_cached(NativeSourceCatalog& catalog, const std::string& profile_path) {
+const json& load_native_profile_cached(NativeSourceCatalog& catalog, std::string_view profile_path) {
     if (const auto cached = catalog.profile_cache.find(profile_path); cached != catalog.profile_cache.end()) {
         return cached->second;
     }
