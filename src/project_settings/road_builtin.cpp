@@ -48,7 +48,7 @@ json compose_builtin_project_settings_document(const json& request, const fs::pa
     std::string canonical_text;
     try {
         target = load_packaged_target_document(slicer_id, version, data_root);
-        canonical_text = read_file_text(resolve_native_source_path(data_root, "translations/canonical.json"));
+        canonical_text = read_native_source_text(data_root, "translations/canonical.json");
     } catch (const fs::filesystem_error& error) {
         // The entry reads the data itself; a file-system failure names the road, not the platform call.
         throw_project_settings_error(std::string("native project source file access failed: ") + error.what());
@@ -78,8 +78,8 @@ json resolve_materials(const json& request, const fs::path& data_root) {
         Prusa3CatalogReading catalog{native_root, std::nullopt};
         return resolve_prusa3_materials(request, target, catalog);
     }
-    const json canonical = read_json_object_file(
-        resolve_native_source_path(data_root, "translations/canonical.json"), "canonical data");
+    const json canonical =
+        parse_json_object_text(read_native_source_text(data_root, "translations/canonical.json"), "canonical data");
     return compose_builtin_native_source(request, canonical, target, native_root, true);
 }
 

@@ -248,8 +248,7 @@ json compose_explicit_result(const SourceProject& project, json request, const s
             complete_palette(request, palette, cover, flush_defaults, project, target, data_root);
         }
     }
-    const std::string canonical_text =
-        read_file_text(resolve_native_source_path(data_root, "translations/canonical.json"));
+    const std::string canonical_text = read_native_source_text(data_root, "translations/canonical.json");
     json base = project.document ? std::move(*project.document)
                                  : parse_strict_json_object(project.text, "base project settings");
     const json canonical = parse_strict_json_object(canonical_text, "canonical data");

@@ -1,6 +1,8 @@
 #include "slots/compact_matrix.hpp"
 
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace zorvik {
@@ -71,14 +73,55 @@ std::vector<std::string_view> compact_matrix_texts(const json& matrix) {
     return texts;
 }
 
-json expand_compact_matrix(const json& matrix) {
+std::vector<json> compact_matrix_values(const json& matrix) {
     std::vector<json> values;
     for (const std::string_view text : compact_matrix_texts(matrix)) values.push_back(parse_json(text));
+    return values;
+}
+
+json expand_compact_matrix(const json& matrix) {
+    const std::vector<json> values = compact_matrix_values(matrix);
     const std::size_t size = compact_matrix_size(matrix);
     json::array_t cells;
     cells.reserve(size);
     for (std::size_t cell = 0; cell < size; ++cell) cells.push_back(values[compact_matrix_cell(matrix, cell)]);
     return cells;
+}
+
+namespace {
+
+// The compact form of cells that are all texts, or nothing.
+std::optional<json> compact_cells(const std::vector<const json*>& cells) {
+    MatrixCells matrix;
+    matrix.cells.reserve(cells.size());
+    std::unordered_map<std::string_view, std::uint32_t> indexes;
+    for (const json* cell : cells) {
+        if (cell == nullptr || !cell->is_string()) return std::nullopt;
+        const auto [index, added] =
+            indexes.try_emplace(cell->get_ref<const std::string&>(), static_cast<std::uint32_t>(matrix.texts.size()));
+        if (added) {
+            try {
+                matrix.texts.push_back(dump_compact(*cell));
+            } catch (const json::type_error&) {
+                // A text the library cannot write stays in the array, to be refused where it is written.
+                return std::nullopt;
+            }
+        }
+        matrix.cells.push_back(index->second);
+    }
+    return compact_matrix(matrix);
+}
+
+}  // namespace
+
+json matrix_of_cells(const std::vector<const json*>& cells, MatrixForm form) {
+    if (form == MatrixForm::compact && !cells.empty()) {
+        if (std::optional<json> compact = compact_cells(cells)) return std::move(*compact);
+    }
+    json::array_t matrix;
+    matrix.reserve(cells.size());
+    for (const json* cell : cells) matrix.push_back(cell != nullptr ? *cell : json());
+    return matrix;
 }
 
 void expand_compact_matrices(json& project) {

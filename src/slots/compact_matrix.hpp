@@ -15,6 +15,10 @@ namespace zorvik {
 // cell's written text and every cell's index among them. No parsed input holds a binary value, so
 // only this room makes one. A document holding one is written by write_project_text and read
 // only through the functions below; every other reader gets the ordinary array first.
+// How a matrix that the system builds is held: an ordinary array, or one compact value where
+// nothing but these readers sees the project's matrix again before the project is written.
+enum class MatrixForm { array, compact };
+
 struct MatrixCells {
     std::vector<std::string> texts;    // each distinct cell as compact JSON text
     std::vector<std::uint32_t> cells;  // each cell's index into `texts`, row by row
@@ -30,6 +34,13 @@ std::uint32_t compact_matrix_cell(const json& matrix, std::size_t cell);
 
 // The distinct cells' written texts, indexed as compact_matrix_cell answers.
 std::vector<std::string_view> compact_matrix_texts(const json& matrix);
+
+// The distinct cells' values, indexed as compact_matrix_cell answers.
+std::vector<json> compact_matrix_values(const json& matrix);
+
+// The matrix of the given cells (null where a cell has none): compact when asked and every cell
+// is a text, else the ordinary array of copies.
+json matrix_of_cells(const std::vector<const json*>& cells, MatrixForm form);
 
 // The ordinary array of texts the matrix stands for.
 json expand_compact_matrix(const json& matrix);

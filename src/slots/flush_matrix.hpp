@@ -3,15 +3,12 @@
 #include <cstdint>
 
 #include "common/json_parse.hpp"
+#include "slots/compact_matrix.hpp"
 
 namespace zorvik {
 
 // The matrix is slots x slots per nozzle, so both counts are capped before anything is built.
 void check_flush_counts(std::uint64_t slot_count, std::uint64_t nozzle_count);
-
-// How a built matrix is held: an ordinary array, or one compact value (compact_matrix.hpp) where
-// nothing reads the project's matrix again before the project is written.
-enum class MatrixForm { array, compact };
 
 // Replaces flush_volumes_matrix by `nozzle_count` equal blocks derived from a vector of two
 // volumes per slot; writes nothing unless the vector holds exactly 2 * slot_count entries.

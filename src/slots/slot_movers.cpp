@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "slots/compact_matrix.hpp"
 #include "slots/difference_list.hpp"
 #include "slots/slot_limits.hpp"
 
@@ -40,6 +41,27 @@ struct HeldGroup {
     std::optional<json::array_t> adjusted;
     std::size_t supplier = 0;
 };
+
+// One source's blocks as the gather holds them: a compact matrix's cells are read through its
+// distinct values (the shape checks before the gather bound every index of a block).
+struct HeldBlocks {
+    MatrixBlocks blocks;
+    std::vector<json> distinct;
+};
+
+HeldBlocks held_blocks(const MatrixBlocks& blocks) {
+    HeldBlocks held{blocks, {}};
+    if (blocks.values != nullptr && is_compact_matrix(*blocks.values)) held.distinct = compact_matrix_values(*blocks.values);
+    return held;
+}
+
+// Cell (a, b) of block t.
+const json& block_cell(const HeldBlocks& held, std::uint64_t a, std::uint64_t b, std::uint64_t t) {
+    const MatrixBlocks& from = held.blocks;
+    const std::size_t index = from.slots * (t * from.slots + a) + b;
+    if (is_compact_matrix(*from.values)) return held.distinct.at(compact_matrix_cell(*from.values, index));
+    return from.values->at(index);
+}
 
 }  // namespace
 
@@ -121,9 +143,10 @@ json gather_slot_groups(const SlotSupplyPlan& plan, const SlotGroupRead& read) {
 
 json gather_square_matrix(const SlotSupplyPlan& plan, const SquareMatrixRead& read) {
     const std::uint64_t n = plan.suppliers.size();
-    std::vector<std::optional<MatrixBlocks>> sources(plan.source_slot_counts.size());
-    std::optional<MatrixBlocks> fallback;
-    json::array_t gathered;
+    std::vector<std::optional<HeldBlocks>> sources(plan.source_slot_counts.size());
+    std::optional<HeldBlocks> fallback;
+    // Each cell points at the value it takes (null: none), which outlives the gather.
+    std::vector<const json*> gathered;
     std::uint64_t blocks = 0;
     const auto size_result = [&](std::uint64_t count) {
         // Each block is n x n cells, so the count is bounded before anything is allocated.
@@ -132,11 +155,10 @@ json gather_square_matrix(const SlotSupplyPlan& plan, const SquareMatrixRead& re
         blocks = count;
         gathered.resize(blocks * n * n);
     };
-    const auto copy_cell = [&](const MatrixBlocks& from, std::uint64_t a, std::uint64_t b, std::uint64_t row,
+    const auto copy_cell = [&](const HeldBlocks& from, std::uint64_t a, std::uint64_t b, std::uint64_t row,
                                std::uint64_t column) {
-        const std::uint64_t s = from.slots;
-        for (std::uint64_t t = 0; t < from.blocks && t < blocks; ++t) {
-            gathered.at(t * n * n + row * n + column) = from.values->at(s * (t * s + a) + b);
+        for (std::uint64_t t = 0; t < from.blocks.blocks && t < blocks; ++t) {
+            gathered.at(t * n * n + row * n + column) = &block_cell(from, a, b, t);
         }
     };
     for (std::uint64_t row = 0; row < n; ++row) {
@@ -159,16 +181,16 @@ json gather_square_matrix(const SlotSupplyPlan& plan, const SquareMatrixRead& re
                 const std::uint64_t b = columns[c].slot;
                 ++r;
                 ++c;
-                std::optional<MatrixBlocks>& from = sources[source];
-                if (!from) from = read.source_blocks(source);
-                if (from->values == nullptr) continue;
-                size_result(from->blocks);
+                std::optional<HeldBlocks>& from = sources[source];
+                if (!from) from = held_blocks(read.source_blocks(source));
+                if (from->blocks.values == nullptr) continue;
+                size_result(from->blocks.blocks);
                 if (previous) {
-                    const MatrixBlocks& earlier = *sources[previous->first];
+                    const HeldBlocks& earlier = *sources[previous->first];
                     const auto [pa, pb] = previous->second;
-                    for (std::uint64_t t = 0; t < from->blocks; ++t) {
-                        const json& mine = from->values->at(from->slots * (t * from->slots + a) + b);
-                        const json& theirs = earlier.values->at(earlier.slots * (t * earlier.slots + pa) + pb);
+                    for (std::uint64_t t = 0; t < from->blocks.blocks; ++t) {
+                        const json& mine = block_cell(*from, a, b, t);
+                        const json& theirs = block_cell(earlier, pa, pb, t);
                         if (mine != theirs) {
                             if (read.conflict) read.conflict(row, column, previous->first, source);
                             break;
@@ -176,19 +198,19 @@ json gather_square_matrix(const SlotSupplyPlan& plan, const SquareMatrixRead& re
                     }
                 }
                 if (row != column && a == b && !read.repeated_pair_cell.is_null()) {
-                    for (std::uint64_t t = 0; t < blocks; ++t) gathered.at(t * n * n + row * n + column) = read.repeated_pair_cell;
+                    for (std::uint64_t t = 0; t < blocks; ++t) gathered.at(t * n * n + row * n + column) = &read.repeated_pair_cell;
                 } else {
                     copy_cell(*from, a, b, row, column);
                 }
                 previous = {source, {a, b}};
             }
             if (previous || !read.fallback_blocks) continue;
-            if (!fallback) fallback = read.fallback_blocks();
-            size_result(fallback->blocks);
+            if (!fallback) fallback = held_blocks(read.fallback_blocks());
+            size_result(fallback->blocks.blocks);
             copy_cell(*fallback, row, column, row, column);
         }
     }
-    return gathered;
+    return matrix_of_cells(gathered, read.form);
 }
 
 json gather_inherits_group(const SlotSupplyPlan& plan, const std::vector<const json*>& groups, const json& frame) {

@@ -9,6 +9,7 @@
 
 #include "common/json_parse.hpp"
 #include "common/key_set.hpp"
+#include "slots/compact_matrix.hpp"
 
 namespace zorvik {
 
@@ -64,7 +65,7 @@ json gather_slot_groups(const SlotSupplyPlan& plan, const SlotGroupRead& read);
 
 // One source's slot-pair matrix: `blocks` blocks of slots x slots cells.
 struct MatrixBlocks {
-    const json* values = nullptr;  // null: the source does not supply the key
+    const json* values = nullptr;  // null: the source does not supply the key; may be a compact matrix
     std::uint64_t slots = 0;
     std::uint64_t blocks = 0;
 };
@@ -80,6 +81,8 @@ struct SquareMatrixRead {
     std::string block_cap_member;
     // Cell between two different output slots that take one slot of one source; null keeps the source's.
     json repeated_pair_cell;
+    // A matrix of texts only comes back compact when asked; any other stays an array.
+    MatrixForm form = MatrixForm::array;
 };
 
 // The output slots' matrix; an empty array when no cell was read.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/input_readers.hpp"
+#include "slots/compact_matrix.hpp"
 #include "slots/flush_matrix.hpp"
 #include "slots/slot_arrays.hpp"
 #include "slots/slot_limits.hpp"
@@ -12,7 +13,8 @@ namespace zorvik {
 namespace {
 
 bool is_text_or_text_array(const json& value) {
-    if (value.is_string()) return true;
+    // A compact matrix holds texts only (matrix_of_cells).
+    if (value.is_string() || is_compact_matrix(value)) return true;
     if (!value.is_array()) return false;
     for (const json& element : value) {
         if (!element.is_string()) return false;

@@ -172,7 +172,8 @@ json build_native_transition_defaults(json& request, const json& machine, const 
     const bool rebuild_matrix = !defaults.contains("flush_volumes_matrix") && !sources_supply_flush_matrix(plan);
     const std::uint64_t slots = plan.slot_ids.size();
     // A matrix rebuilt from the merged vector below is only checked against the defaults' own vector.
-    apply_flush_volume_defaults(defaults, merge_dialect, slots, !rebuild_matrix);
+    // The merge alone reads the defaults' matrix, through the gather that reads compact matrices.
+    apply_flush_volume_defaults(defaults, merge_dialect, slots, !rebuild_matrix, MatrixForm::compact);
     for (const json& rule : merge_dialect.at("filament_snapshot").at("array_rules")) {
         const json& keys = rule.at("keys");
         if (!keys.is_array() || std::find(keys.begin(), keys.end(), json("flush_volumes_vector")) == keys.end()) {
@@ -183,7 +184,7 @@ json build_native_transition_defaults(json& request, const json& machine, const 
             merge_slot_field(plan, "flush_volumes_vector", rule, rule_group_size(rule), scratch, defaults);
         break;
     }
-    if (rebuild_matrix) apply_flush_volume_defaults(defaults, merge_dialect, slots);
+    if (rebuild_matrix) apply_flush_volume_defaults(defaults, merge_dialect, slots, true, MatrixForm::compact);
     return defaults;
 }
 
@@ -283,8 +284,8 @@ MergeResult merge_source_projects(json project, json& request, const json& packa
     const json defaults = build_native_transition_defaults(request, machine, merge_dialect, plan);
     MergeResult result = build_merged_project(plan, merge_dialect, defaults);
     result.source_slot_mappings = build_source_slot_mappings(plan);
-    // The sources go before the defaults: the library frees a large array (the defaults' matrix)
-    // through a scratch array as long, which would otherwise add to every source still held.
+    // The sources go before the defaults: the library frees a large array (a matrix the request's defaults
+    // bring) through a scratch array as long, which would otherwise add to every source still held.
     plan.sources.clear();
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
+#include "slots/compact_matrix.hpp"
 #include "slots/slot_movers.hpp"
 
 namespace zorvik {
@@ -28,9 +29,11 @@ std::uint64_t variant_count_of(const json& value, const std::string& key, std::u
                                const std::string& label) {
     // A merged key may be any per-slot key of a source project, so it is quoted as an excerpt.
     const auto name = [&] { return "merge source " + label + "." + quote_excerpt(key); };
-    if (!value.is_array()) throw_project_settings_error_owned(name() + " must be an array");
+    // The defaults' matrix is built compact (build_native_transition_defaults).
+    const bool compact = is_compact_matrix(value);
+    if (!value.is_array() && !compact) throw_project_settings_error_owned(name() + " must be an array");
     const std::uint64_t unit = is_matrix ? slot_count * slot_count : slot_count;
-    const std::uint64_t count = value.size();
+    const std::uint64_t count = compact ? compact_matrix_size(value) : value.size();
     if (count == unit) return 1;
     if (group_size > 1 && unit != 0 && count / group_size == unit && count % group_size == 0) return group_size;
     if (allow_any_multiple && unit != 0 && count != 0 && count % unit == 0) return count / unit;
@@ -158,6 +161,7 @@ json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint
         check_width(width, w, "native transition default width differs from source");
         return MatrixBlocks{&defaults.at(key), n, w};
     };
+    read.form = MatrixForm::compact;
     read.conflict = [&](std::uint64_t row, std::uint64_t column, std::size_t previous, std::size_t source) {
         throw_project_settings_error_owned("merged source conflict for " + key + " at global slots " +
                                            slot_id_text(plan, row) + " and " + slot_id_text(plan, column) +

@@ -1,8 +1,18 @@
 #include "targets/data_files.hpp"
 
-#include <array>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <system_error>
+
+#if defined(__linux__)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 #include "common/input_readers.hpp"
 
@@ -33,9 +43,8 @@ json checked_object(Parse parse, std::string_view label) {
     return parsed;
 }
 
-}  // namespace
-
-fs::path resolve_native_source_path(const fs::path& root, std::string_view relative) {
+// The relative path with either separator read as '/', refused as the data path rules refuse it.
+std::string checked_relative_path(std::string_view relative) {
     const std::string quoted(relative);
     if (relative.empty()) throw_project_settings_error("native source path must be relative: " + quoted);
     // Data files use either separator, whatever the platform.
@@ -47,15 +56,24 @@ fs::path resolve_native_source_path(const fs::path& root, std::string_view relat
     if (path.is_absolute() || path.has_root_name() || path.has_root_directory() || has_drive_prefix(relative)) {
         throw_project_settings_error("native source path must be relative: " + quoted);
     }
-    for (const fs::path& element : path) {
+    for (std::size_t start = 0; start <= generic.size();) {
+        const std::size_t end = std::min(generic.find('/', start), generic.size());
+        const std::string_view element = std::string_view(generic).substr(start, end - start);
         if (element == "." || element == "..") {
             throw_project_settings_error("native source path contains traversal: " + quoted);
         }
+        start = end + 1;
     }
     // The system would cut the name at a NUL byte and open another file: an invalid name is not found.
     if (relative.find('\0') != std::string_view::npos) {
         throw_project_settings_error("native source profile is missing: " + quoted);
     }
+    return generic;
+}
+
+fs::path resolve_checked_path(const fs::path& root, std::string_view relative, const std::string& generic) {
+    const std::string quoted(relative);
+    const fs::path path(generic);
     // Without a link below the root no element can lead out of it, so the path is checked one
     // element at a time; only a link costs resolving both paths whole.
     fs::path joined = root;
@@ -87,22 +105,81 @@ fs::path resolve_native_source_path(const fs::path& root, std::string_view relat
     return candidate;
 }
 
-std::string read_file_text(const fs::path& path) {
-    // Only a regular file is opened: a directory opens but cannot be read as a file, and
-    // opening a pipe would block the call; both are as missing as an absent file.
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    std::ifstream in;
-    if (error || fs::is_regular_file(status)) in.open(path, std::ios::binary);
-    if (!in.is_open()) throw_project_settings_error("native project source file is missing: " + path.string());
-    // Whole blocks: a per-character stream iterator costs as much as parsing the text.
+// The whole text of an open file, in one read where the file is as long as it says.
+std::optional<std::string> read_open_file(int descriptor, std::size_t size) {
     std::string text;
-    std::array<char, 65536> block;
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    text.resize(size + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size()) text.resize(text.size() * 2);
+        const ssize_t got = ::read(descriptor, text.data() + used, text.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
     }
+    text.resize(used);
     return text;
+}
+
+// The text of a regular file reached from the root without any link, opened once; nothing on
+// any other outcome (a link, a missing or odd entry, a refused call), which the element-by-element
+// check then words exactly.
+std::optional<std::string> read_without_links(const fs::path& root, const std::string& generic) {
+#if defined(__linux__) && defined(SYS_openat2)
+    const int base = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0) return std::nullopt;
+    open_how how{};
+    // Non-blocking: a pipe opens at once and is then passed by as not a regular file.
+    how.flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long opened = ::syscall(SYS_openat2, base, generic.c_str(), &how, sizeof how);
+    ::close(base);
+    if (opened < 0) return std::nullopt;
+    const int descriptor = static_cast<int>(opened);
+    struct stat status {};
+    std::optional<std::string> text;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        text = read_open_file(descriptor, static_cast<std::size_t>(status.st_size));
+    }
+    ::close(descriptor);
+    return text;
+#else
+    (void)root;
+    (void)generic;
+    return std::nullopt;
+#endif
+}
+
+}  // namespace
+
+fs::path resolve_native_source_path(const fs::path& root, std::string_view relative) {
+    const std::string generic = checked_relative_path(relative);
+    return resolve_checked_path(root, relative, generic);
+}
+
+std::string read_native_source_text(const fs::path& root, std::string_view relative) {
+    const std::string generic = checked_relative_path(relative);
+    if (std::optional<std::string> text = read_without_links(root, generic)) return std::move(*text);
+    return read_file_text(resolve_checked_path(root, relative, generic));
+}
+
+std::string read_file_text(const fs::path& path) {
+    // Only a regular file is read: a directory opens but cannot be read as a file, and a pipe
+    // (opened without waiting for a writer) would block the read; both are as missing as an absent file.
+    std::optional<std::string> text;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+            text = read_open_file(descriptor, static_cast<std::size_t>(status.st_size));
+        }
+        ::close(descriptor);
+    }
+    if (!text) throw_project_settings_error("native project source file is missing: " + path.string());
+    return std::move(*text);
 }
 
 json read_json_object_file(const fs::path& path, std::string_view label, JsonParseScratch* scratch) {

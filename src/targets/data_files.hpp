@@ -14,6 +14,9 @@ namespace zorvik {
 std::filesystem::path resolve_native_source_path(const std::filesystem::path& root, std::string_view relative);
 
 std::string read_file_text(const std::filesystem::path& path);
+// The text of the file resolve_native_source_path resolves, read as read_file_text reads it, with
+// the same failures; a path without a link below the root is checked and opened at once.
+std::string read_native_source_text(const std::filesystem::path& root, std::string_view relative);
 
 // The file parsed as one JSON object; failures name the kind of document by `label`. A call
 // reading many documents passes one scratch to all.

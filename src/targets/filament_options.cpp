@@ -8,15 +8,15 @@
 namespace zorvik {
 namespace {
 
-std::string first_vendor(const json& profile) {
-    const auto vendors = profile.find("filament_vendor");
-    if (vendors == profile.end() || !vendors->is_array() || vendors->empty()) return {};
+std::string first_vendor(const ProfileLayers& profile) {
+    const json* vendors = find_profile_setting(profile, "filament_vendor");
+    if (vendors == nullptr || !vendors->is_array() || vendors->empty()) return {};
     const json& first = vendors->front();
     return first.is_string() ? first.get<std::string>() : std::string();
 }
 
 // Build plate uids of the machine's plates that the profile does not set to zero.
-json supported_build_plate_uids(const json& profile, const json& target, const json& machine_build_plates) {
+json supported_build_plate_uids(const ProfileLayers& profile, const json& target, const json& machine_build_plates) {
     json uids = json::array();
     for (const json& binding : target.at("build_plate_bindings")) {
         const json& uid = binding.at("build_plate_uid");
@@ -61,7 +61,8 @@ json list_filament_profile_options(const json& native_source, const json& target
             continue;
         }
         const std::string path = require_text_field(entry, "path", "native material");
-        const json& profile = resolve_native_profile(catalog, path);
+        // Only a handful of settings are read: they are looked up through the chain's layers.
+        const ProfileLayers profile = resolve_native_profile_layers(catalog, path);
         const std::string type = profile_filament_type(profile, name);
         const bool printer_compatible = profile_compatible_with_printer(profile, machine_profile_name);
         record["material_type"] = type;

@@ -208,32 +208,30 @@ std::vector<std::string> resolve_explicit_material_selection(const json& request
     return selection;
 }
 
-bool profile_compatible_with_printer(const json& profile, const std::string& machine_profile_name) {
-    if (!profile.is_object() || !profile.contains("compatible_printers")) return true;
-    const json& printers = profile.at("compatible_printers");
-    if (!printers.is_array()) throw_project_settings_error("native compatible_printers must be an array");
-    if (printers.empty()) return true;
-    for (const json& printer : printers) {
+bool profile_compatible_with_printer(const ProfileLayers& profile, const std::string& machine_profile_name) {
+    const json* printers = find_profile_setting(profile, "compatible_printers");
+    if (printers == nullptr) return true;
+    if (!printers->is_array()) throw_project_settings_error("native compatible_printers must be an array");
+    if (printers->empty()) return true;
+    for (const json& printer : *printers) {
         if (printer.is_string() && printer.get_ref<const std::string&>() == machine_profile_name) return true;
     }
     return false;
 }
 
-bool profile_supports_plate_binding(const json& profile, const json& binding) {
+bool profile_supports_plate_binding(const ProfileLayers& profile, const json& binding) {
     const std::string key = binding.value("sidecar_value", std::string()) + "_temp";
-    if (!profile.is_object()) return true;
-    const auto temperatures = profile.find(key);
-    if (temperatures == profile.end() || !temperatures->is_array() || temperatures->empty()) return true;
+    const json* temperatures = find_profile_setting(profile, key);
+    if (temperatures == nullptr || !temperatures->is_array() || temperatures->empty()) return true;
     for (const json& temperature : *temperatures) {
         if (!is_zero_temperature(temperature)) return true;
     }
     return false;
 }
 
-std::string profile_filament_type(const json& profile, const std::string& preset_name) {
-    if (!profile.is_object()) return {};
-    const auto type = profile.find("filament_type");
-    if (type == profile.end()) return {};
+std::string profile_filament_type(const ProfileLayers& profile, const std::string& preset_name) {
+    const json* type = find_profile_setting(profile, "filament_type");
+    if (type == nullptr) return {};
     if (type->is_string()) return trim_upper(type->get<std::string>());
     if (!type->is_array()) return {};
     std::optional<std::string> common;

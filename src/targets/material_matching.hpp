@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "targets/profile_chain.hpp"
 
 namespace zorvik {
 
@@ -26,10 +27,11 @@ bool profile_matches_basic_type(const std::string& slot_type, const std::string&
 std::vector<std::string> resolve_explicit_material_selection(const json& request, const json& target,
                                                              const json& source_materials);
 
-// Predicates on a resolved native filament profile or a filament profile option.
-bool profile_compatible_with_printer(const json& profile, const std::string& machine_profile_name);
-bool profile_supports_plate_binding(const json& profile, const json& binding);
-std::string profile_filament_type(const json& profile, const std::string& preset_name);
+// Predicates on the layers of a native filament profile.
+bool profile_compatible_with_printer(const ProfileLayers& profile, const std::string& machine_profile_name);
+bool profile_supports_plate_binding(const ProfileLayers& profile, const json& binding);
+std::string profile_filament_type(const ProfileLayers& profile, const std::string& preset_name);
+// A predicate on a filament profile option.
 bool profile_supports_build_plate_uid(const json& option, const json& build_plate_uid);
 
 }  // namespace zorvik

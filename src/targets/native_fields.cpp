@@ -37,8 +37,8 @@ std::int64_t count_status(const json& fields, std::string_view member, std::stri
 }
 
 json read_field_inventory(const json& contract, const fs::path& data_root) {
-    const json list = read_json_object_file(
-        resolve_native_source_path(data_root, "translations/supported-targets.json"), "supported targets");
+    const json list =
+        parse_json_object_text(read_native_source_text(data_root, "translations/supported-targets.json"), "supported targets");
     const json& slicer_id = contract.at("slicer_id");
     const json& version = contract.at("application_version");
     for (const json& entry : list.at("targets")) {
@@ -46,8 +46,8 @@ json read_field_inventory(const json& contract, const fs::path& data_root) {
         const json& entry_version = entry.at("application_version");
         if (entry_slicer != slicer_id || entry_version != version) continue;
         const std::string filename = require_text_field(entry, "filename", "target");
-        return read_json_object_file(resolve_native_source_path(data_root, "translations/native-fields/" + filename),
-                                     "native field inventory");
+        return parse_json_object_text(read_native_source_text(data_root, "translations/native-fields/" + filename),
+                                      "native field inventory");
     }
     throw_project_settings_error("native field inventory is unavailable for selected target");
 }

@@ -50,12 +50,12 @@ std::vector<std::reference_wrapper<const json>> find_native_sources(const json& 
     return found;
 }
 
-const json& load_native_profile_cached(NativeSourceCatalog& catalog, const std::string& profile_path) {
+const json& load_native_profile_cached(NativeSourceCatalog& catalog, std::string_view profile_path) {
     if (const auto cached = catalog.profile_cache.find(profile_path); cached != catalog.profile_cache.end()) {
         return cached->second;
     }
     json profile =
-        read_json_object_file(resolve_native_source_path(catalog.root, profile_path), "native profile", &catalog.scratch);
+        parse_json_object_text(read_native_source_text(catalog.root, profile_path), "native profile", &catalog.scratch);
     return catalog.profile_cache.emplace(profile_path, std::move(profile)).first->second;
 }
 

@@ -12,13 +12,21 @@
 
 namespace zorvik {
 
-// One walked profile: its flat settings after its chain (null until first asked for), the
-// number of profiles on the longest chain below it (itself included), so a reuse at another
-// depth can respect the chain limit, and how many edges of walked profiles reach it.
+// One walked profile: its own members; the profiles below it in lookup order (its includes
+// from the last to the first, then its parent); the number of profiles on the longest chain
+// below it (itself included), so a reuse at another depth can respect the chain limit; how many
+// edges of walked profiles reach it; and the sum of its layers' sizes counted along every path
+// (capped just above the settings budget), a bound on its flat settings' size.
+// Its flat settings are built only when a call uses all of them.
 struct ResolvedChain {
-    json settings;
-    std::size_t height = 0;
+    const json* profile = nullptr;
+    std::vector<ResolvedChain*> below;
+    std::size_t height = 1;
     std::size_t referrers = 0;
+    std::size_t members_bound = 0;
+    bool charged = false;   // counted against the catalog's budget as if flattened
+    std::size_t mark = 0;   // the last traversal of the catalog that met it
+    json settings;          // null until built
 };
 
 // The native sources of one call: the validated index and the profiles read so far.
@@ -29,7 +37,9 @@ struct NativeSourceCatalog {
     json index;
     std::map<std::string, json, std::less<>> profile_cache;
     std::map<std::string, ResolvedChain, std::less<>> resolved_chains;
-    std::size_t resolved_members = 0;  // members held in flattened profiles
+    std::size_t resolved_members = 0;           // members of flattened profiles, some by their bound
+    std::vector<ResolvedChain*> bounded_charges;  // charged by their bound, not yet counted exactly
+    std::size_t traversals = 0;
 };
 
 NativeSourceCatalog make_native_source_catalog(const std::filesystem::path& native_sources_root);
@@ -42,6 +52,6 @@ std::vector<std::reference_wrapper<const json>> find_native_sources(const json& 
                                                                     std::string_view nozzle_uid);
 
 // The profile file named by a data-supplied path text, read once per catalog.
-const json& load_native_profile_cached(NativeSourceCatalog& catalog, const std::string& profile_path);
+const json& load_native_profile_cached(NativeSourceCatalog& catalog, std::string_view profile_path);
 
 }  // namespace zorvik

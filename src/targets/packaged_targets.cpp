@@ -42,7 +42,7 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
     for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
         if (entry.path().extension() != ".json") continue;
         const std::string relative = "translations/targets/" + entry.path().filename().string();
-        const std::string text = read_file_text(resolve_native_source_path(data_root, relative));
+        const std::string text = read_native_source_text(data_root, relative);
         // The fast pass checks the document whole and reads the two contract keys; on any doubt
         // the library reads it (building only the contract), so its failures keep its words.
         const std::optional<simdjson::dom::element> root = parse_json_dom(text, scratch);
@@ -121,8 +121,8 @@ std::vector<std::string> load_packaged_targets(std::span<const std::string> slic
 }
 
 json list_targets_document(const fs::path& data_root) {
-    const json list = read_json_object_file(
-        resolve_native_source_path(data_root, "translations/supported-targets.json"), "supported targets");
+    const json list =
+        parse_json_object_text(read_native_source_text(data_root, "translations/supported-targets.json"), "supported targets");
     json targets = json::array();
     for (const json& entry : require_array_field(list, "targets", "supported targets")) {
         std::string slicer_id = require_text_field(entry, "slicer_id", "target");

@@ -1,7 +1,7 @@
 #include "targets/profile_chain.hpp"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "common/input_readers.hpp"
@@ -9,67 +9,63 @@
 namespace zorvik {
 namespace {
 
+// The profiles being walked, outermost first; views of the caller's path and the index's edges.
+using VisitedProfiles = std::vector<std::string_view>;
+
 // Pops the profile from the chain stack on every way out, a failure included.
 class VisitedEntry {
 public:
-    VisitedEntry(std::vector<std::string>& visited, const std::string& path) : visited_(visited) {
-        visited_.push_back(path);
-    }
+    VisitedEntry(VisitedProfiles& visited, std::string_view path) : visited_(visited) { visited_.push_back(path); }
     ~VisitedEntry() { visited_.pop_back(); }
     VisitedEntry(const VisitedEntry&) = delete;
     VisitedEntry& operator=(const VisitedEntry&) = delete;
 
 private:
-    std::vector<std::string>& visited_;
+    VisitedProfiles& visited_;
 };
 
 // The parent's preset name; null, empty or absent means no parent.
-const std::string* inherited_preset_name(const json& profile, const std::string& path) {
+const std::string* inherited_preset_name(const json& profile, std::string_view path) {
     const auto inherits = profile.find("inherits");
     if (inherits == profile.end() || inherits->is_null()) return nullptr;
-    if (!inherits->is_string()) throw_project_settings_error("native profile inherits field must be text: " + path);
+    if (!inherits->is_string()) {
+        throw_project_settings_error("native profile inherits field must be text: " + std::string(path));
+    }
     const std::string& name = inherits->get_ref<const std::string&>();
     return name.empty() ? nullptr : &name;
 }
 
-std::vector<std::string> included_preset_names(const json& profile, const std::string& path) {
-    std::vector<std::string> names;
+std::vector<std::string_view> included_preset_names(const json& profile, std::string_view path) {
+    std::vector<std::string_view> names;
     const auto include = profile.find("include");
     if (include == profile.end() || include->is_null()) return names;
     if (include->is_string()) {
-        names.push_back(include->get<std::string>());
+        names.push_back(include->get_ref<const std::string&>());
         return names;
     }
-    if (!include->is_array()) throw_project_settings_error("native profile include must be text or an array: " + path);
+    if (!include->is_array()) {
+        throw_project_settings_error("native profile include must be text or an array: " + std::string(path));
+    }
     names.reserve(include->size());
     for (const json& name : *include) {
         if (!name.is_string() || name.get_ref<const std::string&>().empty()) {
-            throw_project_settings_error("native profile include must contain preset names: " + path);
+            throw_project_settings_error("native profile include must contain preset names: " + std::string(path));
         }
-        names.push_back(name.get<std::string>());
+        names.push_back(name.get_ref<const std::string&>());
     }
     return names;
 }
 
-// Charges the members of a flattened profile against the catalog's budget: every profile
-// flattened keeps its own copy, so many profiles over one large base would multiply it.
-void charge_members(NativeSourceCatalog& catalog, std::size_t members) {
-    catalog.resolved_members += members;
-    if (catalog.resolved_members > max_resolved_profile_members) {
-        throw_project_settings_error("native profile chains resolve more than 1048576 settings");
-    }
-}
-
 // The profile path recorded in the index for the edge kind ("inherits" or "include") + ":" + name.
-std::string lookup_profile_reference(const json& index, std::string_view profile_path, std::string_view kind,
-                                     std::string_view name) {
+const std::string& lookup_profile_reference(const json& index, std::string_view profile_path, std::string_view kind,
+                                            std::string_view name) {
     const auto references = index.find("references");
     if (references != index.end() && references->is_object()) {
         const auto edges = references->find(profile_path);
         if (edges != references->end() && edges->is_object()) {
             const std::string key = std::string(kind) + ":" + std::string(name);
             const auto edge = edges->find(key);
-            if (edge != edges->end() && edge->is_string()) return edge->get<std::string>();
+            if (edge != edges->end() && edge->is_string()) return edge->get_ref<const std::string&>();
             throw_project_settings_error("native profile source has no exact recorded " + std::string(kind) +
                                          " edge for '" + std::string(name) + "' in " + std::string(profile_path));
         }
@@ -78,97 +74,151 @@ std::string lookup_profile_reference(const json& index, std::string_view profile
                                  std::string(profile_path));
 }
 
-// Checks a profile's chain and records its height; the settings are flattened afterwards.
-// A chain walked once is reused wherever it is reached again (a diamond), as long as it
-// still fits below the depth limit there; otherwise it is walked again so that the failure
-// names the same profile as a fresh walk would.
-std::size_t walk_chain(NativeSourceCatalog& catalog, const std::string& path, std::vector<std::string>& visited) {
+// Sizes past the budget all count alike, so a bound stops just above it; the sums along every
+// path of a chain of diamonds would otherwise overflow.
+std::size_t capped_sum(std::size_t first, std::size_t second) {
+    return std::min(first + second, max_resolved_profile_members + 1);
+}
+
+// Checks a profile's chain and records its layers and height. A chain walked once is reused
+// wherever it is reached again (a diamond), as long as it still fits below the depth limit
+// there; otherwise it is walked again so that the failure names the same profile as a fresh
+// walk would.
+ResolvedChain& walk_chain(NativeSourceCatalog& catalog, std::string_view path, VisitedProfiles& visited) {
     if (const auto done = catalog.resolved_chains.find(path);
         done != catalog.resolved_chains.end() && visited.size() + done->second.height <= max_profile_chain_depth) {
-        return done->second.height;
+        return done->second;
     }
     if (visited.size() >= max_profile_chain_depth || std::find(visited.begin(), visited.end(), path) != visited.end()) {
-        throw_project_settings_error("cyclic or excessively deep native profile chain at " + path);
+        throw_project_settings_error("cyclic or excessively deep native profile chain at " + std::string(path));
     }
     const VisitedEntry entry(visited, path);
-    const json& profile = load_native_profile_cached(catalog, path);
-    std::size_t height = 1;
-    const auto reach = [&](const std::string& kind, const std::string& name) {
-        const std::string next = lookup_profile_reference(catalog.index, path, kind, name);
-        height = std::max(height, walk_chain(catalog, next, visited) + 1);
-        ++catalog.resolved_chains.find(next)->second.referrers;
+    ResolvedChain walked;
+    walked.profile = &load_native_profile_cached(catalog, path);
+    walked.members_bound = capped_sum(walked.profile->size(), 0);
+    const auto reach = [&](std::string_view kind, std::string_view name) {
+        ResolvedChain& next = walk_chain(catalog, lookup_profile_reference(catalog.index, path, kind, name), visited);
+        ++next.referrers;
+        walked.height = std::max(walked.height, next.height + 1);
+        walked.members_bound = capped_sum(walked.members_bound, next.members_bound);
+        return &next;
     };
-    if (const std::string* parent_name = inherited_preset_name(profile, path)) reach("inherits", *parent_name);
-    for (const std::string& name : included_preset_names(profile, path)) reach("include", name);
+    ResolvedChain* parent = nullptr;
+    if (const std::string* parent_name = inherited_preset_name(*walked.profile, path)) {
+        parent = reach("inherits", *parent_name);
+    }
+    for (const std::string_view name : included_preset_names(*walked.profile, path)) {
+        walked.below.push_back(reach("include", name));
+    }
+    std::reverse(walked.below.begin(), walked.below.end());
+    if (parent != nullptr) walked.below.push_back(parent);
     // A walk repeated for depth ends in a failure: an earlier entry is kept as it is.
-    catalog.resolved_chains.emplace(path, ResolvedChain{json(), height, 0});
-    return height;
+    return catalog.resolved_chains.emplace(std::string(path), std::move(walked)).first->second;
 }
 
-using SeenProfiles = std::set<std::string, std::less<>>;
-
-void collect_backwards(NativeSourceCatalog& catalog, const std::string& path, SeenProfiles& seen,
-                       json::object_t& settings);
-
-// The layers below a profile's own members, last first: its includes from the last to the
-// first, then its parent chain. The walk has checked every edge, so none fails here.
-void collect_below(NativeSourceCatalog& catalog, const std::string& path, const json& profile, SeenProfiles& seen,
-                   json::object_t& settings) {
-    const std::vector<std::string> names = included_preset_names(profile, path);
-    for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        collect_backwards(catalog, lookup_profile_reference(catalog.index, path, "include", *name), seen, settings);
-    }
-    if (const std::string* parent_name = inherited_preset_name(profile, path)) {
-        collect_backwards(catalog, lookup_profile_reference(catalog.index, path, "inherits", *parent_name), seen,
-                          settings);
+void append_layers(ResolvedChain& chain, std::size_t traversal, ProfileLayers& layers) {
+    layers.push_back(chain.profile);
+    for (ResolvedChain* next : chain.below) {
+        if (next->mark == traversal) continue;
+        next->mark = traversal;
+        append_layers(*next, traversal, layers);
     }
 }
 
-// The flat settings of a walked profile, built on first use and kept in the catalog.
-const json& flat_settings(NativeSourceCatalog& catalog, const std::string& path) {
-    ResolvedChain& chain = catalog.resolved_chains.find(path)->second;
+// Each key takes its value from the first layer that has it. A profile met again adds nothing
+// then (its earlier occurrence held all its keys), so each profile of a diamond is read once.
+ProfileLayers chain_layers(NativeSourceCatalog& catalog, ResolvedChain& chain) {
+    const std::size_t traversal = ++catalog.traversals;
+    chain.mark = traversal;
+    ProfileLayers layers;
+    append_layers(chain, traversal, layers);
+    return layers;
+}
+
+std::size_t distinct_members(NativeSourceCatalog& catalog, ResolvedChain& chain) {
+    std::unordered_set<std::string_view> keys;
+    for (const json* layer : chain_layers(catalog, chain)) {
+        for (const auto& member : layer->get_ref<const json::object_t&>()) keys.insert(member.first);
+    }
+    return keys.size();
+}
+
+// Charges a flattened profile's members against the catalog's budget: first by its bound, and
+// only once the bounds pass the budget are the profiles charged so far counted exactly.
+void charge_members(NativeSourceCatalog& catalog, ResolvedChain& chain) {
+    chain.charged = true;
+    catalog.resolved_members += chain.members_bound;
+    catalog.bounded_charges.push_back(&chain);
+    if (catalog.resolved_members <= max_resolved_profile_members) return;
+    for (ResolvedChain* bounded : catalog.bounded_charges) {
+        catalog.resolved_members -= bounded->members_bound;
+        catalog.resolved_members += distinct_members(catalog, *bounded);
+    }
+    catalog.bounded_charges.clear();
+    if (catalog.resolved_members > max_resolved_profile_members) {
+        throw_project_settings_error("native profile chains resolve more than 1048576 settings");
+    }
+}
+
+// The profiles below a chain that its flattening holds flattened too: each reached by several
+// edges is flattened once and shared, unless it lies below a profile flattened before, whose
+// settings are taken as they are.
+void collect_shared(ResolvedChain& chain, std::size_t traversal, std::vector<ResolvedChain*>& shared) {
+    for (ResolvedChain* next : chain.below) {
+        if (next->mark == traversal) continue;
+        next->mark = traversal;
+        if (next->charged) continue;
+        if (next->referrers > 1) shared.push_back(next);
+        collect_shared(*next, traversal, shared);
+    }
+}
+
+// The budget counts every profile a call resolves as flattened with its shared profiles, whether
+// or not its flat settings are ever built, so the inputs it refuses do not depend on which
+// settings a call reads.
+void charge_chain(NativeSourceCatalog& catalog, ResolvedChain& chain) {
+    if (chain.charged) return;
+    const std::size_t traversal = ++catalog.traversals;
+    chain.mark = traversal;
+    std::vector<ResolvedChain*> shared;
+    collect_shared(chain, traversal, shared);
+    for (ResolvedChain* profile : shared) charge_members(catalog, *profile);
+    charge_members(catalog, chain);
+}
+
+ResolvedChain& walk_and_charge(NativeSourceCatalog& catalog, const std::string& profile_path) {
+    VisitedProfiles visited;
+    ResolvedChain& chain = walk_chain(catalog, profile_path, visited);
+    charge_chain(catalog, chain);
+    return chain;
+}
+
+}  // namespace
+
+const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path) {
+    ResolvedChain& chain = walk_and_charge(catalog, profile_path);
     if (chain.settings.is_null()) {
-        const json& profile = load_native_profile_cached(catalog, path);
-        json::object_t settings = profile.get_ref<const json::object_t&>();
-        SeenProfiles seen{path};
-        collect_below(catalog, path, profile, seen, settings);
-        charge_members(catalog, settings.size());
+        const ProfileLayers layers = chain_layers(catalog, chain);
+        json::object_t settings = layers.front()->get_ref<const json::object_t&>();
+        for (auto layer = std::next(layers.begin()); layer != layers.end(); ++layer) {
+            for (const auto& [key, value] : (*layer)->get_ref<const json::object_t&>()) {
+                settings.try_emplace(key, value);
+            }
+        }
         chain.settings = std::move(settings);
     }
     return chain.settings;
 }
 
-// A profile's settings are its layers overlaid in order: parent chain, includes, own members.
-// Each key takes its value from the last layer that has it, so the layers are read backwards
-// and a key is kept once set. A profile met again adds nothing then (its later occurrence set
-// all its keys), so each profile of a diamond is read once; one that several profiles reach
-// is flattened once and its settings reused.
-void collect_backwards(NativeSourceCatalog& catalog, const std::string& path, SeenProfiles& seen,
-                       json::object_t& settings) {
-    if (!seen.insert(path).second) return;
-    const ResolvedChain& chain = catalog.resolved_chains.find(path)->second;
-    if (!chain.settings.is_null() || chain.referrers > 1) {
-        for (const auto& [key, value] : flat_settings(catalog, path).get_ref<const json::object_t&>()) {
-            settings.try_emplace(key, value);
-        }
-        return;
+ProfileLayers resolve_native_profile_layers(NativeSourceCatalog& catalog, const std::string& profile_path) {
+    return chain_layers(catalog, walk_and_charge(catalog, profile_path));
+}
+
+const json* find_profile_setting(const ProfileLayers& layers, std::string_view key) {
+    for (const json* layer : layers) {
+        if (const auto found = layer->find(key); found != layer->end()) return &*found;
     }
-    const json& profile = load_native_profile_cached(catalog, path);
-    for (const auto& [key, value] : profile.get_ref<const json::object_t&>()) settings.try_emplace(key, value);
-    collect_below(catalog, path, profile, seen, settings);
-}
-
-}  // namespace
-
-const json& resolve_profile_chain(NativeSourceCatalog& catalog, const std::string& profile_path,
-                                  std::vector<std::string>& visited) {
-    walk_chain(catalog, profile_path, visited);
-    return flat_settings(catalog, profile_path);
-}
-
-const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path) {
-    std::vector<std::string> visited;
-    return resolve_profile_chain(catalog, profile_path, visited);
+    return nullptr;
 }
 
 }  // namespace zorvik

@@ -13,15 +13,25 @@ namespace zorvik {
 // Profiles nested on one chain (parents and includes alike); one more is refused.
 inline constexpr std::size_t max_profile_chain_depth = 48;
 
-// Members one catalog may hold in flattened profiles: each flattened profile keeps its own
-// copy, so many profiles over one large base would otherwise multiply that base.
+// Members one catalog's resolved profiles may hold once flattened: each flattened profile keeps
+// its own copy, so many profiles over one large base would otherwise multiply that base.
 inline constexpr std::size_t max_resolved_profile_members = std::size_t{1} << 20;
 
+// A profile's layers in lookup order: the profile itself, then its includes from the last to the
+// first, each followed by its own layers, then its parent chain; a profile met again is left out.
+// A plain object is a profile of one layer.
+using ProfileLayers = std::vector<const json*>;
+
 // Flat settings of a profile: parent chain, then includes in order, then its own members,
-// each level replacing whole values. `visited` is the stack of profiles being resolved.
-// The result lives in the catalog and stays valid as long as the catalog does.
-const json& resolve_profile_chain(NativeSourceCatalog& catalog, const std::string& profile_path,
-                                  std::vector<std::string>& visited);
+// each level replacing whole values. The result lives in the catalog and stays valid as long
+// as the catalog does.
 const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path);
+
+// The same walk, checks and budget as resolve_native_profile, for a caller that reads only a few
+// settings: nothing is flattened. The layers stay valid as long as the catalog does.
+ProfileLayers resolve_native_profile_layers(NativeSourceCatalog& catalog, const std::string& profile_path);
+
+// The value the flat settings hold for the key (the first layer's that has it), or null.
+const json* find_profile_setting(const ProfileLayers& layers, std::string_view key);
 
 }  // namespace zorvik

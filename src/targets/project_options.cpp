@@ -32,11 +32,8 @@ json list_print_profile_options(const json& native_source, NativeSourceCatalog& 
         json option = {{"name", entry.at("name")}, {"available", entry.contains("path")}};
         if (entry.contains("path")) {
             const std::string path = require_text_field(entry, "path", "native process");
-            std::vector<std::string> visited;
-            const json& profile = resolve_profile_chain(catalog, path, visited);
-            if (const auto height = profile.find("layer_height"); height != profile.end()) {
-                option["layer_height"] = *height;
-            }
+            const ProfileLayers profile = resolve_native_profile_layers(catalog, path);
+            if (const json* height = find_profile_setting(profile, "layer_height")) option["layer_height"] = *height;
         } else {
             option["unavailable_reason"] =
                 entry.value("unavailable_reason", std::string("native profile file is unavailable"));

@@ -6,6 +6,8 @@ import pytest
 
 import zorvik_metadata as zm
 
+from test_merge_sources import two_sources
+
 
 def preserving(bambu, **members):
     request, project = bambu
@@ -311,6 +313,7 @@ MATRIX_ROADS = {
         {"slicer_id": request["slicer_id"], "application_version": request["application_version"],
          "hardware_mode": "preserve_source", "filament_slot_mode": "preserve",
          "source_materials": [{"material_type": "PLA", "colour": "#112233"}]}),
+    "merge": lambda request, project: two_sources("BambuStudio")[2:0:-1],
 }
 
 
@@ -323,6 +326,9 @@ FOUR_SLOTS = ["0", "170.0", "100.0", "102.0", "37.5", "0", "12.5", "14.5",
     ("built-in", ["0", "280.0", "280.0", "0"]),
     ("target binding", FOUR_SLOTS),
     ("kept hardware", FOUR_SLOTS),
+    # Pairs within one source keep its cells; pairs across the two sources take the defaults'.
+    ("merge", ["0" if row == column else "280" if (row < 4) == (column < 4) else "280.0"
+               for row in range(6) for column in range(6)]),
 ])
 def test_text_overload_writes_a_built_matrix_as_compact_json(bambu, road, matrix):
     project, request = MATRIX_ROADS[road](*bambu)

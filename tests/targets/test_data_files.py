@@ -19,6 +19,7 @@ def edge_to(acme):
     acme.symlink("native_project_sources/escape.json", "../../outside/x.json")
     acme.symlink("native_project_sources/outside_dir", "../../outside")
     acme.symlink("native_project_sources/profiles/link.json", "p.json")
+    acme.symlink("native_project_sources/alias", "profiles")
 
     def resolve(relative):
         acme.machine_chain({"top": {"inherits": "parent"}}, references={"profiles/top.json": {"inherits:parent": relative}})
@@ -52,6 +53,8 @@ def edge_to(acme):
         ("profiles/p.json\x00.txt", MISSING),
         ("profiles\\p.json", "p"),
         ("profiles/link.json", "p"),
+        ("alias/p.json", "p"),
+        ("alias\\link.json", "p"),
         ("profiles/.hidden.json", "hidden"),
     ],
 )

@@ -86,6 +86,39 @@ def index_of(tree):
     return tree["native_project_sources/source-index.json"]
 
 
+def add_chain(tree, kind, option, profiles, references):
+    """Adds an option named `option` at {kind}/{option}.json over crafted profiles and edges."""
+    options = {"filament": "filament_profile_options", "process": "print_profile_options"}[kind]
+    source_of(tree)[options].insert(0, {"name": option, "path": f"{kind}/{option}.json"})
+    tree.update({f"native_project_sources/{kind}/{name}.json": profile for name, profile in profiles.items()})
+    index_of(tree)["references"].update(
+        {f"{kind}/{name}.json": {edge: f"{kind}/{target}.json" for edge, target in edges.items()}
+         for name, edges in references.items()})
+
+
+def test_option_settings_follow_own_members_then_includes_last_first_then_the_parent(crafted_data):
+    # The lookup order is layered, inc2, shared, inc1, mid (shared, met again, adds nothing).
+    tree = crafted_tree()
+    add_chain(tree, "filament", "layered", {
+        "layered": {"inherits": "mid", "include": ["inc1", "inc2"]},
+        "inc1": {"filament_type": "PETG", "cool_plate_temp": ["55"], "compatible_printers": ["Machine 0.4"]},
+        "inc2": {"inherits": "shared"},
+        "shared": {"filament_type": "ABS", "filament_vendor": ["From shared"], "hot_plate_temp": ["0"]},
+        "mid": {"inherits": "shared", "filament_vendor": ["From mid"], "cool_plate_temp": ["0"],
+                "compatible_printers": ["Other Machine"]},
+    }, {"layered": {"inherits:mid": "mid", "include:inc1": "inc1", "include:inc2": "inc2"},
+        "inc2": {"inherits:shared": "shared"}, "mid": {"inherits:shared": "shared"}})
+    add_chain(tree, "process", "layered", {
+        "layered": {"inherits": "coarse", "include": "fine"}, "coarse": {"layer_height": "0.3"},
+        "fine": {"layer_height": "0.08"},
+    }, {"layered": {"inherits:coarse": "coarse", "include:fine": "fine"}})
+    result = list_options(crafted_data, tree, options_request())["result"]
+    assert result["filament_profiles"][0] == {
+        "available": True, "machine_compatible": True, "material_type": "ABS", "name": "layered",
+        "supported_build_plate_uids": ["cool"], "vendor": "From shared"}
+    assert result["print_profiles"][0] == {"available": True, "layer_height": "0.08", "name": "layered"}
+
+
 def target_of(tree):
     return tree["translations/targets/slicer.json"]
 
@@ -158,6 +191,29 @@ ERROR_CASES = [
 def test_refuses_broken_requests_and_data(crafted_data, change, request_, message):
     tree = edit(change) if change else crafted_tree()
     assert list_options(crafted_data, tree, request_) == {"error": "ValueError", "message": message}
+
+
+def options_over_one_base(count):
+    """`count` filament options over one 65534-member base, each repeating one of its keys."""
+    tree = crafted_tree()
+    source_of(tree)["filament_profile_options"] = []
+    tree["native_project_sources/filament/base.json"] = {f"k{n}": "" for n in range(65534)}
+    for n in range(count):
+        add_chain(tree, "filament", f"f{n}", {f"f{n}": {"inherits": "base", "k0": "own"}},
+                  {f"f{n}": {"inherits:base": "base"}})
+    return tree
+
+
+# Counted as flattened: the two process options (3 settings), every filament option (65535
+# distinct settings) and, once two options share it, the base (65534): 1048562 for 15 options.
+@pytest.mark.parametrize("count, refused", [(15, False), (16, True)])
+def test_listed_options_count_against_the_settings_budget(crafted_data, count, refused):
+    result = list_options(crafted_data, options_over_one_base(count), options_request())
+    if refused:
+        assert result == {"error": "ValueError", "message": "native profile chains resolve more than 1048576 settings"}
+    else:
+        assert [option["name"] for option in result["result"]["filament_profiles"]] == [
+            f"f{n}" for n in reversed(range(count))]
 
 
 def packaged_sources():
