@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include <simdjson.h>
@@ -15,7 +16,9 @@ namespace zorvik {
 std::optional<simdjson::dom::element> parse_json_dom(std::string_view text, JsonParseScratch& scratch);
 
 // The library's document built from simdjson's (as parse_json_fast builds it), or nothing for a
-// document nested deeper than the library reads.
-std::optional<json> build_json_document(simdjson::dom::element root, DuplicateKeys* duplicates);
+// document nested deeper than the library reads. The top-level members named in
+// `unbuilt_members` are left out (their repeats unrecorded).
+std::optional<json> build_json_document(simdjson::dom::element root, DuplicateKeys* duplicates,
+                                        std::span<const std::string_view> unbuilt_members = {});
 
 }  // namespace zorvik

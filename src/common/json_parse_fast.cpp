@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -30,10 +32,12 @@ bool left_to_library(std::string_view text) {
 
 // Builds the library's document from simdjson's, with the library's types: a non-negative
 // integer is unsigned, a negative one signed, a number with a fraction or an exponent a float;
-// a repeated key keeps its last value. Iterative: one open container per level.
+// a repeated key keeps its last value. Iterative: one open container per level. The unbuilt
+// members of the top-level object are only walked, so that their depth still counts.
 class DocumentBuilder {
 public:
-    explicit DocumentBuilder(DuplicateKeys* duplicates) : duplicates_(duplicates) {}
+    DocumentBuilder(DuplicateKeys* duplicates, std::span<const std::string_view> unbuilt)
+        : duplicates_(duplicates), unbuilt_(unbuilt) {}
 
     // False when the document nests deeper than the library reads.
     bool build(dom::element root, json& result) {
@@ -41,13 +45,17 @@ public:
         while (!open_.empty()) {
             // `place` may open a container and move the stack: nothing of `top` is used after it.
             Open& top = open_.back();
-            if (top.object != nullptr) {
+            if (top.is_object) {
                 if (top.next_member == top.end_member) {
                     open_.pop_back();
                     continue;
                 }
                 const dom::key_value_pair member = *top.next_member;
                 ++top.next_member;
+                if (top.object == nullptr || (open_.size() == 1 && is_unbuilt(member.key))) {
+                    if (!walk(member.value)) return false;
+                    continue;
+                }
                 json::object_t& object = *top.object;
                 const std::size_t before = object.size();
                 // Packaged documents list their keys in order: the hint makes each insertion constant.
@@ -65,6 +73,10 @@ public:
                 }
                 const dom::element element = *top.next_element;
                 ++top.next_element;
+                if (top.array == nullptr) {
+                    if (!walk(element)) return false;
+                    continue;
+                }
                 json& slot = top.array->emplace_back();
                 if (!place(element, slot)) return false;
             }
@@ -74,11 +86,35 @@ public:
 
 private:
     struct Open {
-        json::object_t* object = nullptr;
+        bool is_object = false;
+        json::object_t* object = nullptr;  // null for a container only walked
         json::array_t* array = nullptr;
         dom::object::iterator next_member, end_member;
         dom::array::iterator next_element, end_element;
     };
+
+    bool is_unbuilt(std::string_view key) const {
+        return std::find(unbuilt_.begin(), unbuilt_.end(), key) != unbuilt_.end();
+    }
+
+    // Opens a container that is walked without being built.
+    bool walk(dom::element value) {
+        const dom::element_type type = value.type();
+        if (type != dom::element_type::OBJECT && type != dom::element_type::ARRAY) return true;
+        if (open_.size() == max_json_depth) return false;
+        Open& open = open_.emplace_back();
+        if (type == dom::element_type::OBJECT) {
+            const dom::object object = value.get_object().value_unsafe();
+            open.is_object = true;
+            open.next_member = object.begin();
+            open.end_member = object.end();
+        } else {
+            const dom::array array = value.get_array().value_unsafe();
+            open.next_element = array.begin();
+            open.end_element = array.end();
+        }
+        return true;
+    }
 
     // Sets `slot` to a scalar, or to an empty container whose members follow.
     bool place(dom::element value, json& slot) {
@@ -88,6 +124,7 @@ private:
                 const dom::object object = value.get_object().value_unsafe();
                 slot = json::object();
                 Open& open = open_.emplace_back();
+                open.is_object = true;
                 open.object = slot.get_ptr<json::object_t*>();
                 open.next_member = object.begin();
                 open.end_member = object.end();
@@ -133,6 +170,7 @@ private:
     }
 
     DuplicateKeys* duplicates_;
+    std::span<const std::string_view> unbuilt_;
     std::vector<Open> open_;
 };
 
@@ -179,9 +217,10 @@ std::optional<dom::element> parse_json_dom(std::string_view text, JsonParseScrat
     return parse_into(text, scratch, nullptr);
 }
 
-std::optional<json> build_json_document(dom::element root, DuplicateKeys* duplicates) {
+std::optional<json> build_json_document(dom::element root, DuplicateKeys* duplicates,
+                                        std::span<const std::string_view> unbuilt_members) {
     DuplicateKeys seen;
-    DocumentBuilder builder(duplicates != nullptr ? &seen : nullptr);
+    DocumentBuilder builder(duplicates != nullptr ? &seen : nullptr, unbuilt_members);
     json result;
     if (!builder.build(root, result)) return std::nullopt;
     if (duplicates != nullptr && seen.repeated) *duplicates = std::move(seen);
@@ -192,7 +231,7 @@ std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplic
     if (scratch != nullptr) {
         const std::optional<dom::element> root = parse_json_dom(text, *scratch);
         if (!root) return std::nullopt;
-        return build_json_document(*root, duplicates);
+        return build_json_document(*root, duplicates, {});
     }
     // A text read once lands in a document of its own: the parser's buffers and the padded copy go
     // before the library's document is built, so a large text's peak holds little beyond the two documents.
@@ -203,7 +242,7 @@ std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplic
         root = parse_into(text, own, &document);
     }
     if (!root) return std::nullopt;
-    return build_json_document(*root, duplicates);
+    return build_json_document(*root, duplicates, {});
 }
 
 }  // namespace zorvik

@@ -1,4 +1,6 @@
+#include <array>
 #include <filesystem>
+#include <string_view>
 
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
@@ -17,6 +19,10 @@ namespace fs = std::filesystem;
 namespace zorvik {
 
 namespace {
+
+// Only the target's own native material bindings read these, and the built-in road hands its
+// project to the core with the presets it selected itself.
+constexpr std::array<std::string_view, 2> unread_target_members = {"material_profiles", "target_parameter_sets"};
 
 // The built-in road on the parsed request, canonical data and target document.
 json compose_builtin_source(const json& request, const json& canonical, const json& target,
@@ -47,7 +53,7 @@ json compose_builtin_project_settings_document(const json& request, const fs::pa
     json target;
     std::string canonical_text;
     try {
-        target = load_packaged_target_document(slicer_id, version, data_root);
+        target = load_packaged_target_document(slicer_id, version, data_root, unread_target_members);
         canonical_text = read_native_source_text(data_root, "translations/canonical.json");
     } catch (const fs::filesystem_error& error) {
         // The entry reads the data itself; a file-system failure names the road, not the platform call.
@@ -72,7 +78,7 @@ namespace {
 json resolve_materials(const json& request, const fs::path& data_root) {
     const std::string version = require_text_field(request, "application_version", "material selection");
     const std::string slicer_id = require_text_field(request, "slicer_id", "material selection");
-    const json target = load_packaged_target_document(slicer_id, version, data_root);
+    const json target = load_packaged_target_document(slicer_id, version, data_root, unread_target_members);
     const fs::path native_root = data_root / "native_project_sources";
     if (is_prusa3_target(target)) {
         Prusa3CatalogReading catalog{native_root, std::nullopt};

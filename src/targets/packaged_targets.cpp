@@ -22,7 +22,8 @@ namespace {
 // one after another: only the first slicer's repeat ends the pass at once, since a later
 // lookup runs only after a pass that found no broken document.
 std::vector<json> select_packaged_targets(std::span<const std::string> slicer_ids, std::string_view application_version,
-                                          const fs::path& data_root) {
+                                          const fs::path& data_root,
+                                          std::span<const std::string_view> unbuilt_members = {}) {
     const fs::path directory = data_root / "translations" / "targets";
     std::error_code error;
     const fs::file_status status = fs::status(directory, error);
@@ -67,7 +68,7 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
                 match = matches.size();
                 // A document the fast pass read whole is built from that reading.
                 std::optional<json> built;
-                if (keys) built = build_json_document(*root, nullptr);
+                if (keys) built = build_json_document(*root, nullptr, unbuilt_members);
                 matches.push_back(built ? std::move(*built) : parse_json_object_text(text, "packaged target"));
             }
             kept[i] = match;
@@ -90,16 +91,17 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
     return selected;
 }
 
-json select_packaged_target(std::string_view slicer_id, std::string_view application_version, const fs::path& data_root) {
+json select_packaged_target(std::string_view slicer_id, std::string_view application_version, const fs::path& data_root,
+                            std::span<const std::string_view> unbuilt_members = {}) {
     const std::string slicer(slicer_id);
-    return std::move(select_packaged_targets({&slicer, 1}, application_version, data_root).front());
+    return std::move(select_packaged_targets({&slicer, 1}, application_version, data_root, unbuilt_members).front());
 }
 
 }  // namespace
 
 json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
-                                   const fs::path& data_root) {
-    return select_packaged_target(slicer_id, application_version, data_root);
+                                   const fs::path& data_root, std::span<const std::string_view> unbuilt_members) {
+    return select_packaged_target(slicer_id, application_version, data_root, unbuilt_members);
 }
 
 json load_packaged_target_contract(std::string_view slicer_id, std::string_view application_version,

@@ -11,9 +11,11 @@
 namespace zorvik {
 
 // The target document that load_packaged_target selects, parsed once; every other document
-// is still read and checked in full but not built.
+// is still read and checked in full but not built. A caller that reads none of some top-level
+// members names them in `unbuilt_members`: they may then be left out of the document.
 json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
-                                   const std::filesystem::path& data_root);
+                                   const std::filesystem::path& data_root,
+                                   std::span<const std::string_view> unbuilt_members = {});
 
 // Only the `target_contract` of that document, for callers that need nothing else of it.
 json load_packaged_target_contract(std::string_view slicer_id, std::string_view application_version,

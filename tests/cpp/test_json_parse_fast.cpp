@@ -10,11 +10,13 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/json_parse.hpp"
+#include "common/json_parse_dom.hpp"
 #include "json_samples.hpp"
 
 namespace zorvik {
@@ -203,6 +205,36 @@ const std::vector<Case>& cases() {
 
 TEST(ParseJsonFast, ReadsAsTheLibraryDoes) {
     for (const Case& test_case : cases()) expect_same_reading(test_case.text, test_case.fast_answers, test_case.label);
+}
+
+// A document built without some top-level members is the library's without them; their
+// containers are walked as deep as the library reads.
+TEST(ParseJsonFast, LeavesUnbuiltTopLevelMembersOut) {
+    constexpr std::array<std::string_view, 2> unbuilt = {"z", "q"};
+    json without = json::parse(profile);
+    without.erase("z");
+    const struct {
+        const char* label;
+        std::string text;
+        std::optional<std::string> built;
+    } table[] = {
+        {"profile", profile, without.dump()},
+        {"only at the top", R"({"a":{"z":1},"z":[1],"q":"x"})", R"({"a":{"z":1}})"},
+        {"repeated", R"({"z":1,"a":2,"z":{"y":[]}})", R"({"a":2})"},
+        {"array root", R"([{"z":1}])", R"([{"z":1}])"},
+        {"deepest the library reads", "{\"z\":" + nested_arrays(511) + ",\"a\":1}", R"({"a":1})"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        JsonParseScratch scratch;
+        const std::optional<simdjson::dom::element> root = parse_json_dom(row.text, scratch);
+        ASSERT_TRUE(root);
+        const std::optional<json> built = build_json_document(*root, nullptr, unbuilt);
+        ASSERT_EQ(built.has_value(), row.built.has_value());
+        if (built) {
+            EXPECT_EQ(built->dump(), *row.built);
+        }
+    }
 }
 
 std::filesystem::path data_root() { return ZORVIK_DATA_DIR; }
