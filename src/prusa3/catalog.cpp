@@ -20,10 +20,10 @@ namespace {
 constexpr const char* catalog_path = "prusa-3/catalog.json";
 
 // The index of the first source equal to `source`, or the count of sources when none is.
-std::size_t position_of(const json& sources, const json& source) {
+std::size_t position_of(Prusa3CatalogReading& reading, const json& sources, const json& source) {
     std::size_t position = 0;
     for (const json& candidate : sources) {
-        if (candidate == source) break;
+        if (same_prusa3_source(reading.patches.get(), candidate, source)) break;
         ++position;
     }
     return position;
@@ -44,15 +44,11 @@ std::string read_catalog_text(const fs::path& path) {
 
 }  // namespace
 
-json load_prusa3_catalog(const fs::path& native_sources_root) {
-    json catalog = parse_json(read_catalog_text(native_sources_root / catalog_path));
-    if (catalog.at("application_version") != "3.0.0-alpha12") throw_prusa3_error("catalog version differs from target");
-    return catalog;
-}
-
 const json& read_prusa3_catalog(Prusa3CatalogReading& reading) {
-    if (!reading.catalog) reading.catalog = load_prusa3_catalog(reading.native_sources_root);
-    return *reading.catalog;
+    if (reading.catalog) return *reading.catalog;
+    json catalog = parse_prusa3_catalog(read_catalog_text(reading.native_sources_root / catalog_path), reading.patches);
+    if (catalog.at("application_version") != "3.0.0-alpha12") throw_prusa3_error("catalog version differs from target");
+    return reading.catalog.emplace(std::move(catalog));
 }
 
 const json& select_prusa3_catalog_source(const json& catalog, const json& request) {
@@ -79,7 +75,7 @@ const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const js
         const auto parent = current->find("config_parent");
         if (parent == current->end() || parent->is_null()) break;
         const std::uint64_t parent_index = read_unsigned_count(*parent);
-        const std::size_t position = position_of(sources, *current);
+        const std::size_t position = position_of(reading, sources, *current);
         if (position == sources.size() || parent_index >= position) {
             throw_prusa3_error("native configuration parent must precede its child");
         }
@@ -96,7 +92,8 @@ const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const js
     }
     Prusa3ResolvedConfig resolved = start != nullptr ? *start : Prusa3ResolvedConfig{base, max_patch_copied_values};
     while (pending > 0) {
-        apply_bounded_json_patch(resolved.container, chain[--pending]->at("config_patch"), resolved.copy_budget);
+        const json& patch = prusa3_source_patch(reading.patches.get(), *chain[--pending]);
+        apply_bounded_json_patch(resolved.container, patch, resolved.copy_budget);
     }
     return reading.resolved.emplace(&source, std::move(resolved)).first->second.container;
 }

@@ -3,17 +3,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "common/json_parse.hpp"
+#include "prusa3/catalog_text.hpp"
 
 namespace zorvik {
-
-// The PrusaSlicer 3 configuration catalog, prusa-3/catalog.json below the native sources root,
-// read afresh on every call. Fails with "PrusaSlicer 3: bundled native configuration catalog is
-// missing" / "catalog version differs from target", or with the JSON library's errors (a text
-// that does not parse, a catalog that is not an object or has no application_version).
-json load_prusa3_catalog(const std::filesystem::path& native_sources_root);
 
 // A source's resolved configuration and what remains of its resolution's copy budget, so that a
 // child continues from its parent's result.
@@ -22,14 +18,22 @@ struct Prusa3ResolvedConfig {
     std::size_t copy_budget = 0;
 };
 
-// The catalog as one call reads it: loaded where a step first needs it, then shared by the
-// call's later steps (a built-in composition checks the materials, lists the options and
-// composes from one reading), with each source's configuration resolved once.
+// The PrusaSlicer 3 configuration catalog, prusa-3/catalog.json below the native sources root,
+// as one call reads it: loaded where a step first needs it, then shared by the call's later
+// steps (a built-in composition checks the materials, lists the options and composes from one
+// reading), with each source's configuration resolved once. The sources in `catalog` lack their
+// config_patch members, which only the resolution reads.
 struct Prusa3CatalogReading {
     std::filesystem::path native_sources_root;
     std::optional<json> catalog;
     std::map<const json*, Prusa3ResolvedConfig> resolved = {};  // by the source in `catalog`
+    std::shared_ptr<Prusa3CatalogPatches> patches = {};
 };
+
+// The catalog read afresh on the call's first need. Fails with "PrusaSlicer 3: bundled native
+// configuration catalog is missing" / "catalog version differs from target", or with the JSON
+// library's errors (a text that does not parse, a catalog that is not an object or has no
+// application_version).
 const json& read_prusa3_catalog(Prusa3CatalogReading& reading);
 
 // The first catalog source whose machine_uid and nozzle_uid equal the request's (JSON equality).

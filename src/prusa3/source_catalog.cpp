@@ -7,7 +7,8 @@
 namespace zorvik {
 
 json list_prusa3_source_catalog(const std::filesystem::path& native_sources_root) {
-    const json catalog = load_prusa3_catalog(native_sources_root);
+    Prusa3CatalogReading reading{native_sources_root, std::nullopt};
+    const json& catalog = read_prusa3_catalog(reading);
     json sources = json::array();
     for (const json& source : catalog.at("sources")) sources.push_back(list_prusa3_catalog_source(source));
     return {{"application_version", "3.0.0-alpha12"},

@@ -305,6 +305,42 @@ def test_real_parent_index_is_truncated(crafted_data):
     assert sheet_of(options(crafted_data, crafted)) == "A"
 
 
+def twins(second_patch):
+    # Two sources alike but for their patches; the second is the parent of the selected machine's.
+    return catalog(source("prusa:twin", config_parent=1, config_patch=rename_sheet("one")), source("prusa:x"),
+                   source("prusa:twin", config_parent=1, config_patch=second_patch), source(config_parent=2))
+
+
+@pytest.mark.parametrize("second_patch, sheet", [
+    (rename_sheet("two"), "two"),
+    # The parent must precede the first source equal to its child, patches included.
+    (rename_sheet("one"), "PrusaSlicer 3: native configuration parent must precede its child"),
+])
+def test_sources_are_equal_with_their_patches(crafted_data, second_patch, sheet):
+    answer = options(crafted_data, twins(second_patch))
+    assert (sheet_of(answer) if isinstance(answer, dict) else answer) == sheet
+
+
+def test_repeated_members_keep_their_last_value(crafted_data):
+    kept = json.dumps(source(display_name="kept", config_patch=rename_sheet("first")))[:-1]
+    kept += ', "config_patch": ' + json.dumps(rename_sheet("last")) + "}"
+    text = json.dumps(catalog(source(display_name="dropped")))[:-1] + ', "sources": [' + kept + "]}"
+    answer = options(crafted_data, text)
+    assert (answer["display_name"], sheet_of(answer)) == ("kept", "last")
+
+
+@pytest.mark.parametrize("levels, first_source", [
+    (509, {"default_filament_profile_names": ["PLA"], "default_print_profile_name": "print",
+           "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm"}),
+    # Patches nested below the catalog, its sources and a source count towards the text's depth.
+    (510, "invalid native source catalog JSON: [json.exception.parse_error.101] parse error: "
+          "nesting exceeds 512 levels"),
+])
+def test_patches_count_towards_the_nesting_limit(crafted_data, levels, first_source):
+    answer = listing(crafted_data, catalog(source(config_patch=nested_arrays(levels))))
+    assert (json.loads(answer)["sources"][0] if answer.startswith("{") else answer) == first_source
+
+
 MOVE_INTO_FIRST = {"op": "move", "from": "/pair/0", "path": "/pair/0/x"}
 COPY_MOVED = {"op": "copy", "from": "/pair/0/x", "path": "/preset/hw_config/sheet/name"}
 

@@ -1,0 +1,109 @@
+#include "prusa3/catalog_text.hpp"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/json_parse_dom.hpp"
+
+namespace zorvik {
+
+namespace dom = simdjson::dom;
+
+struct Prusa3CatalogPatches {
+    struct Patch {
+        dom::element text;
+        std::optional<json> built;
+    };
+    JsonParseScratch scratch;  // holds the parsed text the patches point into
+    std::map<const json*, Patch> by_source;
+};
+
+namespace {
+
+// A part of a text that the fast reader took always builds: that reader refuses a text nested
+// deeper than the library's limit, so no part of it reaches the limit.
+json build_part(dom::element value) { return build_json_document(value, nullptr).value(); }
+
+// One source without its config_patch; a repeated member keeps its last value, as the library's.
+json build_source(dom::object source, std::optional<dom::element>& patch) {
+    json built = json::object();
+    for (const dom::key_value_pair member : source) {
+        if (member.key == "config_patch") {
+            patch = member.value;
+        } else {
+            built[std::string(member.key)] = build_part(member.value);
+        }
+    }
+    return built;
+}
+
+json build_sources(dom::element sources, Prusa3CatalogPatches& patches) {
+    if (sources.type() != dom::element_type::ARRAY) return build_part(sources);
+    json built = json::array();
+    std::vector<std::optional<dom::element>> held_back;
+    const dom::array list = sources.get_array().value_unsafe();
+    for (const dom::element source : list) {
+        std::optional<dom::element>& patch = held_back.emplace_back();
+        const bool object = source.type() == dom::element_type::OBJECT;
+        built.push_back(object ? build_source(source.get_object().value_unsafe(), patch) : build_part(source));
+    }
+    // Keyed once the array is complete, when its elements no longer move.
+    for (std::size_t index = 0; index < held_back.size(); ++index) {
+        if (!held_back[index]) continue;
+        patches.by_source.emplace(&built.at(index), Prusa3CatalogPatches::Patch{*held_back[index], std::nullopt});
+    }
+    return built;
+}
+
+}  // namespace
+
+json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPatches>& patches) {
+    patches = std::make_shared<Prusa3CatalogPatches>();
+    const std::optional<dom::element> root = parse_json_dom(text, patches->scratch);
+    if (!root || root->type() != dom::element_type::OBJECT) {
+        patches.reset();
+        return parse_json(text);
+    }
+    json catalog = json::object();
+    // Only the last `sources` counts, as the library keeps a repeated member's last value.
+    std::optional<dom::element> sources;
+    const dom::object members = root->get_object().value_unsafe();
+    for (const dom::key_value_pair member : members) {
+        if (member.key == "sources") {
+            sources = member.value;
+        } else {
+            catalog[std::string(member.key)] = build_part(member.value);
+        }
+    }
+    // Moving the array into the catalog keeps its elements where they are.
+    if (sources) catalog["sources"] = build_sources(*sources, *patches);
+    return catalog;
+}
+
+// A source without a patch of its own lacks it in the document too, so the library words the lookup.
+const json& prusa3_source_patch(Prusa3CatalogPatches* patches, const json& source) {
+    if (patches == nullptr) return source.at("config_patch");
+    const auto found = patches->by_source.find(&source);
+    if (found == patches->by_source.end()) return source.at("config_patch");
+    Prusa3CatalogPatches::Patch& patch = found->second;
+    if (!patch.built) patch.built = build_part(patch.text);
+    return *patch.built;
+}
+
+bool same_prusa3_source(Prusa3CatalogPatches* patches, const json& first, const json& second) {
+    // Equal without their held-back patches; a source built whole compared its own already.
+    if (first != second) return false;
+    const auto held_back = [&](const json& source) -> const json* {
+        if (patches == nullptr || !patches->by_source.contains(&source)) return nullptr;
+        return &prusa3_source_patch(patches, source);
+    };
+    const json* first_patch = held_back(first);
+    const json* second_patch = held_back(second);
+    if (first_patch == nullptr || second_patch == nullptr) return first_patch == second_patch;
+    return *first_patch == *second_patch;
+}
+
+}  // namespace zorvik
