@@ -1,5 +1,7 @@
 #include "project_settings/road_builtin_filament_snapshot.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string_view>
@@ -17,24 +19,31 @@ struct SnapshotRule {
     std::int64_t group_size = 1;
 };
 
-using RuleTable = std::map<std::string, SnapshotRule, std::less<>>;
+// Each key's rule (a later rule wins), keyed by views into the target document.
+struct RuleTable {
+    std::vector<SnapshotRule> rules;
+    std::map<std::string_view, const SnapshotRule*, std::less<>> of_key;
+};
 
 RuleTable read_rule_table(const json& filament_snapshot) {
     RuleTable table;
-    for (const json& rule : filament_snapshot.at("array_rules")) {
+    const json& rules = filament_snapshot.at("array_rules");
+    table.rules.reserve(rules.size());  // `of_key` points into it
+    for (const json& rule : rules) {
         if (!rule.is_object() || rule.value("merged_only", false)) continue;
-        SnapshotRule entry{rule.value("material_source_override", false), rule.value("selection", std::string()),
-                           rule.value("group_size", std::int64_t{1})};
+        const SnapshotRule& entry = table.rules.emplace_back(
+            SnapshotRule{rule.value("material_source_override", false), rule.value("selection", std::string()),
+                         rule.value("group_size", std::int64_t{1})});
         for (const json& key : rule.at("keys")) {
-            if (key.is_string()) table[key.get<std::string>()] = entry;
+            if (key.is_string()) table.of_key.insert_or_assign(key.get_ref<const std::string&>(), &entry);
         }
     }
     return table;
 }
 
 const SnapshotRule* find_rule(const RuleTable& table, std::string_view key) {
-    const auto found = table.find(key);
-    return found == table.end() ? nullptr : &found->second;
+    const auto found = table.of_key.find(key);
+    return found == table.of_key.end() ? nullptr : found->second;
 }
 
 bool is_variant_aware(const RuleTable& table) {
@@ -49,7 +58,8 @@ bool is_variant_aware(const RuleTable& table) {
 struct DistinctPresets {
     std::vector<const json*> profiles;
     std::vector<const std::string*> names;
-    std::vector<std::size_t> of_slot;  // the distinct preset each slot uses
+    std::vector<std::size_t> of_slot;    // the distinct preset each slot uses
+    std::vector<std::size_t> last_slot;  // the last slot each distinct preset fills
 };
 
 DistinctPresets distinct_presets(const std::vector<const json*>& profiles, const std::vector<std::string>& names) {
@@ -61,8 +71,10 @@ DistinctPresets distinct_presets(const std::vector<const json*>& profiles, const
         if (added) {
             distinct.profiles.push_back(profiles[slot]);
             distinct.names.push_back(&names[slot]);
+            distinct.last_slot.push_back(slot);
         }
         distinct.of_slot.push_back(entry->second);
+        distinct.last_slot[entry->second] = slot;
     }
     return distinct;
 }
@@ -113,26 +125,47 @@ void collect_variant_lists(const DistinctPresets& presets, const json& filament_
     for (const std::size_t index : presets.of_slot) variant_lists.push_back(per_preset[index]);
 }
 
-bool is_ignored_native_profile_key(std::string_view key, const json& filament_snapshot) {
-    const auto ignored = filament_snapshot.find("ignored_native_profile_keys");
-    if (ignored == filament_snapshot.end()) return false;
-    if (!ignored->is_array()) {
-        throw_project_settings_error("filament snapshot ignored_native_profile_keys must be an array");
-    }
-    for (const json& entry : *ignored) {
-        if (entry.is_string() && entry.get_ref<const std::string&>() == key) return true;
-    }
-    return false;
-}
+// The ignored keys in order, checked when first asked for: a snapshot that never meets a
+// setting key never reads them.
+class IgnoredKeys {
+public:
+    explicit IgnoredKeys(const json& filament_snapshot) : filament_snapshot_(filament_snapshot) {}
 
-std::set<std::string, std::less<>> key_universe(const DistinctPresets& presets, const json& filament_snapshot) {
-    std::set<std::string, std::less<>> keys;
-    const auto add = [&](const json& object) {
-        for (const auto& [key, value] : object.items()) {
-            if (!is_profile_metadata_key(key) && !is_ignored_native_profile_key(key, filament_snapshot)) {
-                keys.insert(key);
-            }
+    bool contains(std::string_view key) {
+        if (!read_) read();
+        return std::binary_search(keys_.begin(), keys_.end(), key);
+    }
+
+private:
+    void read() {
+        read_ = true;
+        const auto ignored = filament_snapshot_.find("ignored_native_profile_keys");
+        if (ignored == filament_snapshot_.end()) return;
+        if (!ignored->is_array()) {
+            throw_project_settings_error("filament snapshot ignored_native_profile_keys must be an array");
         }
+        for (const json& entry : *ignored) {
+            if (entry.is_string()) keys_.push_back(entry.get_ref<const std::string&>());
+        }
+        std::sort(keys_.begin(), keys_.end());
+    }
+
+    const json& filament_snapshot_;
+    bool read_ = false;
+    std::vector<std::string_view> keys_;
+};
+
+// Every setting key of the presets and the schema defaults once, in order; views into them.
+std::vector<std::string_view> key_universe(const DistinctPresets& presets, const json& filament_snapshot) {
+    std::vector<std::string_view> keys;
+    IgnoredKeys ignored(filament_snapshot);
+    // Each object lists its keys in order: merging the lists keeps them so.
+    const auto add = [&](const json& object) {
+        const std::size_t merged = keys.size();
+        for (const auto& [key, value] : object.get_ref<const json::object_t&>()) {
+            if (!is_profile_metadata_key(key) && !ignored.contains(key)) keys.push_back(key);
+        }
+        std::inplace_merge(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(merged), keys.end());
     };
     for (const json* profile : presets.profiles) add(*profile);
     if (const auto defaults = filament_snapshot.find("native_schema_defaults");
@@ -144,6 +177,7 @@ std::set<std::string, std::less<>> key_universe(const DistinctPresets& presets, 
             add(*values);
         }
     }
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
 }
 
@@ -154,7 +188,7 @@ json normalize_schema_default(const json& value, std::string_view key) {
     return value;
 }
 
-json slot_group(const json& profile, const std::string& name, const std::string& key,
+json slot_group(const json& profile, const std::string& name, std::string_view key,
                 const json& filament_snapshot) {
     const auto held = profile.find(key);
     if (held != profile.end() && !(held->is_array() && held->empty())) {
@@ -164,7 +198,7 @@ json slot_group(const json& profile, const std::string& name, const std::string&
     if (!fallback) {
         throw_project_settings_error("native material profile '" + name + "' " +
                                      (held != profile.end() ? "has an empty slice setting '" : "omits slice setting '") +
-                                     key + "' and the exact target has no recorded native schema default");
+                                     std::string(key) + "' and the exact target has no recorded native schema default");
     }
     return normalize_schema_default(*fallback, key);
 }
@@ -201,9 +235,15 @@ json material_value(const DistinctPresets& presets, const std::string& key, cons
     json combined = json::array();
     json::array_t& entries = combined.get_ref<json::array_t&>();
     entries.reserve(width * presets.of_slot.size());
-    for (const std::size_t index : presets.of_slot) {
-        const json::array_t& group = groups[index].get_ref<const json::array_t&>();
-        entries.insert(entries.end(), group.begin(), group.end());
+    for (std::size_t slot = 0; slot < presets.of_slot.size(); ++slot) {
+        const std::size_t index = presets.of_slot[slot];
+        json::array_t& group = groups[index].get_ref<json::array_t&>();
+        // A preset's last slot takes its group itself.
+        if (presets.last_slot[index] == slot) {
+            entries.insert(entries.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
+        } else {
+            entries.insert(entries.end(), group.begin(), group.end());
+        }
     }
     return combined;
 }
@@ -257,16 +297,21 @@ json compose_filament_snapshot(const std::vector<const json*>& profiles, const s
     if (variant_aware) collect_variant_lists(presets, filament_snapshot, variant_lists);
 
     json snapshot = json::object();
-    for (const std::string& key : key_universe(presets, filament_snapshot)) {
+    json::object_t& members = snapshot.get_ref<json::object_t&>();
+    for (const std::string_view view : key_universe(presets, filament_snapshot)) {
+        std::string key(view);
         const SnapshotRule* rule = find_rule(rules, key);
         const bool material = rule ? rule->material_source_override : is_material_setting_key(key);
+        json value;
         if (material) {
-            snapshot[key] = material_value(presets, key, rule, variant_aware, filament_snapshot);
-            continue;
+            value = material_value(presets, key, rule, variant_aware, filament_snapshot);
+        } else {
+            bool defaults_only = false;
+            value = shared_value(presets, key, filament_snapshot, defaults_only);
+            if (defaults_only && defaults_only_keys) defaults_only_keys->insert(key);
         }
-        bool defaults_only = false;
-        snapshot[key] = shared_value(presets, key, filament_snapshot, defaults_only);
-        if (defaults_only && defaults_only_keys) defaults_only_keys->insert(key);
+        // The keys come in order: each goes at the end.
+        members.emplace_hint(members.end(), std::move(key), std::move(value));
     }
     const auto types = snapshot.find("filament_type");
     if (types == snapshot.end() || !types->is_array() || types->size() != profiles.size()) {
