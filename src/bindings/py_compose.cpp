@@ -1,6 +1,7 @@
 // The four compose_project_settings overloads: two text roads and two dictionary roads.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <pybind11/pybind11.h>
@@ -34,11 +35,12 @@ void refuse_project_source(const json& request) {
     }
 }
 
-std::string compose_builtin_project_settings_text(const std::string& request_json) {
+// The texts are read where Python holds them: a copy of a large request would only add to the peak.
+std::string compose_builtin_project_settings_text(std::string_view request_json) {
     return composition_errors([&] { return compose_builtin_project_settings(request_json, data_file_path("")); });
 }
 
-std::string compose_project_settings(const std::optional<std::string>& project_json, const std::string& request_json) {
+std::string compose_project_settings(std::optional<std::string_view> project_json, std::string_view request_json) {
     if (!project_json) return compose_builtin_project_settings_text(request_json);
     return composition_errors([&] {
         json request = parse_json(request_json);
@@ -52,7 +54,9 @@ py::dict compose_through_texts(const std::optional<py::dict>& project, const py:
     std::optional<std::string> project_text;
     if (project) project_text = dict_to_json_text(*project);
     const std::string request_text = dict_to_json_text(request);
-    return json_text_to_dict_with_project_settings(compose_project_settings(project_text, request_text));
+    std::optional<std::string_view> project_view;
+    if (project_text) project_view = *project_text;
+    return json_text_to_dict_with_project_settings(compose_project_settings(project_view, request_text));
 }
 
 // The dictionary roads on documents read straight from the dictionaries, with the result read back

@@ -183,7 +183,10 @@ struct JsonParseBuffers {
     std::string padded;
 };
 
-std::optional<dom::element> parse_json_dom(std::string_view text, JsonParseScratch& scratch) {
+namespace {
+
+// The parse of the text into `document` (null: the parser's own), or nothing on any refusal.
+std::optional<dom::element> parse_into(std::string_view text, JsonParseScratch& scratch, dom::document* document) {
     if (left_to_library(text)) return std::nullopt;
     // The library skips one leading byte-order mark; simdjson reads none.
     if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
@@ -200,10 +203,18 @@ std::optional<dom::element> parse_json_dom(std::string_view text, JsonParseScrat
     dom::element root;
     // Any refusal (ill-formed UTF-8, control characters in strings, integers beyond 64 bits,
     // numbers out of a double's range, deeper nesting, trailing text) is the library's to word.
-    if (buffers.parser.parse(buffers.padded.data(), buffers.padded.size(), false).get(root) != simdjson::SUCCESS) {
+    dom::document& into = document != nullptr ? *document : buffers.parser.doc;
+    if (buffers.parser.parse_into_document(into, buffers.padded.data(), buffers.padded.size(), false).get(root) !=
+        simdjson::SUCCESS) {
         return std::nullopt;
     }
     return root;
+}
+
+}  // namespace
+
+std::optional<dom::element> parse_json_dom(std::string_view text, JsonParseScratch& scratch) {
+    return parse_into(text, scratch, nullptr);
 }
 
 std::optional<json> build_json_document(dom::element root, DuplicateKeys* duplicates,
@@ -217,8 +228,19 @@ std::optional<json> build_json_document(dom::element root, DuplicateKeys* duplic
 }
 
 std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplicates, JsonParseScratch* scratch) {
-    JsonParseScratch own;
-    const std::optional<dom::element> root = parse_json_dom(text, scratch != nullptr ? *scratch : own);
+    if (scratch != nullptr) {
+        const std::optional<dom::element> root = parse_json_dom(text, *scratch);
+        if (!root) return std::nullopt;
+        return build_json_document(*root, duplicates, {});
+    }
+    // A text read once lands in a document of its own: the parser's buffers and the padded copy go
+    // before the library's document is built, so a large text's peak holds little beyond the two documents.
+    dom::document document;
+    std::optional<dom::element> root;
+    {
+        JsonParseScratch own;
+        root = parse_into(text, own, &document);
+    }
     if (!root) return std::nullopt;
     return build_json_document(*root, duplicates, {});
 }

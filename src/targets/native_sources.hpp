@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,12 +30,19 @@ struct ResolvedChain {
     json settings;          // null until built
 };
 
+// The index's references where they are read in place (see native_sources.cpp).
+struct IndexReferences;
+
 // The native sources of one call: the validated index and the profiles read so far.
 // Node-based maps: resolution inserts while references into them are held.
 struct NativeSourceCatalog {
     std::filesystem::path root;
     JsonParseScratch scratch;  // shared by every document the catalog reads
+    // The index's sources; its references too unless they are read in place (a call follows a
+    // few dozen of them), from the index's reading kept in its own scratch.
     json index;
+    JsonParseScratch index_scratch;
+    std::shared_ptr<IndexReferences> references;
     std::map<std::string, json, std::less<>> profile_cache;
     std::map<std::string, ResolvedChain, std::less<>> resolved_chains;
     std::size_t resolved_members = 0;           // members of flattened profiles, some by their bound
@@ -50,6 +58,11 @@ std::vector<std::reference_wrapper<const json>> find_native_sources(const json& 
                                                                     std::string_view application_version,
                                                                     std::string_view machine_uid,
                                                                     std::string_view nozzle_uid);
+
+// The profile path the index records for a profile's edge of that kind ("inherits" or
+// "include") to the preset name; valid as long as the catalog.
+std::string_view lookup_profile_reference(NativeSourceCatalog& catalog, std::string_view profile_path,
+                                          std::string_view kind, std::string_view name);
 
 // The profile file named by a data-supplied path text, read once per catalog.
 const json& load_native_profile_cached(NativeSourceCatalog& catalog, std::string_view profile_path);

@@ -56,24 +56,6 @@ std::vector<std::string_view> included_preset_names(const json& profile, std::st
     return names;
 }
 
-// The profile path recorded in the index for the edge kind ("inherits" or "include") + ":" + name.
-const std::string& lookup_profile_reference(const json& index, std::string_view profile_path, std::string_view kind,
-                                            std::string_view name) {
-    const auto references = index.find("references");
-    if (references != index.end() && references->is_object()) {
-        const auto edges = references->find(profile_path);
-        if (edges != references->end() && edges->is_object()) {
-            const std::string key = std::string(kind) + ":" + std::string(name);
-            const auto edge = edges->find(key);
-            if (edge != edges->end() && edge->is_string()) return edge->get_ref<const std::string&>();
-            throw_project_settings_error("native profile source has no exact recorded " + std::string(kind) +
-                                         " edge for '" + std::string(name) + "' in " + std::string(profile_path));
-        }
-    }
-    throw_project_settings_error("native profile source has no recorded inheritance/include map: " +
-                                 std::string(profile_path));
-}
-
 // Sizes past the budget all count alike, so a bound stops just above it; the sums along every
 // path of a chain of diamonds would otherwise overflow.
 std::size_t capped_sum(std::size_t first, std::size_t second) {
@@ -97,7 +79,7 @@ ResolvedChain& walk_chain(NativeSourceCatalog& catalog, std::string_view path, V
     walked.profile = &load_native_profile_cached(catalog, path);
     walked.members_bound = capped_sum(walked.profile->size(), 0);
     const auto reach = [&](std::string_view kind, std::string_view name) {
-        ResolvedChain& next = walk_chain(catalog, lookup_profile_reference(catalog.index, path, kind, name), visited);
+        ResolvedChain& next = walk_chain(catalog, lookup_profile_reference(catalog, path, kind, name), visited);
         ++next.referrers;
         walked.height = std::max(walked.height, next.height + 1);
         walked.members_bound = capped_sum(walked.members_bound, next.members_bound);

@@ -54,6 +54,18 @@ TEST(CompositionResult, WritesTheProjectTextAsTheLibraryWouldInsideTheResult) {
     EXPECT_EQ(json::parse(write_composition_result_text(result)).at("project_settings_json"), project.dump());
 }
 
+TEST(CompositionResult, EscapesEveryQuoteAndBackslashWhereverItFalls) {
+    // Texts of every length across a few 8-byte words, so each quote and backslash lands at every offset.
+    for (std::size_t length = 0; length < 20; ++length) {
+        const json project = {{"q", std::string(length, '"') + "a\\b" + std::string(length % 3, '\\')},
+                              {"r", std::string(length, 'x')}};
+        const json result = build_composition_result(project, json::object(), plate, json::object(), json::object());
+        json expected = result;
+        expected["project_settings_json"] = project.dump();
+        EXPECT_EQ(write_composition_result_text(result), expected.dump()) << length;
+    }
+}
+
 TEST(CompositionResult, RefusesIncompleteBindingAndDialect) {
     const auto message = [](const char* binding, const char* dialect) {
         return test::failure_message([&] {

@@ -1,3 +1,4 @@
+import json
 import os
 import subprocess
 import sys
@@ -181,6 +182,26 @@ def test_a_chain_resolved_shallow_still_fails_when_reached_too_deep(acme):
 def test_edges_must_be_recorded_exactly_and_obey_the_path_rules(acme, references, message):
     acme.machine_chain({"top": {"inherits": "parent"}, "parent": {}}, references=references)
     assert acme.hardware() == chain_error(message)
+
+
+# The index's references are read in place, or by the JSON library where the index holds a number
+# beyond 64 bits; either way a repeated key keeps its last value.
+@pytest.mark.parametrize("wide", ["", ', "wide": 123456789012345678901234567890'])
+@pytest.mark.parametrize("references, outcome", [
+    ('"profiles/top.json": {"inherits:parent": "profiles/parent.json"}, "profiles/top.json": '
+     '{"inherits:parent": "profiles/parent.json", "inherits:parent": "profiles/other.json"}', {"printer_model": "other"}),
+    ('"profiles/top.json": {"inherits:parent": "profiles/parent.json"}, "profiles/top.json": []',
+     chain_error("native profile source has no recorded inheritance/include map: " + TOP)),
+    ('"profiles/top.json": {"inherits:parent": "profiles/parent.json", "inherits:parent": 5}',
+     chain_error("native profile source has no exact recorded inherits edge for 'parent' in " + TOP)),
+])
+def test_repeated_reference_keys_keep_their_last_value(acme, wide, references, outcome):
+    acme.machine_chain({"top": {"inherits": "parent"}, "parent": {"printer_model": "parent"},
+                        "other": {"printer_model": "other"}})
+    sources = json.dumps(acme.files["native_project_sources/source-index.json"]["sources"])
+    acme.write("native_project_sources/source-index.json",
+               '{"schema_version": 1, "sources": ' + sources + ', "references": {' + references + "}" + wide + "}")
+    assert acme.hardware() == outcome
 
 
 def test_recorded_edges_may_point_anywhere_below_the_root(acme):
