@@ -78,7 +78,7 @@ void load_source_index(NativeSourceCatalog& catalog) {
             }
         }
     }
-    if (!in_place) catalog.index = parse_json_object_text(text, "native source index", &catalog.scratch);
+    if (!in_place) catalog.index = parse_json_object_text(text, "native source index", &catalog.index_scratch);
     const auto version = catalog.index.find("schema_version");
     const auto sources = catalog.index.find("sources");
     const auto references = catalog.index.find("references");

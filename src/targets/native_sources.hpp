@@ -48,7 +48,7 @@ struct IndexReading;
 // Node-based maps: resolution inserts while references into them are held.
 struct NativeSourceCatalog {
     std::filesystem::path root;
-    JsonParseScratch scratch;  // shared by every profile the catalog reads
+    JsonParseScratch scratch;  // the profiles' readings only (see parse_json_dom_kept)
     // The index; its sources and references are read in place where the fast reading holds it
     // (a call uses one source and a few dozen references), kept in its own scratch.
     json index;
