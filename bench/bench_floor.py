@@ -180,14 +180,16 @@ def discover(zm, cases):
             pass
 
 
-OPEN = re.compile(r'openat\([^,]+, "((?:[^"\\]|\\.)*)", ([^)]*)\) = (-?\d+)')
+# openat and openat2 (a data file below its root opens in one call), the directory of a relative
+# path decoded by strace -y.
+OPEN = re.compile(r'openat2?\((?:AT_FDCWD|\d+)(?:<((?:[^>\\]|\\.)*)>)?, "((?:[^"\\]|\\.)*)", (.*)\) = (-?\d+)')
 
 
 def opened_files(args, data_roots):
     """Per case name: the data files it opened successfully, first opening first, once each."""
     with tempfile.TemporaryDirectory() as scratch:
         log = Path(scratch) / "trace"
-        command = ["strace", "-f", "-qq", "-e", "trace=openat", "-o", str(log), sys.executable, __file__,
+        command = ["strace", "-f", "-qq", "-y", "-e", "trace=openat,openat2", "-o", str(log), sys.executable, __file__,
                    "--discover", "--slots", args.slots, "--module-dir", args.module_dir]
         if args.filter is not None:
             command += ["--filter", args.filter]
@@ -198,7 +200,9 @@ def opened_files(args, data_roots):
         match = OPEN.search(line)
         if not match:
             continue
-        path, flags, fd = match.group(1), match.group(2), int(match.group(3))
+        directory, path, flags, fd = match.group(1), match.group(2), match.group(3), int(match.group(4))
+        if directory and not path.startswith("/"):
+            path = directory + "/" + path
         if path.startswith(MARKER):
             current = path[len(MARKER):]
             files[current] = []

@@ -15,6 +15,13 @@ namespace zorvik {
 // of parse_json_fast.
 std::optional<simdjson::dom::element> parse_json_dom(std::string_view text, JsonParseScratch& scratch);
 
+// simdjson's reading of `text` kept in `document` (valid as long as it lives, whatever the
+// scratch reads next), for a caller that builds its parts one at a time; nothing where
+// parse_json_dom would give nothing. Each part then builds without fail: no document nested
+// deeper than the library reads is read. The scratch serves this function only.
+std::optional<simdjson::dom::element> parse_json_dom_kept(std::string_view text, JsonParseScratch& scratch,
+                                                          simdjson::dom::document& document);
+
 // The library's document built from simdjson's (as parse_json_fast builds it), or nothing for a
 // document nested deeper than the library reads. The top-level members named in
 // `unbuilt_members` are left out (their repeats unrecorded).

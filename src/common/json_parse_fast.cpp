@@ -186,7 +186,10 @@ struct JsonParseBuffers {
 namespace {
 
 // The parse of the text into `document` (null: the parser's own), or nothing on any refusal.
-std::optional<dom::element> parse_into(std::string_view text, JsonParseScratch& scratch, dom::document* document) {
+// `nesting` caps the levels of a scratch's parser when the scratch is first used; a parser
+// allowing more than `nesting` reads nothing.
+std::optional<dom::element> parse_into(std::string_view text, JsonParseScratch& scratch, dom::document* document,
+                                       std::size_t nesting = max_json_depth) {
     if (left_to_library(text)) return std::nullopt;
     // The library skips one leading byte-order mark; simdjson reads none.
     if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
@@ -194,10 +197,11 @@ std::optional<dom::element> parse_into(std::string_view text, JsonParseScratch& 
         auto buffers = std::make_shared<JsonParseBuffers>();
         // simdjson does not count an empty innermost container against its limit, so a document
         // one level deeper than its limit may pass: with the library's limit none deeper passes.
-        if (buffers->parser.allocate(text.size(), max_json_depth) != simdjson::SUCCESS) return std::nullopt;
+        if (buffers->parser.allocate(text.size(), nesting) != simdjson::SUCCESS) return std::nullopt;
         scratch.buffers = std::move(buffers);
     }
     JsonParseBuffers& buffers = *scratch.buffers;
+    if (buffers.parser.max_depth() > nesting) return std::nullopt;
     buffers.padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
     buffers.padded.assign(text);
     dom::element root;
@@ -215,6 +219,13 @@ std::optional<dom::element> parse_into(std::string_view text, JsonParseScratch& 
 
 std::optional<dom::element> parse_json_dom(std::string_view text, JsonParseScratch& scratch) {
     return parse_into(text, scratch, nullptr);
+}
+
+std::optional<dom::element> parse_json_dom_kept(std::string_view text, JsonParseScratch& scratch,
+                                               dom::document& document) {
+    // With an empty innermost container simdjson passes one level more than its limit: one below
+    // the library's limit keeps every document the library refuses as too deep from being read.
+    return parse_into(text, scratch, &document, max_json_depth - 1);
 }
 
 std::optional<json> build_json_document(dom::element root, DuplicateKeys* duplicates,

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/input_readers.hpp"
+#include "common/json_parse_dom.hpp"
 #include "common/project_settings_error.hpp"
 #include "project_settings/project_settings.hpp"
 #include "project_settings/result.hpp"
@@ -45,6 +46,17 @@ json compose_builtin_source(const json& request, const json& canonical, const js
     return compose_builtin_native_source(request, canonical, target, native_sources_root, false);
 }
 
+// The canonical data as parse_json reads it, checked but left unbuilt (null) for a PrusaSlicer 3
+// target, whose road reads none of it.
+json read_canonical_data(std::string_view text, const json& target) {
+    JsonParseScratch scratch;
+    const std::optional<simdjson::dom::element> root = parse_json_dom(text, scratch);
+    if (!root) return parse_json(text);
+    if (is_prusa3_target(target)) return json();
+    std::optional<json> built = build_json_document(*root, nullptr);
+    return built ? std::move(*built) : parse_json(text);
+}
+
 }  // namespace
 
 json compose_builtin_project_settings_document(const json& request, const fs::path& data_root) {
@@ -60,7 +72,7 @@ json compose_builtin_project_settings_document(const json& request, const fs::pa
         throw_project_settings_error(std::string("native project source file access failed: ") + error.what());
     }
     return translate_data_failures("built-in project source", "native project source", [&] {
-        const json canonical = parse_json(canonical_text);
+        const json canonical = read_canonical_data(canonical_text, target);
         return compose_builtin_source(request, canonical, target, data_root / "native_project_sources");
     });
 }

@@ -78,11 +78,10 @@ json core_request(const json& request) {
 }  // namespace
 
 json hand_over_builtin_project(const BuiltinBaseProject& base, json config, BuiltinMaterialSelection selection) {
-    for (auto& [key, value] : selection.snapshot.items()) {
-        // A recorded default fills a gap; it never replaces the machine's or process's own value.
-        if (selection.defaults_only_keys.contains(key) && config.contains(key)) continue;
-        config[key] = std::move(value);
-    }
+    // A recorded default fills a gap; it never replaces the machine's or process's own value.
+    lay_members_in_order(config, selection.snapshot, [&](const std::string& key, bool present) {
+        return !present || !selection.defaults_only_keys.contains(key);
+    });
     // The compatibility project's own slot numbering stays with its own identities.
     if (selection.retained && base.compatibility_settings->contains("filament_self_index")) {
         config["filament_self_index"] = base.compatibility_settings->at("filament_self_index");

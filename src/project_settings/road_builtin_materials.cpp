@@ -38,7 +38,8 @@ json retained_source_materials(const json& compatibility_settings, const json& t
     for (std::size_t index = 0; index < identities.size(); ++index) {
         const std::string name = identities.at(index).get<std::string>();
         if (!seen.insert(name).second) continue;
-        const json retained = synthesised_retained_profile(compatibility_settings, index, identities.size(), target);
+        NativeProfile retained{synthesised_retained_profile(compatibility_settings, index, identities.size(), target),
+                               nullptr};
         const ProfileLayers profile{&retained};
         json plates = json::array();
         for (const json& binding : target.at("build_plate_bindings")) {

@@ -94,20 +94,10 @@ std::string select_native_process_profile_name(const json& request, const json& 
 }
 
 // Copies a profile's settings into the config; profile metadata stays out, `version` only when kept.
-// Both hold their keys in order, so one walk over the two places every key without a search.
 void merge_profile_settings(json& config, const json& profile, bool keep_version) {
-    json::object_t& into = config.get_ref<json::object_t&>();
-    auto place = into.begin();
-    for (const auto& [key, value] : profile.get_ref<const json::object_t&>()) {
-        if (is_profile_metadata_key(key) && !(keep_version && key == "version")) continue;
-        while (place != into.end() && place->first < key) ++place;
-        if (place != into.end() && place->first == key) {
-            place->second = value;
-        } else {
-            place = into.emplace_hint(place, key, value);
-        }
-        ++place;
-    }
+    lay_members_in_order(config, profile, [&](const std::string& key, bool) {
+        return !is_profile_metadata_key(key) || (keep_version && key == "version");
+    });
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/json_parse.hpp"
@@ -28,5 +30,26 @@ struct BuiltinBaseProject {
 };
 
 json hand_over_builtin_project(const BuiltinBaseProject& base, json config, BuiltinMaterialSelection selection);
+
+// Sets in `into` each member of `from` that `keep(key, present)` accepts (`present`: `into` holds
+// the key already), moved out of `from` when it is not const. Both objects hold their keys in
+// order, so one walk places every key without a search.
+template <typename From, typename Keep>
+void lay_members_in_order(json& into, From& from, Keep keep) {
+    json::object_t& members = into.get_ref<json::object_t&>();
+    auto place = members.begin();
+    for (auto& [key, value] : from.template get_ref<std::conditional_t<std::is_const_v<From>, const json::object_t&,
+                                                                        json::object_t&>>()) {
+        while (place != members.end() && place->first < key) ++place;
+        const bool present = place != members.end() && place->first == key;
+        if (!keep(key, present)) continue;
+        if (present) {
+            place->second = std::move(value);
+        } else {
+            place = members.emplace_hint(place, key, std::move(value));
+        }
+        ++place;
+    }
+}
 
 }  // namespace zorvik

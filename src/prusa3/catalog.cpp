@@ -92,10 +92,15 @@ const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const js
     }
     Prusa3ResolvedConfig resolved = start != nullptr ? *start : Prusa3ResolvedConfig{base, max_patch_copied_values};
     while (pending > 0) {
-        const json& patch = prusa3_source_patch(reading.patches.get(), *chain[--pending]);
-        apply_bounded_json_patch(resolved.container, patch, resolved.copy_budget);
+        json patch = prusa3_source_patch(reading.patches.get(), *chain[--pending]);
+        apply_bounded_json_patch(resolved.container, std::move(patch), resolved.copy_budget);
     }
     return reading.resolved.emplace(&source, std::move(resolved)).first->second.container;
+}
+
+json take_prusa3_source_config(Prusa3CatalogReading& reading, const json& source) {
+    static_cast<void>(resolve_prusa3_source_config(reading, source));
+    return std::move(reading.resolved.extract(&source).mapped().container);
 }
 
 json list_prusa3_catalog_source(const json& source) {

@@ -43,6 +43,8 @@ const json& select_prusa3_catalog_source(const json& catalog, const json& reques
 // container of its `config_parent`, with each `config_patch` applied from the base outward.
 // Resolved on its first use in the call; the reference stays valid as long as the reading.
 const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const json& source);
+// The same configuration handed over, for the call's last use of it.
+json take_prusa3_source_config(Prusa3CatalogReading& reading, const json& source);
 
 // A copy of a catalog source as the listings show it: without config_patch and config_parent.
 json list_prusa3_catalog_source(const json& source);

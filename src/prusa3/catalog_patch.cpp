@@ -108,7 +108,7 @@ void run_move(json& document, const std::string& path, const std::string& from, 
     run_single(document, {{"op", "add"}, {"path", path}, {"value", std::move(value)}});
 }
 
-void run_operation(json& document, const json& operation, std::size_t& copy_budget) {
+void run_operation(json& document, json& operation, std::size_t& copy_budget) {
     const std::string* op = operation.is_object() ? text_member(operation, "op") : nullptr;
     const std::string* path = operation.is_object() ? text_member(operation, "path") : nullptr;
     if (op != nullptr && path != nullptr) {
@@ -119,25 +119,25 @@ void run_operation(json& document, const json& operation, std::size_t& copy_budg
         if (const json* value = inserted_value(document, operation, *op); value != nullptr) {
             check_insertion(document, *path, *value, *op == "copy", copy_budget);
             if (*op == "replace") {
-                // What the library runs for a replace with its members present, without copying
-                // the operation into a patch of its own first: the same pointer, lookup and errors.
+                // What the library runs for a replace with its members present, the value moved
+                // rather than copied: the same pointer, lookup and errors.
                 const json::json_pointer pointer(*path);
-                document.at(pointer) = *value;
+                document.at(pointer) = std::move(operation.at("value"));
                 return;
             }
         }
     }
-    run_single(document, operation);
+    run_single(document, std::move(operation));
 }
 
 }  // namespace
 
-void apply_bounded_json_patch(json& document, const json& patch, std::size_t& copy_budget) {
+void apply_bounded_json_patch(json& document, json patch, std::size_t& copy_budget) {
     if (!patch.is_array()) {
         document.patch_inplace(patch);  // the library's own refusal
         return;
     }
-    for (const json& operation : patch) run_operation(document, operation, copy_budget);
+    for (json& operation : patch) run_operation(document, operation, copy_budget);
 }
 
 }  // namespace zorvik

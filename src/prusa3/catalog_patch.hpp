@@ -14,6 +14,6 @@ inline constexpr std::size_t max_patch_copied_values = 1000000;
 // nest the document deeper than max_json_depth, and `copy` operations that would duplicate more
 // than `copy_budget` values in all (the budget is spent as they run). A failure leaves the
 // document partly patched.
-void apply_bounded_json_patch(json& document, const json& patch, std::size_t& copy_budget);
+void apply_bounded_json_patch(json& document, json patch, std::size_t& copy_budget);
 
 }  // namespace zorvik

@@ -13,12 +13,8 @@ namespace zorvik {
 namespace dom = simdjson::dom;
 
 struct Prusa3CatalogPatches {
-    struct Patch {
-        dom::element text;
-        std::optional<json> built;
-    };
     JsonParseScratch scratch;  // holds the parsed text the patches point into
-    std::map<const json*, Patch> by_source;
+    std::map<const json*, dom::element> by_source;
 };
 
 namespace {
@@ -53,7 +49,7 @@ json build_sources(dom::element sources, Prusa3CatalogPatches& patches) {
     // Keyed once the array is complete, when its elements no longer move.
     for (std::size_t index = 0; index < held_back.size(); ++index) {
         if (!held_back[index]) continue;
-        patches.by_source.emplace(&built.at(index), Prusa3CatalogPatches::Patch{*held_back[index], std::nullopt});
+        patches.by_source.emplace(&built.at(index), *held_back[index]);
     }
     return built;
 }
@@ -84,26 +80,23 @@ json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPa
 }
 
 // A source without a patch of its own lacks it in the document too, so the library words the lookup.
-const json& prusa3_source_patch(Prusa3CatalogPatches* patches, const json& source) {
+json prusa3_source_patch(const Prusa3CatalogPatches* patches, const json& source) {
     if (patches == nullptr) return source.at("config_patch");
     const auto found = patches->by_source.find(&source);
     if (found == patches->by_source.end()) return source.at("config_patch");
-    Prusa3CatalogPatches::Patch& patch = found->second;
-    if (!patch.built) patch.built = build_part(patch.text);
-    return *patch.built;
+    return build_part(found->second);
 }
 
-bool same_prusa3_source(Prusa3CatalogPatches* patches, const json& first, const json& second) {
+bool same_prusa3_source(const Prusa3CatalogPatches* patches, const json& first, const json& second) {
+    // A parsed value holds no NaN, so each source equals itself.
+    if (&first == &second) return true;
     // Equal without their held-back patches; a source built whole compared its own already.
     if (first != second) return false;
-    const auto held_back = [&](const json& source) -> const json* {
-        if (patches == nullptr || !patches->by_source.contains(&source)) return nullptr;
-        return &prusa3_source_patch(patches, source);
+    const auto held_back = [&](const json& source) -> std::optional<json> {
+        if (patches == nullptr || !patches->by_source.contains(&source)) return std::nullopt;
+        return prusa3_source_patch(patches, source);
     };
-    const json* first_patch = held_back(first);
-    const json* second_patch = held_back(second);
-    if (first_patch == nullptr || second_patch == nullptr) return first_patch == second_patch;
-    return *first_patch == *second_patch;
+    return held_back(first) == held_back(second);
 }
 
 }  // namespace zorvik

@@ -17,11 +17,11 @@ struct Prusa3CatalogPatches;
 // read whole by parse_json, with its failures, and `patches` stays empty.
 json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPatches>& patches);
 
-// `source.at("config_patch")` as the whole document answers it, the held-back patch built on its
-// first use.
-const json& prusa3_source_patch(Prusa3CatalogPatches* patches, const json& source);
+// A copy of `source.at("config_patch")` as the whole document answers it: a held-back patch is
+// built where it is applied, with no copy of its own kept.
+json prusa3_source_patch(const Prusa3CatalogPatches* patches, const json& source);
 
 // Whether two sources of the catalog are equal as whole documents, their patches included.
-bool same_prusa3_source(Prusa3CatalogPatches* patches, const json& first, const json& second);
+bool same_prusa3_source(const Prusa3CatalogPatches* patches, const json& first, const json& second);
 
 }  // namespace zorvik

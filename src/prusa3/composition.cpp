@@ -226,7 +226,7 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
 
 json compose_prusa3_builtin_source(const json& request, const json& target, Prusa3CatalogReading& reading) {
     const json& source = select_prusa3_material_source(reading, request, target);
-    json result = compose_prusa3_project_settings(resolve_prusa3_source_config(reading, source), request, target);
+    json result = compose_prusa3_project_settings(take_prusa3_source_config(reading, source), request, target);
     result["process_source"] = {{"source_application_version", "3.0.0-alpha12"},
                                 {"source_profile_name", source.at("default_print_profile_name")},
                                 {"source_slicer_id", "PrusaSlicer"}};

@@ -50,11 +50,6 @@ bool is_identity(const Slots& outputs, std::uint64_t e) {
     return true;
 }
 
-bool has_shape(const SlotKeyShapes& keys, const std::string& key, SlotKeyShape shape) {
-    const auto declared = keys.find(key);
-    return declared != keys.end() && declared->second == shape;
-}
-
 }  // namespace
 
 json truncate_square_matrix(const json& matrix, std::uint64_t n, std::uint64_t k) {
@@ -125,12 +120,19 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
                 throw_project_settings_error("source project " + key +
                                              " count does not match its declared filament-slot protocol");
             }
-        } else if (key == "inherits_group") {
+            continue;
+        }
+        if (key == "inherits_group") {
             if (length == e + 2) {
                 const json& group = source.at(key);
                 value = gather_inherits_group(supply, {&group}, group);
             }
-        } else if (key == "flush_volumes_matrix" || has_shape(rules.declared_keys, key, SlotKeyShape::matrix)) {
+            continue;
+        }
+        // One look at the declared keys decides the shape.
+        const auto declared = rules.declared_keys.find(key);
+        const bool is_declared = declared != rules.declared_keys.end();
+        if (key == "flush_volumes_matrix" || (is_declared && declared->second == SlotKeyShape::matrix)) {
             // With added slots the matrix is rebuilt below; projecting it first would only
             // multiply its blocks.
             if (e >= n && e > 0 && length % (e * e) == 0) {
@@ -140,24 +142,25 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
                 read.repeated_pair_cell = rules.repeated_pair_cell;
                 value = gather_square_matrix(supply, read);
             }
-        } else if (key == "flush_volumes_vector" || is_slot_array_key(key) || rules.declared_keys.contains(key)) {
+        } else if (key == "flush_volumes_vector" || is_declared || is_slot_array_key(key)) {
+            const bool uneven = !variants.starts.empty() && length == variants.total;
+            if (!uneven && (e == 0 || length % e != 0)) continue;
+            // A slot's position number names its own slot, whatever the target's rules declare.
+            const bool number_slots =
+                key == "filament_self_index" || (is_declared && declared->second == SlotKeyShape::slot_index);
+            // Read from the project itself, whole groups that each stay with their own slot are
+            // the array as it is.
+            if (identity && &source == &project && !uneven && !number_slots) continue;
             SlotGroups groups;
-            if (!variants.starts.empty() && length == variants.total) {
+            if (uneven) {
                 groups.starts = variants.starts;
-            } else if (e == 0 || length % e != 0) {
-                continue;
             } else {
                 groups.width = length / e;
             }
             groups.values = &source.at(key);
             SlotGroupRead read;
             read.source_groups = [&](std::size_t, std::uint64_t) { return groups; };
-            // A slot's position number names its own slot, whatever the target's rules declare.
-            read.number_slots =
-                key == "filament_self_index" || has_shape(rules.declared_keys, key, SlotKeyShape::slot_index);
-            // Read from the project itself, whole groups that each stay with their own slot are
-            // the array as it is.
-            if (identity && &source == &project && groups.starts.empty() && !read.number_slots) continue;
+            read.number_slots = number_slots;
             value = gather_slot_groups(supply, read);
         }
     }

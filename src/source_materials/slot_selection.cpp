@@ -1,5 +1,6 @@
 #include "source_materials/slot_selection.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "common/input_readers.hpp"
@@ -46,14 +47,15 @@ Selection build_selection(const json& source_snapshot, const json& request, std:
 
 void select_source_slots(json& project, const json& source_snapshot, const json& request, std::uint64_t n,
                          const std::string& difference_list_key, std::uint64_t slot_offset,
-                         std::uint64_t trailing_count, bool scoped, const SlotKeyShapes& declared_keys,
-                         const json& repeated_pair_cell) {
+                         std::uint64_t trailing_count, bool scoped, SlotKeyShapes declared_keys,
+                         json repeated_pair_cell) {
     SlotProjectionPlan plan;
     plan.source_slot_count = project_slot_count(source_snapshot);
     plan.compact = request.value("filament_slot_mode", std::string("compact")) == "compact";
     plan.source_slots = build_selection(source_snapshot, request, n, plan.source_slot_count, plan.compact);
     apply_slot_plan(project, source_snapshot, plan,
-                    {difference_list_key, slot_offset, trailing_count, scoped, declared_keys, repeated_pair_cell});
+                    {difference_list_key, slot_offset, trailing_count, scoped, std::move(declared_keys),
+                     std::move(repeated_pair_cell)});
 }
 
 json compact_slot_arrays(json project, const json& snapshot_rules) {

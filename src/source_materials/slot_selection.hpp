@@ -17,8 +17,8 @@ namespace zorvik {
 // value (the source's is a slot's own "0"): it takes `repeated_pair_cell` unless that is null.
 void select_source_slots(json& project, const json& source_snapshot, const json& request, std::uint64_t n,
                          const std::string& difference_list_key, std::uint64_t slot_offset,
-                         std::uint64_t trailing_count, bool scoped, const SlotKeyShapes& declared_keys = {},
-                         const json& repeated_pair_cell = json());
+                         std::uint64_t trailing_count, bool scoped, SlotKeyShapes declared_keys = {},
+                         json repeated_pair_cell = json());
 
 // The project cut down to the slots of its filament_settings_id (copied only when it holds more).
 json compact_slot_arrays(json project, const json& snapshot_rules);

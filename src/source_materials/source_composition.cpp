@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/applied_keys.hpp"
@@ -157,7 +158,7 @@ json compose_source_materials(json project, const json& request, const json& tar
         scoped = protocol.scoped;
     }
 
-    const SlotKeyShapes declared_keys = snapshot_slot_keys(snapshot_rules);
+    SlotKeyShapes declared_keys = snapshot_slot_keys(snapshot_rules);
     const bool preserve_settings = request.value("preserve_source_material_settings", false);
     const bool merging = request.contains("merge_sources");
     if (!merging) {
@@ -184,7 +185,8 @@ json compose_source_materials(json project, const json& request, const json& tar
         // Every per-slot structure moves with its slot whether or not difference entries are
         // scoped to slots, so the output holds one slot count throughout.
         select_source_slots(composed, source_snapshot, selection_request, n, protocol.key, protocol.offset,
-                            protocol.trailing, scoped, declared_keys, default_flush_cell(target.at("package_dialect")));
+                            protocol.trailing, scoped, std::move(declared_keys),
+                            default_flush_cell(target.at("package_dialect")));
         write_palette_colours(composed, request, palette_colours(palette), compact);
         if (!preserve_settings) {
             fill_source_slot_values(composed, source_snapshot, matches, normalised, scoped, protocol.key,

@@ -1,5 +1,7 @@
 #include "targets/native_sources.hpp"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -20,7 +22,29 @@ struct IndexReferences {
     std::unordered_map<std::string_view, simdjson::dom::element> by_profile;
 };
 
+// A profile's reading: its top-level members sorted by key (none repeated) and the values built
+// from them for lookups.
+using ReadMember = std::pair<std::string_view, simdjson::dom::element>;
+struct ProfileReading {
+    simdjson::dom::document document;
+    std::vector<ReadMember> members;
+    std::map<std::string_view, json, std::less<>> built_members;
+};
+
 namespace {
+
+bool key_less(const ReadMember& a, const ReadMember& b) { return a.first < b.first; }
+
+// A part of a kept reading built by the library's rules; none nests too deep (see
+// parse_json_dom_kept), and the library's own refusal stands for the impossible case.
+json build_part(simdjson::dom::element value) {
+    std::optional<json> built = build_json_document(value, nullptr);
+    if (!built) {
+        throw_project_settings_error(
+            "invalid native profile JSON: [json.exception.parse_error.101] parse error: nesting exceeds 512 levels");
+    }
+    return std::move(*built);
+}
 
 // The last value of an object's member `name`, as the library keeps it.
 std::optional<simdjson::dom::element> last_member(simdjson::dom::object object, std::string_view name) {
@@ -122,13 +146,76 @@ std::vector<std::reference_wrapper<const json>> find_native_sources(const json& 
     return found;
 }
 
-const json& load_native_profile_cached(NativeSourceCatalog& catalog, std::string_view profile_path) {
+NativeProfile& read_native_profile(NativeSourceCatalog& catalog, std::string_view profile_path) {
     if (const auto cached = catalog.profile_cache.find(profile_path); cached != catalog.profile_cache.end()) {
         return cached->second;
     }
-    json profile =
-        parse_json_object_text(read_native_source_text(catalog.root, profile_path), "native profile", &catalog.scratch);
+    const std::string text = read_native_source_text(catalog.root, profile_path);
+    NativeProfile profile;
+    auto reading = std::make_shared<ProfileReading>();
+    if (const std::optional<simdjson::dom::element> root = parse_json_dom_kept(text, catalog.scratch, reading->document);
+        root && root->is_object()) {
+        const simdjson::dom::object object = root->get_object().value_unsafe();
+        reading->members.reserve(object.size());
+        for (const simdjson::dom::key_value_pair member : object) reading->members.emplace_back(member.key, member.value);
+        std::sort(reading->members.begin(), reading->members.end(), key_less);
+        const auto repeat = std::adjacent_find(reading->members.begin(), reading->members.end(),
+                                               [](const auto& a, const auto& b) { return a.first == b.first; });
+        if (repeat == reading->members.end()) {
+            profile.reading = std::move(reading);
+        } else {
+            // The library keeps the last of repeated keys: this rare profile is built whole at once.
+            profile.built = build_part(*root);
+        }
+    }
+    if (!profile.reading && profile.built.is_null()) {
+        profile.built = parse_json_object_text(text, "native profile", &catalog.scratch);
+    }
     return catalog.profile_cache.emplace(profile_path, std::move(profile)).first->second;
+}
+
+const json& load_native_profile_cached(NativeSourceCatalog& catalog, std::string_view profile_path) {
+    NativeProfile& profile = read_native_profile(catalog, profile_path);
+    if (profile.built.is_null()) profile.built = build_part(profile.reading->document.root());
+    return profile.built;
+}
+
+const json* find_profile_member(NativeProfile& profile, std::string_view key) {
+    if (!profile.built.is_null()) {
+        const auto found = profile.built.find(key);
+        return found == profile.built.end() ? nullptr : &*found;
+    }
+    ProfileReading& reading = *profile.reading;
+    if (const auto built = reading.built_members.find(key); built != reading.built_members.end()) {
+        return &built->second;
+    }
+    const auto member = std::lower_bound(reading.members.begin(), reading.members.end(), key,
+                                         [](const ReadMember& a, std::string_view b) { return a.first < b; });
+    if (member == reading.members.end() || member->first != key) return nullptr;
+    return &reading.built_members.emplace(member->first, build_part(member->second)).first->second;
+}
+
+std::size_t count_profile_members(const NativeProfile& profile) {
+    return profile.built.is_null() ? profile.reading->members.size() : profile.built.size();
+}
+
+void add_missing_profile_members(const NativeProfile& profile, json::object_t& settings) {
+    if (!profile.built.is_null()) {
+        for (const auto& [key, value] : profile.built.get_ref<const json::object_t&>()) settings.try_emplace(key, value);
+        return;
+    }
+    for (const auto& [key, value] : profile.reading->members) {
+        const auto place = settings.lower_bound(key);
+        if (place == settings.end() || place->first != key) settings.emplace_hint(place, key, build_part(value));
+    }
+}
+
+void for_each_profile_key(const NativeProfile& profile, const std::function<void(std::string_view)>& visit) {
+    if (!profile.built.is_null()) {
+        for (const auto& member : profile.built.get_ref<const json::object_t&>()) visit(member.first);
+        return;
+    }
+    for (const auto& member : profile.reading->members) visit(member.first);
 }
 
 }  // namespace zorvik

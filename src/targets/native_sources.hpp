@@ -13,6 +13,17 @@
 
 namespace zorvik {
 
+// simdjson's reading of a profile file, kept while its catalog lives (see native_sources.cpp).
+struct ProfileReading;
+
+// A native profile file: read in place, its members built one at a time as they are asked for,
+// or built whole (where the fast reading leaves it to the library or repeats a top-level key,
+// and once a caller asks for the whole document).
+struct NativeProfile {
+    json built;  // null until built whole
+    std::shared_ptr<ProfileReading> reading;
+};
+
 // One walked profile: its own members; the profiles below it in lookup order (its includes
 // from the last to the first, then its parent); the number of profiles on the longest chain
 // below it (itself included), so a reuse at another depth can respect the chain limit; how many
@@ -20,7 +31,7 @@ namespace zorvik {
 // (capped just above the settings budget), a bound on its flat settings' size.
 // Its flat settings are built only when a call uses all of them.
 struct ResolvedChain {
-    const json* profile = nullptr;
+    NativeProfile* profile = nullptr;
     std::vector<ResolvedChain*> below;
     std::size_t height = 1;
     std::size_t referrers = 0;
@@ -37,13 +48,13 @@ struct IndexReferences;
 // Node-based maps: resolution inserts while references into them are held.
 struct NativeSourceCatalog {
     std::filesystem::path root;
-    JsonParseScratch scratch;  // shared by every document the catalog reads
+    JsonParseScratch scratch;  // shared by every profile the catalog reads
     // The index's sources; its references too unless they are read in place (a call follows a
     // few dozen of them), from the index's reading kept in its own scratch.
     json index;
     JsonParseScratch index_scratch;
     std::shared_ptr<IndexReferences> references;
-    std::map<std::string, json, std::less<>> profile_cache;
+    std::map<std::string, NativeProfile, std::less<>> profile_cache;
     std::map<std::string, ResolvedChain, std::less<>> resolved_chains;
     std::size_t resolved_members = 0;           // members of flattened profiles, some by their bound
     std::vector<ResolvedChain*> bounded_charges;  // charged by their bound, not yet counted exactly
@@ -64,7 +75,17 @@ std::vector<std::reference_wrapper<const json>> find_native_sources(const json& 
 std::string_view lookup_profile_reference(NativeSourceCatalog& catalog, std::string_view profile_path,
                                           std::string_view kind, std::string_view name);
 
-// The profile file named by a data-supplied path text, read once per catalog.
+// The profile file named by a data-supplied path text, read once per catalog: as it is read,
+// or built whole.
+NativeProfile& read_native_profile(NativeSourceCatalog& catalog, std::string_view profile_path);
 const json& load_native_profile_cached(NativeSourceCatalog& catalog, std::string_view profile_path);
+
+// The profile's member `key` (built on first use and kept with the profile), or null.
+const json* find_profile_member(NativeProfile& profile, std::string_view key);
+std::size_t count_profile_members(const NativeProfile& profile);
+// Adds to `settings` each member of the profile whose key it lacks.
+void add_missing_profile_members(const NativeProfile& profile, json::object_t& settings);
+// Calls `visit` with each member key of the profile, once.
+void for_each_profile_key(const NativeProfile& profile, const std::function<void(std::string_view)>& visit);
 
 }  // namespace zorvik

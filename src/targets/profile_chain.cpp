@@ -25,9 +25,9 @@ private:
 };
 
 // The parent's preset name; null, empty or absent means no parent.
-const std::string* inherited_preset_name(const json& profile, std::string_view path) {
-    const auto inherits = profile.find("inherits");
-    if (inherits == profile.end() || inherits->is_null()) return nullptr;
+const std::string* inherited_preset_name(NativeProfile& profile, std::string_view path) {
+    const json* inherits = find_profile_member(profile, "inherits");
+    if (inherits == nullptr || inherits->is_null()) return nullptr;
     if (!inherits->is_string()) {
         throw_project_settings_error("native profile inherits field must be text: " + std::string(path));
     }
@@ -35,10 +35,10 @@ const std::string* inherited_preset_name(const json& profile, std::string_view p
     return name.empty() ? nullptr : &name;
 }
 
-std::vector<std::string_view> included_preset_names(const json& profile, std::string_view path) {
+std::vector<std::string_view> included_preset_names(NativeProfile& profile, std::string_view path) {
     std::vector<std::string_view> names;
-    const auto include = profile.find("include");
-    if (include == profile.end() || include->is_null()) return names;
+    const json* include = find_profile_member(profile, "include");
+    if (include == nullptr || include->is_null()) return names;
     if (include->is_string()) {
         names.push_back(include->get_ref<const std::string&>());
         return names;
@@ -76,8 +76,8 @@ ResolvedChain& walk_chain(NativeSourceCatalog& catalog, std::string_view path, V
     }
     const VisitedEntry entry(visited, path);
     ResolvedChain walked;
-    walked.profile = &load_native_profile_cached(catalog, path);
-    walked.members_bound = capped_sum(walked.profile->size(), 0);
+    walked.profile = &read_native_profile(catalog, path);
+    walked.members_bound = capped_sum(count_profile_members(*walked.profile), 0);
     const auto reach = [&](std::string_view kind, std::string_view name) {
         ResolvedChain& next = walk_chain(catalog, lookup_profile_reference(catalog, path, kind, name), visited);
         ++next.referrers;
@@ -119,8 +119,8 @@ ProfileLayers chain_layers(NativeSourceCatalog& catalog, ResolvedChain& chain) {
 
 std::size_t distinct_members(NativeSourceCatalog& catalog, ResolvedChain& chain) {
     std::unordered_set<std::string_view> keys;
-    for (const json* layer : chain_layers(catalog, chain)) {
-        for (const auto& member : layer->get_ref<const json::object_t&>()) keys.insert(member.first);
+    for (const NativeProfile* layer : chain_layers(catalog, chain)) {
+        for_each_profile_key(*layer, [&](std::string_view key) { keys.insert(key); });
     }
     return keys.size();
 }
@@ -180,13 +180,8 @@ ResolvedChain& walk_and_charge(NativeSourceCatalog& catalog, const std::string& 
 const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path) {
     ResolvedChain& chain = walk_and_charge(catalog, profile_path);
     if (chain.settings.is_null()) {
-        const ProfileLayers layers = chain_layers(catalog, chain);
-        json::object_t settings = layers.front()->get_ref<const json::object_t&>();
-        for (auto layer = std::next(layers.begin()); layer != layers.end(); ++layer) {
-            for (const auto& [key, value] : (*layer)->get_ref<const json::object_t&>()) {
-                settings.try_emplace(key, value);
-            }
-        }
+        json::object_t settings;
+        for (const NativeProfile* layer : chain_layers(catalog, chain)) add_missing_profile_members(*layer, settings);
         chain.settings = std::move(settings);
     }
     return chain.settings;
@@ -197,8 +192,8 @@ ProfileLayers resolve_native_profile_layers(NativeSourceCatalog& catalog, const 
 }
 
 const json* find_profile_setting(const ProfileLayers& layers, std::string_view key) {
-    for (const json* layer : layers) {
-        if (const auto found = layer->find(key); found != layer->end()) return &*found;
+    for (NativeProfile* layer : layers) {
+        if (const json* value = find_profile_member(*layer, key)) return value;
     }
     return nullptr;
 }

@@ -19,8 +19,7 @@ inline constexpr std::size_t max_resolved_profile_members = std::size_t{1} << 20
 
 // A profile's layers in lookup order: the profile itself, then its includes from the last to the
 // first, each followed by its own layers, then its parent chain; a profile met again is left out.
-// A plain object is a profile of one layer.
-using ProfileLayers = std::vector<const json*>;
+using ProfileLayers = std::vector<NativeProfile*>;
 
 // Flat settings of a profile: parent chain, then includes in order, then its own members,
 // each level replacing whole values. The result lives in the catalog and stays valid as long

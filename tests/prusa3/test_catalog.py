@@ -125,6 +125,24 @@ def rename_sheet(name):
     return [{"op": "replace", "path": "/preset/hw_config/sheet/name", "value": name}]
 
 
+@pytest.mark.parametrize("canonical, answer", [
+    # The road reads no canonical data, yet a broken text fails it as it fails every built-in road.
+    ("[]", "satin"),
+    ("[1,", "invalid built-in project source JSON: [json.exception.parse_error.101] parse error at line 1, "
+            "column 4: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"),
+])
+def test_builtin_road_checks_the_canonical_data(crafted_data, canonical, answer):
+    packaged = os.path.join(os.path.dirname(zm.__file__), "zorvik_metadata_data", "native_project_sources",
+                            "prusa-3", "catalog.json")
+    with open(PACKAGED_TARGET, encoding="utf-8") as target, open(packaged, encoding="utf-8") as catalog_file:
+        files = {"translations/targets/prusa.json": target.read(), CATALOG_PATH: catalog_file.read(),
+                 "translations/canonical.json": canonical}
+    request = {**options_request(), "project_source": "zorvik_native"}
+    record = crafted_data(files, [call("compose_project_settings", request)])[0]
+    composed = record.get("result")
+    assert (composed["effective_settings"]["curr_bed_type"] if composed else record["message"]) == answer
+
+
 def test_crafted_listing_keeps_other_members_and_drops_patches(crafted_data):
     crafted = catalog(source(config_parent=None, display_name="MK4S", availability={"x": 1}),
                       source("prusa:coreone", config_parent=0, config_patch=rename_sheet("S")),

@@ -2,7 +2,8 @@ import os
 
 import pytest
 
-from target_data import acme_source
+from data_harness import CraftedData
+from target_data import DataTree, acme_source
 
 RELATIVE = "native source path must be relative: "
 TRAVERSAL = "native source path contains traversal: "
@@ -103,3 +104,17 @@ def test_only_a_regular_file_is_read_where_a_data_file_is_joined_directly(acme, 
     assert crafted_data.run([("list_machines", "Acme", "1.0")]) == [
         {"error": "ValueError", "message": f"native project source file is missing: {index}"}
     ]
+
+
+def test_a_data_root_reached_through_a_link_keeps_the_path_rules(tmp_path):
+    (tmp_path / "real").mkdir()
+    (tmp_path / "alias").symlink_to("real")
+    linked = DataTree(CraftedData(tmp_path / "alias"))
+    linked.target("Acme", "1.0")
+    linked.write("native_project_sources/profiles/p.json", {"printer_model": "p"})
+    linked.write("../outside/x.json", {"printer_model": "outside"})
+    linked.symlink("native_project_sources/escape.json", "../../outside/x.json")
+    rows = [("profiles/p.json", {"printer_model": "p"}), ("escape.json", ("ValueError", ESCAPES + "escape.json"))]
+    for relative, outcome in rows:
+        linked.machine_chain({"top": {"inherits": "parent"}}, references={"profiles/top.json": {"inherits:parent": relative}})
+        assert linked.hardware() == outcome

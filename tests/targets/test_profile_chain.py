@@ -204,6 +204,28 @@ def test_repeated_reference_keys_keep_their_last_value(acme, wide, references, o
     assert acme.hardware() == outcome
 
 
+def nested(levels):
+    """`levels` arrays, one inside the other."""
+    return "[" * levels + "]" * levels
+
+
+# What a profile holds comes out as the JSON library reads it: repeated keys keep their last value,
+# a number beyond 64 bits is a float, and 512 levels are read while 513 are refused.
+@pytest.mark.parametrize("text, outcome", [
+    ('{"printer_model": "first", "printer_model": "last"}', {"printer_model": "last"}),
+    ('{"printer_model": {"a": 1, "a": 2}}', {"printer_model": {"a": 2}}),
+    ('{"printer_model": "big", "nozzle_diameter": 123456789012345678901234567890}',
+     {"printer_model": "big", "nozzle_diameter": 1.2345678901234568e29}),
+    ('{"printer_model": ' + nested(511) + "}", {"printer_model": json.loads(nested(511))}),
+    ('{"printer_model": ' + nested(512) + "}", chain_error(
+        "invalid native profile JSON: [json.exception.parse_error.101] parse error: nesting exceeds 512 levels")),
+])
+def test_profile_members_read_as_the_json_library_reads_them(acme, text, outcome):
+    acme.machine_chain({"top": {"inherits": "parent"}, "parent": {}})
+    acme.write("native_project_sources/profiles/parent.json", text)
+    assert acme.hardware() == outcome
+
+
 def test_recorded_edges_may_point_anywhere_below_the_root(acme):
     acme.write("native_project_sources/vendor/any name.json", {"printer_model": "elsewhere"})
     acme.machine_chain({"top": {"inherits": "parent"}}, references={TOP: {"inherits:parent": "vendor\\any name.json"}})
