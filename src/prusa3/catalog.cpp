@@ -66,7 +66,7 @@ const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const js
     }
     const json& catalog = read_prusa3_catalog(reading);
     const json& sources = catalog.at("sources");
-    const json& base = catalog.at("base");
+    check_prusa3_catalog_base(reading.patches.get(), catalog);
     // The parent chain is walked without recursion: each parent sits at a lower position, so
     // the chain ends; its patches then apply from the base outward, or from the nearest link
     // this call has resolved already (the same patches on the same start give the same result).
@@ -90,7 +90,12 @@ const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const js
             pending = link;
         }
     }
-    Prusa3ResolvedConfig resolved = start != nullptr ? *start : Prusa3ResolvedConfig{base, max_patch_copied_values};
+    Prusa3ResolvedConfig resolved;
+    if (start != nullptr) {
+        resolved = *start;
+    } else {
+        resolved = {prusa3_catalog_base(reading.patches.get(), catalog), max_patch_copied_values};
+    }
     while (pending > 0) {
         json patch = prusa3_source_patch(reading.patches.get(), *chain[--pending]);
         apply_bounded_json_patch(resolved.container, std::move(patch), resolved.copy_budget);

@@ -21,8 +21,8 @@ struct Prusa3ResolvedConfig {
 // The PrusaSlicer 3 configuration catalog, prusa-3/catalog.json below the native sources root,
 // as one call reads it: loaded where a step first needs it, then shared by the call's later
 // steps (a built-in composition checks the materials, lists the options and composes from one
-// reading), with each source's configuration resolved once. The sources in `catalog` lack their
-// config_patch members, which only the resolution reads.
+// reading), with each source's configuration resolved once. The catalog lacks its base and its
+// sources their config_patch members, which only the resolution reads.
 struct Prusa3CatalogReading {
     std::filesystem::path native_sources_root;
     std::optional<json> catalog;

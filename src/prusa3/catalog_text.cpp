@@ -13,7 +13,8 @@ namespace zorvik {
 namespace dom = simdjson::dom;
 
 struct Prusa3CatalogPatches {
-    JsonParseScratch scratch;  // holds the parsed text the patches point into
+    JsonParseScratch scratch;  // holds the parsed text the held-back values point into
+    std::optional<dom::element> base;
     std::map<const json*, dom::element> by_source;
 };
 
@@ -64,12 +65,14 @@ json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPa
         return parse_json(text);
     }
     json catalog = json::object();
-    // Only the last `sources` counts, as the library keeps a repeated member's last value.
+    // Only the last `sources` and `base` count, as the library keeps a repeated member's last value.
     std::optional<dom::element> sources;
     const dom::object members = root->get_object().value_unsafe();
     for (const dom::key_value_pair member : members) {
         if (member.key == "sources") {
             sources = member.value;
+        } else if (member.key == "base") {
+            patches->base = member.value;
         } else {
             catalog[std::string(member.key)] = build_part(member.value);
         }
@@ -77,6 +80,14 @@ json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPa
     // Moving the array into the catalog keeps its elements where they are.
     if (sources) catalog["sources"] = build_sources(*sources, *patches);
     return catalog;
+}
+
+void check_prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalog) {
+    if (patches == nullptr || !patches->base) static_cast<void>(catalog.at("base"));
+}
+
+json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalog) {
+    return patches != nullptr && patches->base ? build_part(*patches->base) : catalog.at("base");
 }
 
 // A source without a patch of its own lacks it in the document too, so the library words the lookup.

@@ -7,15 +7,20 @@
 
 namespace zorvik {
 
-// The parsed catalog text behind a catalog document whose sources were built without their
-// config_patch members: a call resolves a few sources, so the patches of the others are never
-// built (nor freed).
+// The parsed catalog text behind a catalog document built without its base and without the
+// config_patch members of its sources: a call resolves a few sources, so the patches of the
+// others are never built (nor freed), and the base is built once, as the start of a resolution.
 struct Prusa3CatalogPatches;
 
-// The catalog text as parse_json reads it, except that each object in a `sources` array lacks
-// its config_patch, held back in `patches`. A text the fast reader leaves to the library is
-// read whole by parse_json, with its failures, and `patches` stays empty.
+// The catalog text as parse_json reads it, except that it lacks its `base` and each object in
+// its `sources` array its config_patch, held back in `patches`. A text the fast reader leaves to
+// the library is read whole by parse_json, with its failures, and `patches` stays empty.
 json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPatches>& patches);
+
+// `catalog.at("base")` as the whole document answers it: the library's refusal where it has
+// none, and a copy of it, the held-back base built where it is used.
+void check_prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalog);
+json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalog);
 
 // A copy of `source.at("config_patch")` as the whole document answers it: a held-back patch is
 // built where it is applied, with no copy of its own kept.

@@ -88,6 +88,38 @@ void apply_slot_colours(const json& slot_colours, std::size_t requested, json& c
     }
 }
 
+// Whether a slot of the mapping reads a native slot other than its own (a value it refuses
+// counts as another: the copies are then kept as before the refusal).
+bool reads_other_slots(const json& slot_map, std::size_t requested) {
+    for (std::size_t slot = 0; slot < std::min(requested, slot_map.size()); ++slot) {
+        const json& source = slot_map.at(slot);
+        if (source.is_null()) continue;
+        if (source.is_number_unsigned() && source.get<std::uint64_t>() == slot) continue;
+        if (source.is_number_integer() && source.get<std::int64_t>() == static_cast<std::int64_t>(slot)) continue;
+        return true;
+    }
+    return false;
+}
+
+// Slot `slot` takes the native preset, tool members and filament values of slot `source`.
+void copy_native_slot(std::uint64_t source, std::size_t slot, const std::vector<std::string>& physical,
+                      const json& tools_before, const json& materials_before, const json& filament_before, json& tools,
+                      json& materials, json& filament) {
+    materials.at(slot) = materials_before.at(source);
+    const json* source_entry = find_prusa3_tool_entry(tools_before, physical[source]);
+    json* target_entry = find_prusa3_tool_entry(tools, physical[slot]);
+    for (const char* member : {"slicer_material", "material_package_instance"}) {
+        if (source_entry && source_entry->is_object() && source_entry->contains(member) && target_entry) {
+            (*target_entry)[member] = source_entry->at(member);
+        }
+    }
+    for (auto& [key, values] : filament.items()) {
+        if (values.is_array() && values.size() == materials.size()) {
+            values.at(slot) = filament_before.at(key).at(source);
+        }
+    }
+}
+
 }  // namespace
 
 std::string prusa3_material_type(const json& type, const json& target) {
@@ -123,13 +155,16 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
     if (!slot_map.is_array() || (!slot_map.empty() && slot_map.size() != requested)) {
         throw_prusa3_error("source slot mapping must match requested material count");
     }
-    const json filament_before = filament;
-    const json materials_before = materials;
-    const json colours_before = colours;
+    // A slot reading its own native slot reads what no earlier slot has changed: the native
+    // values are kept aside only when some slot reads another.
+    const bool remaps = reads_other_slots(slot_map, requested);
+    const json filament_before = remaps ? filament : json();
+    const json materials_before = remaps ? materials : json();
+    const json colours_before = remaps ? colours : json();
     const std::vector<std::string> physical = list_prusa3_physical_slots(hw_config);
     if (physical.size() != materials.size()) throw_prusa3_error("native material slots differ from physical tool/feeder capacity");
-    const json tools_before = hw_config.at("tools");
     json& tools = hw_config.at("tools");
+    const json tools_before = remaps ? tools : json();
 
     for (std::size_t slot = 0; slot < requested; ++slot) {
         std::uint64_t source = slot;
@@ -144,20 +179,10 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
                                    "configuration export");
             }
         }
-        materials.at(slot) = materials_before.at(source);
-        const json* source_entry = find_prusa3_tool_entry(tools_before, physical[source]);
-        json* target_entry = find_prusa3_tool_entry(tools, physical[slot]);
-        for (const char* member : {"slicer_material", "material_package_instance"}) {
-            if (source_entry && source_entry->is_object() && source_entry->contains(member) && target_entry) {
-                (*target_entry)[member] = source_entry->at(member);
-            }
-        }
-        for (auto& [key, values] : filament.items()) {
-            if (values.is_array() && values.size() == materials.size()) {
-                values.at(slot) = filament_before.at(key).at(source);
-            }
-        }
-        json colour = slot < requested_colours.size() ? requested_colours.at(slot) : colours_before.at(source);
+        if (source != slot) copy_native_slot(source, slot, physical, tools_before, materials_before, filament_before,
+                                             tools, materials, filament);
+        json colour = slot < requested_colours.size() ? requested_colours.at(slot)
+                                                      : (remaps ? colours_before : colours).at(source);
         if (slot < palette.size()) {
             const json& entry = palette.at(slot);
             if (!entry.is_object()) throw_prusa3_error("each source material must be an object");

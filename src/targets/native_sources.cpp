@@ -22,8 +22,9 @@ struct IndexReferences {
     std::unordered_map<std::string_view, simdjson::dom::element> by_profile;
 };
 
-// A profile's reading: its top-level members sorted by key (none repeated) and the values built
-// from them for lookups.
+// A profile's reading: its top-level members in the order written (a repeated key keeps its last
+// value, as the library keeps it, so they are searched from the end) and the values built from
+// them for lookups.
 using ReadMember = std::pair<std::string_view, simdjson::dom::element>;
 struct ProfileReading {
     simdjson::dom::document document;
@@ -32,8 +33,6 @@ struct ProfileReading {
 };
 
 namespace {
-
-bool key_less(const ReadMember& a, const ReadMember& b) { return a.first < b.first; }
 
 // A part of a kept reading built by the library's rules; none nests too deep (see
 // parse_json_dom_kept), and the library's own refusal stands for the impossible case.
@@ -158,17 +157,8 @@ NativeProfile& read_native_profile(NativeSourceCatalog& catalog, std::string_vie
         const simdjson::dom::object object = root->get_object().value_unsafe();
         reading->members.reserve(object.size());
         for (const simdjson::dom::key_value_pair member : object) reading->members.emplace_back(member.key, member.value);
-        std::sort(reading->members.begin(), reading->members.end(), key_less);
-        const auto repeat = std::adjacent_find(reading->members.begin(), reading->members.end(),
-                                               [](const auto& a, const auto& b) { return a.first == b.first; });
-        if (repeat == reading->members.end()) {
-            profile.reading = std::move(reading);
-        } else {
-            // The library keeps the last of repeated keys: this rare profile is built whole at once.
-            profile.built = build_part(*root);
-        }
-    }
-    if (!profile.reading && profile.built.is_null()) {
+        profile.reading = std::move(reading);
+    } else {
         profile.built = parse_json_object_text(text, "native profile", &catalog.scratch);
     }
     return catalog.profile_cache.emplace(profile_path, std::move(profile)).first->second;
@@ -189,9 +179,9 @@ const json* find_profile_member(NativeProfile& profile, std::string_view key) {
     if (const auto built = reading.built_members.find(key); built != reading.built_members.end()) {
         return &built->second;
     }
-    const auto member = std::lower_bound(reading.members.begin(), reading.members.end(), key,
-                                         [](const ReadMember& a, std::string_view b) { return a.first < b; });
-    if (member == reading.members.end() || member->first != key) return nullptr;
+    const auto member = std::find_if(reading.members.rbegin(), reading.members.rend(),
+                                     [&](const ReadMember& read) { return read.first == key; });
+    if (member == reading.members.rend()) return nullptr;
     return &reading.built_members.emplace(member->first, build_part(member->second)).first->second;
 }
 
@@ -204,7 +194,9 @@ void add_missing_profile_members(const NativeProfile& profile, json::object_t& s
         for (const auto& [key, value] : profile.built.get_ref<const json::object_t&>()) settings.try_emplace(key, value);
         return;
     }
-    for (const auto& [key, value] : profile.reading->members) {
+    // From the end, so that of a repeated key the last value is the one placed.
+    for (auto member = profile.reading->members.rbegin(); member != profile.reading->members.rend(); ++member) {
+        const auto& [key, value] = *member;
         const auto place = settings.lower_bound(key);
         if (place == settings.end() || place->first != key) settings.emplace_hint(place, key, build_part(value));
     }

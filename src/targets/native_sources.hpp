@@ -17,8 +17,8 @@ namespace zorvik {
 struct ProfileReading;
 
 // A native profile file: read in place, its members built one at a time as they are asked for,
-// or built whole (where the fast reading leaves it to the library or repeats a top-level key,
-// and once a caller asks for the whole document).
+// or built whole (where the fast reading leaves it to the library, and once a caller asks for the
+// whole document).
 struct NativeProfile {
     json built;  // null until built whole
     std::shared_ptr<ProfileReading> reading;
@@ -82,10 +82,11 @@ const json& load_native_profile_cached(NativeSourceCatalog& catalog, std::string
 
 // The profile's member `key` (built on first use and kept with the profile), or null.
 const json* find_profile_member(NativeProfile& profile, std::string_view key);
+// The members the profile lists, a repeated key each time.
 std::size_t count_profile_members(const NativeProfile& profile);
 // Adds to `settings` each member of the profile whose key it lacks.
 void add_missing_profile_members(const NativeProfile& profile, json::object_t& settings);
-// Calls `visit` with each member key of the profile, once.
+// Calls `visit` with each member key of the profile (a repeated key each time).
 void for_each_profile_key(const NativeProfile& profile, const std::function<void(std::string_view)>& visit);
 
 }  // namespace zorvik

@@ -347,6 +347,23 @@ def test_repeated_members_keep_their_last_value(crafted_data):
     assert (answer["display_name"], sheet_of(answer)) == ("kept", "last")
 
 
+def later_base():
+    base = mk4s_container()
+    base["preset"]["hw_config"]["sheet"]["name"] = "later"
+    return base
+
+
+@pytest.mark.parametrize("text, answer", [
+    # The base is looked up before the parent chain is walked.
+    (json.dumps({"application_version": VERSION, "sources": [source(config_parent=5)]}),
+     "invalid native options JSON: [json.exception.out_of_range.403] key 'base' not found"),
+    (json.dumps(catalog(source()))[:-1] + ', "base": ' + json.dumps(later_base()) + "}", "later"),
+])
+def test_resolutions_start_from_the_base(crafted_data, text, answer):
+    result = options(crafted_data, text)
+    assert (sheet_of(result) if isinstance(result, dict) else result) == answer
+
+
 @pytest.mark.parametrize("levels, first_source", [
     (509, {"default_filament_profile_names": ["PLA"], "default_print_profile_name": "print",
            "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm"}),

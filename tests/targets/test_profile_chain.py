@@ -213,6 +213,7 @@ def nested(levels):
 # a number beyond 64 bits is a float, and 512 levels are read while 513 are refused.
 @pytest.mark.parametrize("text, outcome", [
     ('{"printer_model": "first", "printer_model": "last"}', {"printer_model": "last"}),
+    ('{"inherits": "absent", "printer_model": "own", "inherits": null}', {"printer_model": "own"}),
     ('{"printer_model": {"a": 1, "a": 2}}', {"printer_model": {"a": 2}}),
     ('{"printer_model": "big", "nozzle_diameter": 123456789012345678901234567890}',
      {"printer_model": "big", "nozzle_diameter": 1.2345678901234568e29}),
