@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,18 @@
 
 namespace zorvik {
 namespace {
+
+// Whether eight bytes are all plain ASCII: no control character, quote, backslash or byte of a
+// multi-byte sequence (the word tests of "Bit Twiddling Hacks", exact once no high bit is set).
+bool plain_word(const char* bytes) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const auto has_zero = [](std::uint64_t value) { return ((value - ones) & ~value & highs) != 0; };
+    const bool below_space = ((word - ones * 0x20) & ~word & highs) != 0;
+    return (word & highs) == 0 && !below_space && !has_zero(word ^ (ones * '"')) && !has_zero(word ^ (ones * '\\'));
+}
 
 // The library escapes a text byte by byte through its UTF-8 decoder; runs of plain bytes are
 // copied here at once, with the same escapes: the short forms, \u00xx in lower case for the
@@ -19,6 +32,10 @@ bool append_text(std::string& out, std::string_view text) {
     std::size_t run = 0;
     std::size_t at = 0;
     while (at < text.size()) {
+        if (text.size() - at >= 8 && plain_word(text.data() + at)) {
+            at += 8;
+            continue;
+        }
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte >= 0x80) {
             const std::size_t length = utf8_sequence_length(text, at);

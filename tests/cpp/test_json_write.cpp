@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,13 @@ TEST(DumpCompact, EscapesTextsAsTheLibraryDoes) {
         EXPECT_EQ(dump_compact(json(text)), json(text).dump());
         const json keyed = {{text, text}};
         EXPECT_EQ(dump_compact(keyed), keyed.dump());
+    }
+    // Plain text is copied eight bytes at a time: each byte that is not plain, at each offset.
+    for (const std::string_view special : {"\"", "\\", "\n", "\x01", "\x1F", " ", "\x7F", "\xC3\xA9", "\xE2\x82\xAC"}) {
+        for (std::size_t offset = 0; offset < 10; ++offset) {
+            const json text = std::string(offset, 'x') + std::string(special) + std::string(9, 'y');
+            EXPECT_EQ(dump_compact(text), text.dump());
+        }
     }
 }
 
