@@ -17,10 +17,10 @@ namespace {
 
 std::string text_or_empty(const json& object, const char* key) { return object.value(key, std::string()); }
 
-const json& single_native_source(const NativeSourceCatalog& catalog, const std::string& slicer_id,
+const json& single_native_source(NativeSourceCatalog& catalog, const std::string& slicer_id,
                                  const std::string& version, const std::string& machine_uid,
                                  const std::string& nozzle_uid) {
-    const auto sources = find_native_sources(catalog.index, slicer_id, version, machine_uid, nozzle_uid);
+    const auto sources = find_native_sources(catalog, slicer_id, version, machine_uid, nozzle_uid);
     if (sources.size() != 1) {
         throw_project_settings_error("no unique built-in native source for " + quote_excerpt(slicer_id) + " " +
                                      quote_excerpt(version) + " " + quote_excerpt(machine_uid) + " " +

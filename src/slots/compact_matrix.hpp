@@ -15,10 +15,12 @@ namespace zorvik {
 // cell's written text and every cell's index among them. No parsed input holds a binary value, so
 // only this room makes one. A document holding one is written by write_project_text and read
 // only through the functions below; every other reader gets the ordinary array first.
+
 // How a matrix that the system builds is held: an ordinary array, or one compact value where
 // nothing but these readers sees the project's matrix again before the project is written.
 enum class MatrixForm { array, compact };
 
+// The cells of a compact matrix to make.
 struct MatrixCells {
     std::vector<std::string> texts;    // each distinct cell as compact JSON text
     std::vector<std::uint32_t> cells;  // each cell's index into `texts`, row by row

@@ -47,7 +47,7 @@ json list_catalog(std::string_view slicer_id, std::string_view application_versi
     NativeSourceCatalog catalog = make_native_source_catalog(native_sources_root);
     json sources = json::array();
     // Unlike the source lookup, a source without a version is listed only for the empty version.
-    for (const json& source : catalog.index.at("sources")) {
+    for (const json& source : native_index_sources(catalog)) {
         if (!source.is_object()) continue;
         if (source.value("slicer_id", std::string()) != slicer_id) continue;
         if (source.value("application_version", std::string()) != application_version) continue;

@@ -14,11 +14,13 @@ namespace fs = std::filesystem;
 
 namespace zorvik {
 
-// The index's references object in the catalog's reading of the index, and, once a profile's
-// edges are first looked up, its members by profile path (a repeated path keeps its last value,
-// as the library keeps it).
-struct IndexReferences {
-    simdjson::dom::object members;
+// The index's sources and references in the catalog's reading of the index; the sources a call
+// looks up, built by their position; once a profile's edges are first looked up, the references
+// by profile path (a repeated path keeps its last value, as the library keeps it).
+struct IndexReading {
+    simdjson::dom::element sources;  // an array
+    simdjson::dom::object references;
+    std::map<std::size_t, json> built_sources;
     std::unordered_map<std::string_view, simdjson::dom::element> by_profile;
 };
 
@@ -34,13 +36,13 @@ struct ProfileReading {
 
 namespace {
 
-// A part of a kept reading built by the library's rules; none nests too deep (see
-// parse_json_dom_kept), and the library's own refusal stands for the impossible case.
-json build_part(simdjson::dom::element value) {
+// A part of a kept reading built by the library's rules; none nests too deep (the whole document
+// was checked for depth when read), and the library's own refusal stands for the impossible case.
+json build_part(simdjson::dom::element value, std::string_view label = "native profile") {
     std::optional<json> built = build_json_document(value, nullptr);
     if (!built) {
-        throw_project_settings_error(
-            "invalid native profile JSON: [json.exception.parse_error.101] parse error: nesting exceeds 512 levels");
+        throw_project_settings_error("invalid " + std::string(label) +
+                                     " JSON: [json.exception.parse_error.101] parse error: nesting exceeds 512 levels");
     }
     return std::move(*built);
 }
@@ -55,32 +57,47 @@ std::optional<simdjson::dom::element> last_member(simdjson::dom::object object, 
 }
 
 // source-index.json below the root, refused unless schema_version is 1, sources an array and
-// references an object. Where the fast reading holds the whole index, the references are left
-// unbuilt and read in place.
+// references an object. Where the fast reading holds the whole index, its sources and references
+// are left unbuilt and read in place.
 void load_source_index(NativeSourceCatalog& catalog) {
     const std::string text = read_file_text(catalog.root / "source-index.json");
+    bool in_place = false;
     if (const std::optional<simdjson::dom::element> root = parse_json_dom(text, catalog.index_scratch);
         root && root->is_object()) {
-        static constexpr std::string_view unbuilt[] = {"references"};
+        static constexpr std::string_view unbuilt[] = {"references", "sources"};
         if (std::optional<json> index = build_json_document(*root, nullptr, unbuilt)) {
-            const std::optional<simdjson::dom::element> references =
-                last_member(root->get_object().value_unsafe(), "references");
+            in_place = true;
             catalog.index = std::move(*index);
-            if (references && references->is_object()) {
-                catalog.references = std::make_shared<IndexReferences>();
-                catalog.references->members = references->get_object().value_unsafe();
+            const simdjson::dom::object members = root->get_object().value_unsafe();
+            const std::optional<simdjson::dom::element> sources = last_member(members, "sources");
+            const std::optional<simdjson::dom::element> references = last_member(members, "references");
+            if (sources && sources->is_array() && references && references->is_object()) {
+                catalog.reading = std::make_shared<IndexReading>();
+                catalog.reading->sources = *sources;
+                catalog.reading->references = references->get_object().value_unsafe();
             }
         }
     }
-    if (catalog.index.is_null()) catalog.index = parse_json_object_text(text, "native source index", &catalog.scratch);
+    if (!in_place) catalog.index = parse_json_object_text(text, "native source index", &catalog.index_scratch);
     const auto version = catalog.index.find("schema_version");
     const auto sources = catalog.index.find("sources");
     const auto references = catalog.index.find("references");
-    const bool has_references = catalog.references || (references != catalog.index.end() && references->is_object());
-    if (version == catalog.index.end() || *version != json(1) || sources == catalog.index.end() ||
-        !sources->is_array() || !has_references) {
+    const bool listed = in_place ? catalog.reading != nullptr
+                                 : sources != catalog.index.end() && sources->is_array() &&
+                                       references != catalog.index.end() && references->is_object();
+    if (version == catalog.index.end() || *version != json(1) || !listed) {
         throw_project_settings_error("native source index has an unsupported schema");
     }
+}
+
+// Whether a source names the slicer, version, machine and nozzle: `text_is(key, fallback, wanted)`
+// reads one member as the library's value(key, fallback) reads it.
+template <typename TextIs>
+bool source_matches(TextIs text_is, std::string_view slicer_id, std::string_view application_version,
+                    std::string_view machine_uid, std::string_view nozzle_uid) {
+    return text_is("slicer_id", "", slicer_id) &&
+           text_is("application_version", application_version, application_version) &&
+           text_is("machine_uid", "", machine_uid) && text_is("nozzle_uid", "", nozzle_uid);
 }
 
 [[noreturn]] void throw_no_reference_map(std::string_view profile_path) {
@@ -93,15 +110,15 @@ void load_source_index(NativeSourceCatalog& catalog) {
                                  std::string(name) + "' in " + std::string(profile_path));
 }
 
-std::string_view lookup_in_place(IndexReferences& references, std::string_view profile_path, const std::string& key,
+std::string_view lookup_in_place(IndexReading& reading, std::string_view profile_path, const std::string& key,
                                  std::string_view kind, std::string_view name) {
-    if (references.by_profile.empty()) {
-        for (const simdjson::dom::key_value_pair member : references.members) {
-            references.by_profile.insert_or_assign(member.key, member.value);
+    if (reading.by_profile.empty()) {
+        for (const simdjson::dom::key_value_pair member : reading.references) {
+            reading.by_profile.insert_or_assign(member.key, member.value);
         }
     }
-    const auto edges = references.by_profile.find(profile_path);
-    if (edges == references.by_profile.end() || !edges->second.is_object()) throw_no_reference_map(profile_path);
+    const auto edges = reading.by_profile.find(profile_path);
+    if (edges == reading.by_profile.end() || !edges->second.is_object()) throw_no_reference_map(profile_path);
     const std::optional<simdjson::dom::element> edge = last_member(edges->second.get_object().value_unsafe(), key);
     if (!edge || !edge->is_string()) throw_no_edge(profile_path, kind, name);
     return edge->get_string().value_unsafe();
@@ -119,7 +136,7 @@ NativeSourceCatalog make_native_source_catalog(const fs::path& native_sources_ro
 std::string_view lookup_profile_reference(NativeSourceCatalog& catalog, std::string_view profile_path,
                                           std::string_view kind, std::string_view name) {
     const std::string key = std::string(kind) + ":" + std::string(name);
-    if (catalog.references) return lookup_in_place(*catalog.references, profile_path, key, kind, name);
+    if (catalog.reading) return lookup_in_place(*catalog.reading, profile_path, key, kind, name);
     const json& references = catalog.index.at("references");
     const auto edges = references.find(profile_path);
     if (edges == references.end() || !edges->is_object()) throw_no_reference_map(profile_path);
@@ -128,21 +145,54 @@ std::string_view lookup_profile_reference(NativeSourceCatalog& catalog, std::str
     return edge->get_ref<const std::string&>();
 }
 
-std::vector<std::reference_wrapper<const json>> find_native_sources(const json& index, std::string_view slicer_id,
+std::vector<std::reference_wrapper<const json>> find_native_sources(NativeSourceCatalog& catalog,
+                                                                    std::string_view slicer_id,
                                                                     std::string_view application_version,
                                                                     std::string_view machine_uid,
                                                                     std::string_view nozzle_uid) {
-    const std::string version(application_version);
     std::vector<std::reference_wrapper<const json>> found;
-    for (const json& source : index.at("sources")) {
+    if (!catalog.reading) {
+        for (const json& source : catalog.index.at("sources")) {
+            const auto text_is = [&](const char* key, std::string_view fallback, std::string_view wanted) {
+                return source.value(key, std::string(fallback)) == wanted;
+            };
+            if (!source.is_object()) continue;
+            if (source_matches(text_is, slicer_id, application_version, machine_uid, nozzle_uid)) {
+                found.emplace_back(source);
+            }
+        }
+        return found;
+    }
+    IndexReading& reading = *catalog.reading;
+    const simdjson::dom::array sources = reading.sources.get_array().value_unsafe();
+    std::size_t position = 0;
+    for (const simdjson::dom::element source : sources) {
+        ++position;
         if (!source.is_object()) continue;
-        if (source.value("slicer_id", std::string()) != slicer_id) continue;
-        if (source.value("application_version", version) != application_version) continue;
-        if (source.value("machine_uid", std::string()) != machine_uid) continue;
-        if (source.value("nozzle_uid", std::string()) != nozzle_uid) continue;
-        found.emplace_back(source);
+        const simdjson::dom::object members = source.get_object().value_unsafe();
+        const auto text_is = [&](const char* key, std::string_view fallback, std::string_view wanted) {
+            const std::optional<simdjson::dom::element> member = last_member(members, key);
+            if (!member) return fallback == wanted;
+            if (member->is_string()) return member->get_string().value_unsafe() == wanted;
+            // Not text: the library's own type error, as value() raises it.
+            return json::object({{key, build_part(*member, "native source index")}}).value(key, std::string()) ==
+                   wanted;
+        };
+        if (!source_matches(text_is, slicer_id, application_version, machine_uid, nozzle_uid)) continue;
+        auto built = reading.built_sources.find(position);
+        if (built == reading.built_sources.end()) {
+            built = reading.built_sources.emplace(position, build_part(source, "native source index")).first;
+        }
+        found.emplace_back(built->second);
     }
     return found;
+}
+
+const json& native_index_sources(NativeSourceCatalog& catalog) {
+    if (catalog.reading && !catalog.index.contains("sources")) {
+        catalog.index["sources"] = build_part(catalog.reading->sources, "native source index");
+    }
+    return catalog.index.at("sources");
 }
 
 NativeProfile& read_native_profile(NativeSourceCatalog& catalog, std::string_view profile_path) {
@@ -152,11 +202,13 @@ NativeProfile& read_native_profile(NativeSourceCatalog& catalog, std::string_vie
     const std::string text = read_native_source_text(catalog.root, profile_path);
     NativeProfile profile;
     auto reading = std::make_shared<ProfileReading>();
-    if (const std::optional<simdjson::dom::element> root = parse_json_dom_kept(text, catalog.scratch, reading->document);
-        root && root->is_object()) {
+    const std::optional<simdjson::dom::element> root = parse_json_dom_kept(text, catalog.scratch, reading->document);
+    if (root && root->is_object()) {
         const simdjson::dom::object object = root->get_object().value_unsafe();
         reading->members.reserve(object.size());
-        for (const simdjson::dom::key_value_pair member : object) reading->members.emplace_back(member.key, member.value);
+        for (const simdjson::dom::key_value_pair member : object) {
+            reading->members.emplace_back(member.key, member.value);
+        }
         profile.reading = std::move(reading);
     } else {
         profile.built = parse_json_object_text(text, "native profile", &catalog.scratch);
@@ -191,7 +243,9 @@ std::size_t count_profile_members(const NativeProfile& profile) {
 
 void add_missing_profile_members(const NativeProfile& profile, json::object_t& settings) {
     if (!profile.built.is_null()) {
-        for (const auto& [key, value] : profile.built.get_ref<const json::object_t&>()) settings.try_emplace(key, value);
+        for (const auto& [key, value] : profile.built.get_ref<const json::object_t&>()) {
+            settings.try_emplace(key, value);
+        }
         return;
     }
     // From the end, so that of a repeated key the last value is the one placed.

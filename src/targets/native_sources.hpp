@@ -41,19 +41,19 @@ struct ResolvedChain {
     json settings;          // null until built
 };
 
-// The index's references where they are read in place (see native_sources.cpp).
-struct IndexReferences;
+// The index's sources and references where they are read in place (see native_sources.cpp).
+struct IndexReading;
 
 // The native sources of one call: the validated index and the profiles read so far.
 // Node-based maps: resolution inserts while references into them are held.
 struct NativeSourceCatalog {
     std::filesystem::path root;
-    JsonParseScratch scratch;  // shared by every profile the catalog reads
-    // The index's sources; its references too unless they are read in place (a call follows a
-    // few dozen of them), from the index's reading kept in its own scratch.
+    JsonParseScratch scratch;  // the profiles' readings only (see parse_json_dom_kept)
+    // The index; its sources and references are read in place where the fast reading holds it
+    // (a call uses one source and a few dozen references), kept in its own scratch.
     json index;
     JsonParseScratch index_scratch;
-    std::shared_ptr<IndexReferences> references;
+    std::shared_ptr<IndexReading> reading;
     std::map<std::string, NativeProfile, std::less<>> profile_cache;
     std::map<std::string, ResolvedChain, std::less<>> resolved_chains;
     std::size_t resolved_members = 0;           // members of flattened profiles, some by their bound
@@ -64,11 +64,14 @@ struct NativeSourceCatalog {
 NativeSourceCatalog make_native_source_catalog(const std::filesystem::path& native_sources_root);
 
 // The index's sources for a slicer, version, machine and nozzle, in index order; a source
-// without application_version matches every version.
-std::vector<std::reference_wrapper<const json>> find_native_sources(const json& index, std::string_view slicer_id,
+// without application_version matches every version. The sources stay valid as long as the catalog.
+std::vector<std::reference_wrapper<const json>> find_native_sources(NativeSourceCatalog& catalog,
+                                                                    std::string_view slicer_id,
                                                                     std::string_view application_version,
                                                                     std::string_view machine_uid,
                                                                     std::string_view nozzle_uid);
+// Every source of the index, built.
+const json& native_index_sources(NativeSourceCatalog& catalog);
 
 // The profile path the index records for a profile's edge of that kind ("inherits" or
 // "include") to the preset name; valid as long as the catalog.

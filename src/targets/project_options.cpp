@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 namespace zorvik {
 namespace {
 
-const json& exactly_one_source(const json& index, const std::string& slicer_id, const std::string& version,
+const json& exactly_one_source(NativeSourceCatalog& catalog, const std::string& slicer_id, const std::string& version,
                                const std::string& machine_uid, const std::string& nozzle_uid) {
-    const auto sources = find_native_sources(index, slicer_id, version, machine_uid, nozzle_uid);
+    const auto sources = find_native_sources(catalog, slicer_id, version, machine_uid, nozzle_uid);
     if (sources.size() != 1) throw_project_settings_error("no unique native source for requested machine/nozzle");
     return sources.front().get();
 }
@@ -59,7 +59,7 @@ json list_options(const json& request, const fs::path& data_root) {
     const json canonical = read_json_object_file(
         resolve_native_source_path(data_root, "translations/canonical.json"), "canonical data");
     NativeSourceCatalog catalog = make_native_source_catalog(native_root);
-    const json& source = exactly_one_source(catalog.index, slicer_id, version, machine_uid, nozzle_uid);
+    const json& source = exactly_one_source(catalog, slicer_id, version, machine_uid, nozzle_uid);
     const std::string machine_profile_name =
         require_text_field(source, "source_machine_profile_name", "native source");
     check_canonical_machine_binding(canonical, target, slicer_id, version, machine_uid, nozzle_uid,
