@@ -20,9 +20,7 @@ json build_plates(const json& container) {
     return plates;
 }
 
-}  // namespace
-
-json list_prusa3_project_options(const json& request, const json& target, Prusa3CatalogReading& reading) {
+json list_options(const json& request, const json& target, Prusa3CatalogReading& reading, bool with_contracts) {
     check_request_matches_target_contract(request, target);
     const json& source = select_prusa3_material_source(reading, request, target);
     json options = list_prusa3_catalog_source(source);
@@ -33,9 +31,23 @@ json list_prusa3_project_options(const json& request, const json& target, Prusa3
     options["print_profiles"] = json::array();
     options["print_profiles"].push_back(std::move(print_profile));
     options["filament_profiles"] = list_prusa3_filament_profiles(reading, request);
-    options["process_settings_contract"] = target.at("process_settings_contract");
-    options["material_settings_contract"] = target.at("material_settings_contract");
+    const json& process_contract = target.at("process_settings_contract");
+    const json& material_contract = target.at("material_settings_contract");
+    if (with_contracts) {
+        options["process_settings_contract"] = process_contract;
+        options["material_settings_contract"] = material_contract;
+    }
     return options;
+}
+
+}  // namespace
+
+json list_prusa3_project_options(const json& request, const json& target, Prusa3CatalogReading& reading) {
+    return list_options(request, target, reading, true);
+}
+
+json list_prusa3_material_options(const json& request, const json& target, Prusa3CatalogReading& reading) {
+    return list_options(request, target, reading, false);
 }
 
 }  // namespace zorvik

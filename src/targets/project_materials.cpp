@@ -14,7 +14,7 @@ namespace zorvik {
 json resolve_prusa3_materials(const json& request, const json& target, Prusa3CatalogReading& catalog) {
     json req = request;
     validate_prusa3_material_selection(req, target, catalog);
-    const json options = list_prusa3_project_options(req, target, catalog);
+    const json options = list_prusa3_material_options(req, target, catalog);
     // Palette types meet the presets as the native presets type them: a TPU slot takes a FLEX preset.
     json source_materials = require_array_field(req, "source_materials", "material selection");
     for (json& slot : source_materials) {
