@@ -15,6 +15,19 @@ namespace zorvik {
 // of parse_json_fast.
 std::optional<simdjson::dom::element> parse_json_dom(std::string_view text, JsonParseScratch& scratch);
 
+// Readable bytes (of any value) that must follow a text given to parse_json_dom_in_place.
+inline constexpr std::size_t json_dom_padding = simdjson::SIMDJSON_PADDING;
+
+// parse_json_dom on a text followed by json_dom_padding readable bytes, read where it lies, for
+// a caller that checks many texts: a "-0" is not looked for, so a caller that builds the
+// library's document from the reading first asks numbers_read_apart.
+std::optional<simdjson::dom::element> parse_json_dom_in_place(std::string_view text, JsonParseScratch& scratch);
+
+// Whether the text holds the number "-0", which the library keeps as a signed integer while
+// simdjson cannot tell it from "0". The number ends where a value may end; the same bytes
+// inside a string only make the caller leave the text to the library.
+bool numbers_read_apart(std::string_view text);
+
 // simdjson's reading of `text` kept in `document` (valid as long as it lives, whatever the
 // scratch reads next), for a caller that builds its parts one at a time; nothing where
 // parse_json_dom would give nothing. Each part then builds without fail: no document nested

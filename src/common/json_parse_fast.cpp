@@ -10,6 +10,16 @@
 #include "common/json_parse_dom.hpp"
 
 namespace zorvik {
+
+bool numbers_read_apart(std::string_view text) {
+    constexpr std::string_view value_ends = " \t\n\r,]}";
+    for (std::size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
+        const std::size_t next = at + 2;
+        if (next == text.size() || value_ends.find(text[next]) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
 namespace {
 
 namespace dom = simdjson::dom;
@@ -17,17 +27,11 @@ namespace dom = simdjson::dom;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // Texts the two readers could take apart, left to the library: a NUL byte (refused where it
-// stands by parse_json) and the number "-0", which the library keeps as a signed integer while
-// simdjson cannot tell it from "0". The number ends where a value may end; the same bytes
-// inside a string only cost the fast pass.
-bool left_to_library(std::string_view text) {
-    if (text.empty() || text.find('\0') != std::string_view::npos) return true;
-    constexpr std::string_view value_ends = " \t\n\r,]}";
-    for (std::size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
-        const std::size_t next = at + 2;
-        if (next == text.size() || value_ends.find(text[next]) != std::string_view::npos) return true;
-    }
-    return false;
+// stands by parse_json) and, unless the caller checks the numbers itself, a "-0" (see
+// numbers_read_apart).
+bool left_to_library(std::string_view text, bool numbers_checked_by_caller) {
+    return text.empty() || text.find('\0') != std::string_view::npos ||
+           (!numbers_checked_by_caller && numbers_read_apart(text));
 }
 
 // Builds the library's document from simdjson's, with the library's types: a non-negative
@@ -185,12 +189,16 @@ struct JsonParseBuffers {
 
 namespace {
 
+// How parse_into takes its text: copied into the scratch's padded buffer, or read where it lies
+// (followed by json_dom_padding readable bytes) with its numbers left to the caller.
+enum class TextPlace { copied, in_place };
+
 // The parse of the text into `document` (null: the parser's own), or nothing on any refusal.
 // `nesting` caps the levels of a scratch's parser when the scratch is first used; a parser
 // allowing more than `nesting` reads nothing.
 std::optional<dom::element> parse_into(std::string_view text, JsonParseScratch& scratch, dom::document* document,
-                                       std::size_t nesting = max_json_depth) {
-    if (left_to_library(text)) return std::nullopt;
+                                       std::size_t nesting = max_json_depth, TextPlace place = TextPlace::copied) {
+    if (left_to_library(text, place == TextPlace::in_place)) return std::nullopt;
     // The library skips one leading byte-order mark; simdjson reads none.
     if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
     if (!scratch.buffers) {
@@ -202,14 +210,16 @@ std::optional<dom::element> parse_into(std::string_view text, JsonParseScratch& 
     }
     JsonParseBuffers& buffers = *scratch.buffers;
     if (buffers.parser.max_depth() > nesting) return std::nullopt;
-    buffers.padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
-    buffers.padded.assign(text);
+    if (place == TextPlace::copied) {
+        buffers.padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+        buffers.padded.assign(text);
+        text = buffers.padded;
+    }
     dom::element root;
     // Any refusal (ill-formed UTF-8, control characters in strings, integers beyond 64 bits,
     // numbers out of a double's range, deeper nesting, trailing text) is the library's to word.
     dom::document& into = document != nullptr ? *document : buffers.parser.doc;
-    if (buffers.parser.parse_into_document(into, buffers.padded.data(), buffers.padded.size(), false).get(root) !=
-        simdjson::SUCCESS) {
+    if (buffers.parser.parse_into_document(into, text.data(), text.size(), false).get(root) != simdjson::SUCCESS) {
         return std::nullopt;
     }
     return root;
@@ -219,6 +229,10 @@ std::optional<dom::element> parse_into(std::string_view text, JsonParseScratch& 
 
 std::optional<dom::element> parse_json_dom(std::string_view text, JsonParseScratch& scratch) {
     return parse_into(text, scratch, nullptr);
+}
+
+std::optional<dom::element> parse_json_dom_in_place(std::string_view text, JsonParseScratch& scratch) {
+    return parse_into(text, scratch, nullptr, max_json_depth, TextPlace::in_place);
 }
 
 std::optional<dom::element> parse_json_dom_kept(std::string_view text, JsonParseScratch& scratch,

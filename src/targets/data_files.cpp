@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <system_error>
 
 #if defined(__linux__)
@@ -105,51 +104,53 @@ fs::path resolve_checked_path(const fs::path& root, std::string_view relative, c
     return candidate;
 }
 
-// The whole text of an open file, in one read where the file is as long as it says.
-std::optional<std::string> read_open_file(int descriptor, std::size_t size) {
-    std::string text;
-    text.resize(size + 1);
+// The whole text of an open file into `text` (its buffer reused), in one read where the file is
+// as long as it says, with at least `spare` bytes of capacity after it; false on a refused read.
+bool read_open_file(int descriptor, std::size_t size, std::string& text, std::size_t spare = 0) {
+    text.resize(size + 1 + spare);
     std::size_t used = 0;
     for (;;) {
-        if (used == text.size()) text.resize(text.size() * 2);
-        const ssize_t got = ::read(descriptor, text.data() + used, text.size() - used);
+        if (used + spare == text.size()) text.resize(text.size() * 2);
+        const ssize_t got = ::read(descriptor, text.data() + used, text.size() - spare - used);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return std::nullopt;
+            return false;
         }
         if (got == 0) break;
         used += static_cast<std::size_t>(got);
     }
     text.resize(used);
-    return text;
+    return true;
 }
 
-// The text of a regular file reached from the root without any link, opened once; nothing on
-// any other outcome (a link, a missing or odd entry, a refused call), which the element-by-element
-// check then words exactly.
-std::optional<std::string> read_without_links(const fs::path& root, const std::string& generic) {
+// The text of a regular file reached from the root without any link, opened once, read into
+// `text` as read_open_file reads it; false on any other outcome (a link, a missing or odd entry,
+// a refused call), which the element-by-element check then words exactly.
+bool read_without_links(const fs::path& root, const std::string& generic, std::string& text, std::size_t spare) {
 #if defined(__linux__) && defined(SYS_openat2)
     const int base = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (base < 0) return std::nullopt;
+    if (base < 0) return false;
     open_how how{};
     // Non-blocking: a pipe opens at once and is then passed by as not a regular file.
     how.flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS;
     const long opened = ::syscall(SYS_openat2, base, generic.c_str(), &how, sizeof how);
     ::close(base);
-    if (opened < 0) return std::nullopt;
+    if (opened < 0) return false;
     const int descriptor = static_cast<int>(opened);
     struct stat status {};
-    std::optional<std::string> text;
+    bool read = false;
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-        text = read_open_file(descriptor, static_cast<std::size_t>(status.st_size));
+        read = read_open_file(descriptor, static_cast<std::size_t>(status.st_size), text, spare);
     }
     ::close(descriptor);
-    return text;
+    return read;
 #else
     (void)root;
     (void)generic;
-    return std::nullopt;
+    (void)text;
+    (void)spare;
+    return false;
 #endif
 }
 
@@ -161,25 +162,33 @@ fs::path resolve_native_source_path(const fs::path& root, std::string_view relat
 }
 
 std::string read_native_source_text(const fs::path& root, std::string_view relative) {
+    std::string text;
+    read_native_source_text(root, relative, text, 0);
+    return text;
+}
+
+void read_native_source_text(const fs::path& root, std::string_view relative, std::string& text, std::size_t spare) {
     const std::string generic = checked_relative_path(relative);
-    if (std::optional<std::string> text = read_without_links(root, generic)) return std::move(*text);
-    return read_file_text(resolve_checked_path(root, relative, generic));
+    if (read_without_links(root, generic, text, spare)) return;
+    text = read_file_text(resolve_checked_path(root, relative, generic));
+    text.reserve(text.size() + spare);
 }
 
 std::string read_file_text(const fs::path& path) {
     // Only a regular file is read: a directory opens but cannot be read as a file, and a pipe
     // (opened without waiting for a writer) would block the read; both are as missing as an absent file.
-    std::optional<std::string> text;
+    std::string text;
+    bool read = false;
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor >= 0) {
         struct stat status {};
         if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-            text = read_open_file(descriptor, static_cast<std::size_t>(status.st_size));
+            read = read_open_file(descriptor, static_cast<std::size_t>(status.st_size), text);
         }
         ::close(descriptor);
     }
-    if (!text) throw_project_settings_error("native project source file is missing: " + path.string());
-    return std::move(*text);
+    if (!read) throw_project_settings_error("native project source file is missing: " + path.string());
+    return text;
 }
 
 json read_json_object_file(const fs::path& path, std::string_view label, JsonParseScratch* scratch) {

@@ -17,6 +17,10 @@ std::string read_file_text(const std::filesystem::path& path);
 // The text of the file resolve_native_source_path resolves, read as read_file_text reads it, with
 // the same failures; a path without a link below the root is checked and opened at once.
 std::string read_native_source_text(const std::filesystem::path& root, std::string_view relative);
+// The same text into `text`, whose buffer a caller reading many files reuses, with at least
+// `spare` bytes of capacity after it.
+void read_native_source_text(const std::filesystem::path& root, std::string_view relative, std::string& text,
+                             std::size_t spare);
 
 // The file parsed as one JSON object; failures name the kind of document by `label`. A call
 // reading many documents passes one scratch to all.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -38,15 +39,17 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
     std::vector<json> matches;
     std::vector<std::optional<std::size_t>> kept(slicer_ids.size());  // index into matches
     std::vector<bool> repeated(slicer_ids.size(), false);
-    // Every .json entry is checked and parsed, so a broken document fails every lookup.
+    // Every .json entry is checked and parsed, so a broken document fails every lookup. One
+    // buffer and one parser serve every document, each read where it lies.
     JsonParseScratch scratch;
+    std::string text;
     for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
         if (entry.path().extension() != ".json") continue;
         const std::string relative = "translations/targets/" + entry.path().filename().string();
-        const std::string text = read_native_source_text(data_root, relative);
+        read_native_source_text(data_root, relative, text, json_dom_padding);
         // The fast pass checks the document whole and reads the two contract keys; on any doubt
         // the library reads it (building only the contract), so its failures keep its words.
-        const std::optional<simdjson::dom::element> root = parse_json_dom(text, scratch);
+        const std::optional<simdjson::dom::element> root = parse_json_dom_in_place(text, scratch);
         std::optional<ContractKeys> keys;
         if (root) keys = scan_target_contract(*root);
         json fallback;
@@ -66,9 +69,10 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
             }
             if (!match) {
                 match = matches.size();
-                // A document the fast pass read whole is built from that reading.
+                // A document the fast pass read whole is built from that reading, unless the
+                // two readers would build its numbers apart.
                 std::optional<json> built;
-                if (keys) built = build_json_document(*root, nullptr, unbuilt_members);
+                if (keys && !numbers_read_apart(text)) built = build_json_document(*root, nullptr, unbuilt_members);
                 matches.push_back(built ? std::move(*built) : parse_json_object_text(text, "packaged target"));
             }
             kept[i] = match;

@@ -207,6 +207,29 @@ TEST(ParseJsonFast, ReadsAsTheLibraryDoes) {
     for (const Case& test_case : cases()) expect_same_reading(test_case.text, test_case.fast_answers, test_case.label);
 }
 
+// Read where it lies, a text answers as the fast pass does, except that a "-0" is left to the
+// caller: the reading then stands, and numbers_read_apart names the text.
+TEST(ParseJsonFast, ReadsATextInPlaceLeavingItsNumbersToTheCaller) {
+    for (const Case& test_case : cases()) {
+        SCOPED_TRACE(test_case.label);
+        std::string padded = test_case.text;
+        padded.append(json_dom_padding, '\xFF');
+        const std::string_view text(padded.data(), test_case.text.size());
+        JsonParseScratch fast_scratch, in_place_scratch;
+        const std::optional<simdjson::dom::element> fast = parse_json_dom(text, fast_scratch);
+        const std::optional<simdjson::dom::element> in_place = parse_json_dom_in_place(text, in_place_scratch);
+        const bool apart = numbers_read_apart(text);
+        EXPECT_EQ(in_place.has_value(), fast.has_value() || apart);
+        if (!fast || !in_place) continue;
+        const std::optional<json> built = build_json_document(*in_place, nullptr);
+        const std::optional<json> expected = build_json_document(*fast, nullptr);
+        ASSERT_EQ(built.has_value(), expected.has_value());
+        if (built) {
+            EXPECT_EQ(difference(*built, *expected), "");
+        }
+    }
+}
+
 // A document built without some top-level members is the library's without them; their
 // containers are walked as deep as the library reads.
 TEST(ParseJsonFast, LeavesUnbuiltTopLevelMembersOut) {
