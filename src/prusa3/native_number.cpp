@@ -1,9 +1,9 @@
 #include "prusa3/native_number.hpp"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
-#include <locale>
-#include <sstream>
 
 #include "prusa3/native_project.hpp"
 
@@ -48,10 +48,10 @@ double read_finite_number(const json& value) {
 }
 
 std::string format_number_text(double x) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << x;
-    return out.str();
+    // %g's six significant digits, as a stream writes a double by default, without a locale.
+    std::array<char, 32> text;
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), x, std::chars_format::general, 6);
+    return std::string(text.data(), written.ptr);
 }
 
 std::uint64_t read_unsigned_count(const json& value) {
