@@ -12,11 +12,11 @@ json text_array(const std::vector<std::string>& texts) {
     return array;
 }
 
-void check_native_hardware(const json& project, const json& machine_profile) {
+void check_native_hardware(const json& project, const ProfileLayers& machine_layers) {
     for (const char* key : {"printer_model", "nozzle_diameter"}) {
-        const auto machine = machine_profile.find(key);
+        const json* machine = find_profile_setting(machine_layers, key);
         const auto composed = project.find(key);
-        if (machine == machine_profile.end() || composed == project.end() || *machine != *composed) {
+        if (machine == nullptr || composed == project.end() || *machine != *composed) {
             throw_project_settings_error(std::string("selected process/material source conflicts with native "
                                                      "hardware at '") + key + "'");
         }
@@ -86,7 +86,7 @@ json hand_over_builtin_project(const BuiltinBaseProject& base, json config, Buil
     if (selection.retained && base.compatibility_settings->contains("filament_self_index")) {
         config["filament_self_index"] = base.compatibility_settings->at("filament_self_index");
     }
-    check_native_hardware(config, base.machine_profile);
+    check_native_hardware(config, base.machine_layers);
     stamp_identity(config, base, selection.selected_names);
     wrap_filament_flush_blocks(config);
     json result = compose_project_settings_parsed(std::move(config), core_request(base.request), base.canonical,

@@ -58,10 +58,10 @@ CompatibilityProject read_compatibility_project(const json& request, const json&
     return project;
 }
 
-const json& resolve_process_profile(const json& source, NativeSourceCatalog& catalog, const std::string& name) {
+ProfileLayers resolve_process_profile(const json& source, NativeSourceCatalog& catalog, const std::string& name) {
     const json& options = require_array_field(source, "print_profile_options", "native source");
     const json& option = find_native_profile_option(options, name, "native process source");
-    return resolve_native_profile(catalog, require_text_field(option, "path", "native process source"));
+    return resolve_native_profile_layers(catalog, require_text_field(option, "path", "native process source"));
 }
 
 void check_native_project_defaults(const json& target) {
@@ -93,11 +93,23 @@ std::string select_native_process_profile_name(const json& request, const json& 
     return require_text_field(source.at("compatibility_project"), "source_profile_name", "compatibility source");
 }
 
-// Copies a profile's settings into the config; profile metadata stays out, `version` only when kept.
-void merge_profile_settings(json& config, const json& profile, bool keep_version) {
-    lay_members_in_order(config, profile, [&](const std::string& key, bool) {
-        return !is_profile_metadata_key(key) || (keep_version && key == "version");
-    });
+// Profile metadata stays out of the config; the machine's `version` alone is kept.
+bool is_config_setting(std::string_view key) { return !is_profile_metadata_key(key); }
+bool is_machine_config_setting(std::string_view key) { return !is_profile_metadata_key(key) || key == "version"; }
+
+// The config the presets make, each key from the first that holds it: the compatibility project
+// under the machine, or the machine under the process. Read from the presets' layers, so no
+// preset is flattened whole.
+json compose_preset_config(const ProfileLayers& machine, const ProfileLayers* process, const json* compatibility) {
+    json config = json::object();
+    json::object_t& settings = config.get_ref<json::object_t&>();
+    if (process != nullptr) add_missing_profile_settings(*process, settings, is_config_setting);
+    add_missing_profile_settings(machine, settings, is_machine_config_setting);
+    if (compatibility != nullptr) {
+        lay_members_in_order(config, *compatibility,
+                             [](const std::string& key, bool present) { return !present && is_config_setting(key); });
+    }
+    return config;
 }
 
 }  // namespace
@@ -137,23 +149,17 @@ json compose_builtin_native_source(const json& request, const json& canonical, c
                           !request.contains("material_uid") && !request.contains("material_uids");
 
     std::optional<CompatibilityProject> compatibility;
-    const json* process_profile = nullptr;
+    ProfileLayers process_layers;
     if (compatibility_used) {
         compatibility = read_compatibility_project(request, source, target, catalog, process_name);
     } else {
-        process_profile = &resolve_process_profile(source, catalog, process_name);
+        process_layers = resolve_process_profile(source, catalog, process_name);
     }
-    const json& machine_profile =
-        resolve_native_profile(catalog, require_text_field(source, "machine_profile_path", "native source"));
+    const ProfileLayers machine_layers =
+        resolve_native_profile_layers(catalog, require_text_field(source, "machine_profile_path", "native source"));
 
-    json config = json::object();
-    if (compatibility) {
-        merge_profile_settings(config, compatibility->settings, false);
-        merge_profile_settings(config, machine_profile, true);
-    } else {
-        merge_profile_settings(config, machine_profile, true);
-        merge_profile_settings(config, *process_profile, false);
-    }
+    json config = compose_preset_config(machine_layers, compatibility ? nullptr : &process_layers,
+                                        compatibility ? &compatibility->settings : nullptr);
     // The defaults are checked before their bed type is used for the plate binding and the materials.
     check_native_project_defaults(target);
     if (!config.contains("curr_bed_type")) {
@@ -172,7 +178,7 @@ json compose_builtin_native_source(const json& request, const json& canonical, c
         const std::string message = selection.resolution.at("issues").at(0).at("message").get<std::string>();
         throw ProjectSettingsError(message, dump_compact(selection.resolution));
     }
-    return hand_over_builtin_project({request, canonical, target, source, process_name, machine_profile,
+    return hand_over_builtin_project({request, canonical, target, source, process_name, machine_layers,
                                       compatibility_used, compatibility ? &compatibility->source : nullptr,
                                       compatibility ? &compatibility->settings : nullptr},
                                      std::move(config), std::move(selection));

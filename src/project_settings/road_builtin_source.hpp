@@ -8,6 +8,7 @@
 
 #include "common/json_parse.hpp"
 #include "project_settings/road_builtin_materials.hpp"
+#include "targets/profile_chain.hpp"
 
 namespace zorvik {
 
@@ -23,7 +24,7 @@ struct BuiltinBaseProject {
     const json& target;
     const json& source;
     const std::string& process_profile_name;
-    const json& machine_profile;
+    const ProfileLayers& machine_layers;
     bool compatibility_used;
     const json* compatibility_source;    // the recorded `source` of the compatibility file
     const json* compatibility_settings;  // its settings after source-material composition

@@ -241,10 +241,11 @@ std::size_t count_profile_members(const NativeProfile& profile) {
     return profile.built.is_null() ? profile.reading->members.size() : profile.built.size();
 }
 
-void add_missing_profile_members(const NativeProfile& profile, json::object_t& settings) {
+void add_missing_profile_members(const NativeProfile& profile, json::object_t& settings,
+                                 const std::function<bool(std::string_view)>& keep) {
     if (!profile.built.is_null()) {
         for (const auto& [key, value] : profile.built.get_ref<const json::object_t&>()) {
-            settings.try_emplace(key, value);
+            if (keep(key)) settings.try_emplace(key, value);
         }
         return;
     }
@@ -252,7 +253,9 @@ void add_missing_profile_members(const NativeProfile& profile, json::object_t& s
     for (auto member = profile.reading->members.rbegin(); member != profile.reading->members.rend(); ++member) {
         const auto& [key, value] = *member;
         const auto place = settings.lower_bound(key);
-        if (place == settings.end() || place->first != key) settings.emplace_hint(place, key, build_part(value));
+        if ((place == settings.end() || place->first != key) && keep(key)) {
+            settings.emplace_hint(place, key, build_part(value));
+        }
     }
 }
 

@@ -87,8 +87,9 @@ const json& load_native_profile_cached(NativeSourceCatalog& catalog, std::string
 const json* find_profile_member(NativeProfile& profile, std::string_view key);
 // The members the profile lists, a repeated key each time.
 std::size_t count_profile_members(const NativeProfile& profile);
-// Adds to `settings` each member of the profile whose key it lacks.
-void add_missing_profile_members(const NativeProfile& profile, json::object_t& settings);
+// Adds to `settings` each member of the profile whose key it lacks and `keep` accepts.
+void add_missing_profile_members(const NativeProfile& profile, json::object_t& settings,
+                                 const std::function<bool(std::string_view)>& keep);
 // Calls `visit` with each member key of the profile (a repeated key each time).
 void for_each_profile_key(const NativeProfile& profile, const std::function<void(std::string_view)>& visit);
 

@@ -181,7 +181,9 @@ const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::stri
     ResolvedChain& chain = walk_and_charge(catalog, profile_path);
     if (chain.settings.is_null()) {
         json::object_t settings;
-        for (const NativeProfile* layer : chain_layers(catalog, chain)) add_missing_profile_members(*layer, settings);
+        for (const NativeProfile* layer : chain_layers(catalog, chain)) {
+            add_missing_profile_members(*layer, settings, [](std::string_view) { return true; });
+        }
         chain.settings = std::move(settings);
     }
     return chain.settings;
@@ -196,6 +198,11 @@ const json* find_profile_setting(const ProfileLayers& layers, std::string_view k
         if (const json* value = find_profile_member(*layer, key)) return value;
     }
     return nullptr;
+}
+
+void add_missing_profile_settings(const ProfileLayers& layers, json::object_t& settings,
+                                  const std::function<bool(std::string_view)>& keep) {
+    for (const NativeProfile* layer : layers) add_missing_profile_members(*layer, settings, keep);
 }
 
 }  // namespace zorvik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +33,10 @@ ProfileLayers resolve_native_profile_layers(NativeSourceCatalog& catalog, const 
 
 // The value the flat settings hold for the key (the first layer's that has it), or null.
 const json* find_profile_setting(const ProfileLayers& layers, std::string_view key);
+
+// Adds to `settings` each flat setting whose key it lacks and `keep` accepts, without building
+// the flat settings themselves.
+void add_missing_profile_settings(const ProfileLayers& layers, json::object_t& settings,
+                                  const std::function<bool(std::string_view)>& keep);
 
 }  // namespace zorvik

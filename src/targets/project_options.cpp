@@ -1,3 +1,5 @@
+#include <array>
+#include <string_view>
 #include <utility>
 
 #include "common/input_readers.hpp"
@@ -16,6 +18,11 @@ namespace fs = std::filesystem;
 
 namespace zorvik {
 namespace {
+
+// The options read the target's contracts and hardware and material bindings, none of its
+// package layout or its native material presets.
+constexpr std::array<std::string_view, 3> unread_target_members = {"package_dialect", "material_profiles",
+                                                                   "target_parameter_sets"};
 
 const json& exactly_one_source(NativeSourceCatalog& catalog, const std::string& slicer_id, const std::string& version,
                                const std::string& machine_uid, const std::string& nozzle_uid) {
@@ -49,7 +56,7 @@ json list_options(const json& request, const fs::path& data_root) {
     const std::string version = require_text_field(request, "application_version", "options request");
     const std::string machine_uid = require_text_field(request, "machine_uid", "options request");
     const std::string nozzle_uid = require_text_field(request, "nozzle_uid", "options request");
-    const json target = load_packaged_target_document(slicer_id, version, data_root);
+    const json target = load_packaged_target_document(slicer_id, version, data_root, unread_target_members);
     const fs::path native_root = data_root / "native_project_sources";
     if (is_prusa3_target(target)) {
         Prusa3CatalogReading catalog{native_root, std::nullopt};

@@ -260,6 +260,31 @@ TEST(ParseJsonFast, LeavesUnbuiltTopLevelMembersOut) {
     }
 }
 
+// Built for a caller that reads a few top-level members, a document holds them alone.
+TEST(ParseJsonFast, BuildsOnlyTheNamedTopLevelMembers) {
+    constexpr std::array<std::string_view, 2> built = {"z", "q"};
+    const struct {
+        const char* label;
+        std::string text;
+        std::string document;
+    } table[] = {
+        {"only at the top", R"({"a":{"z":1},"z":[1],"q":"x"})", R"({"q":"x","z":[1]})"},
+        {"repeated", R"({"z":1,"a":2,"z":{"y":[]}})", R"({"z":{"y":[]}})"},
+        {"none present", R"({"a":{"q":1}})", "{}"},
+        {"array root", R"([{"a":1}])", R"([{"a":1}])"},
+        {"deepest the library reads", "{\"a\":" + nested_arrays(511) + ",\"z\":1}", R"({"z":1})"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        JsonParseScratch scratch;
+        const std::optional<simdjson::dom::element> root = parse_json_dom(row.text, scratch);
+        ASSERT_TRUE(root);
+        const std::optional<json> document = build_json_document(*root, nullptr, built, NamedMembers::only_built);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->dump(), row.document);
+    }
+}
+
 std::filesystem::path data_root() { return ZORVIK_DATA_DIR; }
 
 std::string read_all(const std::filesystem::path& path) {

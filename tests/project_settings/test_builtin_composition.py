@@ -185,3 +185,66 @@ def test_file_system_failures_of_the_data_files_name_the_road(crafted_data, loop
         ("ValueError", "native material selection file access failed")]
     assert all(r["message"].endswith("Too many levels of symbolic links [%s]" % (
         crafted_data.data_dir / looped)) for r in records)
+
+
+def chained_presets(tree):
+    """Machine and process presets that each inherit a base, overlapping in several keys."""
+    sources = "native_project_sources/"
+    tree[sources + "machine.json"].update(inherits="Machine base", enable_support="1", wall_loops="2")
+    tree[sources + "machine_base.json"] = {"printer_model": "Base", "wall_loops": "9", "top_shell_layers": "5",
+                                           "nozzle_diameter": ["0.6"], "setting_id": "MB"}
+    tree[sources + "process/020.json"].update(inherits="Process base", wall_loops="3")
+    tree[sources + "process/base.json"] = {"layer_height": "0.3", "sparse_infill_density": "15%",
+                                           "top_shell_layers": "4", "enable_support": "0", "version": "2.0"}
+    tree[sources + "source-index.json"]["references"] = {
+        "machine.json": {"inherits:Machine base": "machine_base.json"},
+        "process/020.json": {"inherits:Process base": "process/base.json"}}
+    return tree
+
+
+KEYS = ("layer_height", "sparse_infill_density", "enable_support", "wall_loops", "top_shell_layers",
+        "printer_model", "nozzle_diameter")
+
+
+@pytest.mark.parametrize("compatibility, expected", [
+    # The process over the machine, each preset's own values over its base's.
+    (None, ["0.2", "15%", "0", "3", "4", "M1", ["0.4"]]),
+    # The machine over a compatibility project.
+    ({"layer_height": "0.25", "wall_loops": "7", "enable_support": "0", "sparse_infill_density": "20%",
+      "filament_settings_id": ["Brand PLA", "Open PETG"]},
+     ["0.25", "20%", "1", "2", "5", "M1", ["0.4"]]),
+])
+def test_presets_layer_their_chains_in_order(crafted_data, compatibility, expected):
+    tree = chained_presets(composing_tree())
+    if compatibility is not None:
+        tree = with_compatibility_project(tree, compatibility, material="unavailable")
+    [record] = compose(crafted_data, tree, request())
+    project = record["result"]["project_settings"]
+    assert [project.get(key) for key in KEYS] == expected
+
+
+def wide_presets(tree, padding):
+    """The machine includes twice each of 14 presets over one 65533-member base; the process holds
+    `padding` more settings."""
+    sources = "native_project_sources/"
+    tree[sources + "wide.json"] = {"printer_model": "M1", **{f"k{i}": "" for i in range(65532)}}
+    references = {f"b{i}.json": {"inherits:wide": "wide.json"} for i in range(14)}
+    for i in range(14):
+        tree[sources + f"b{i}.json"] = {"inherits": "wide"}
+    tree[sources + "machine.json"]["include"] = [f"b{i}" for i in range(14)] * 2
+    references["machine.json"] = {f"include:b{i}": f"b{i}.json" for i in range(14)}
+    tree[sources + "source-index.json"]["references"] = references
+    tree[sources + "process/020.json"].update({f"p{i}": "" for i in range(padding)})
+    return tree
+
+
+# The budget counts every preset the call resolves as if flattened, each shared one once: the
+# process (2 + padding), the base (65533), each branch (65534), the machine (65539) and the three
+# filament presets (13) come to 1048563 + padding.
+@pytest.mark.parametrize("padding, refused", [(13, False), (14, True)])
+def test_built_in_presets_resolve_at_most_a_million_settings(crafted_data, padding, refused):
+    [record] = compose(crafted_data, wide_presets(composing_tree(), padding), request())
+    if refused:
+        assert record == {"error": "ValueError", "message": "native profile chains resolve more than 1048576 settings"}
+    else:
+        assert record["result"]["project_settings"]["k0"] == ""
