@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -126,9 +127,12 @@ std::string load_packaged_target(std::string_view slicer_id, std::string_view ap
 }
 
 std::vector<std::string> load_packaged_targets(std::span<const std::string> slicer_ids, const fs::path& data_root) {
+    constexpr std::array<std::string_view, 2> identity_members = {"target_contract", "package_dialect"};
     std::vector<std::string> texts;
     texts.reserve(slicer_ids.size());
-    for (const json& target : select_packaged_targets(slicer_ids, "", data_root)) texts.push_back(target.dump());
+    for (const json& target : select_packaged_targets(slicer_ids, "", data_root, identity_members, NamedMembers::only_built)) {
+        texts.push_back(target.dump());
+    }
     return texts;
 }
 

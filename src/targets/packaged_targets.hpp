@@ -26,8 +26,9 @@ json load_packaged_target_members(std::string_view slicer_id, std::string_view a
 json load_packaged_target_contract(std::string_view slicer_id, std::string_view application_version,
                                    const std::filesystem::path& data_root);
 
-// The texts that load_packaged_target gives for each slicer's only target, in order, from one
-// pass over the documents; it fails as those lookups made one after another would.
+// The texts of each slicer's only target with just its contract and package layout (all that
+// tells a source slicer apart), in order, from one pass over the documents; it fails as
+// load_packaged_target lookups made one after another would.
 std::vector<std::string> load_packaged_targets(std::span<const std::string> slicer_ids,
                                                const std::filesystem::path& data_root);
 
