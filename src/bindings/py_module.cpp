@@ -52,8 +52,9 @@ std::string metadata_target(const std::string& slicer_id) {
 
 std::string metadata_resource_specs(const std::string& slicer_id) {
     return readable_errors([&] {
-        const json target = load_packaged_target_document(slicer_id, "", data_file_path(""));
-        return target.at("package_dialect").at("metadata_components").at("resources").dump();
+        constexpr std::string_view dialect = "package_dialect";
+        const json target = load_packaged_target_members(slicer_id, "", data_file_path(""), {&dialect, 1});
+        return target.at(dialect).at("metadata_components").at("resources").dump();
     });
 }
 

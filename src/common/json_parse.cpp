@@ -282,6 +282,9 @@ json parse_json_member(std::string_view text, std::string_view name) {
     return result;
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at `pos`, or 0.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
     const auto byte = [&](std::size_t i) {
         return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0u;
@@ -302,6 +305,8 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
     }
     return 0;
 }
+
+}  // namespace
 
 std::string printable_message(std::string_view text) {
     std::string result;

@@ -75,11 +75,7 @@ json parse_object_refusing_repeats(std::string_view text, std::string_view label
 // bytes it last read in its messages, and a message must stay a readable text.
 std::string printable_message(std::string_view text);
 
-// Length of the well-formed UTF-8 sequence at `pos` of `text`, or 0.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t pos);
-
-// Compact dump: the text the library's dump() writes (no blanks, non-ASCII kept, numbers in its
-// shortest round-trip form), with invalid UTF-8 refused by the library in its own words.
-std::string dump_compact(const json& value);
+// Compact dump: no blanks, non-ASCII kept, invalid UTF-8 refused by the library.
+inline std::string dump_compact(const json& value) { return value.dump(); }
 
 }  // namespace zorvik

@@ -35,10 +35,14 @@ bool numbers_read_apart(std::string_view text);
 std::optional<simdjson::dom::element> parse_json_dom_kept(std::string_view text, JsonParseScratch& scratch,
                                                           simdjson::dom::document& document);
 
+// What the members named for a build are: the top-level members left out, or the only ones built.
+enum class NamedMembers { unbuilt, only_built };
+
 // The library's document built from simdjson's (as parse_json_fast builds it), or nothing for a
-// document nested deeper than the library reads. The top-level members named in
-// `unbuilt_members` are left out (their repeats unrecorded).
+// document nested deeper than the library reads. The top-level members named in `members` are
+// left out, or with NamedMembers::only_built every other one is (their repeats unrecorded).
 std::optional<json> build_json_document(simdjson::dom::element root, DuplicateKeys* duplicates,
-                                        std::span<const std::string_view> unbuilt_members = {});
+                                        std::span<const std::string_view> members = {},
+                                        NamedMembers named = NamedMembers::unbuilt);
 
 }  // namespace zorvik

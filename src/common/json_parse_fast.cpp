@@ -40,8 +40,8 @@ bool left_to_library(std::string_view text, bool numbers_checked_by_caller) {
 // members of the top-level object are only walked, so that their depth still counts.
 class DocumentBuilder {
 public:
-    DocumentBuilder(DuplicateKeys* duplicates, std::span<const std::string_view> unbuilt)
-        : duplicates_(duplicates), unbuilt_(unbuilt) {}
+    DocumentBuilder(DuplicateKeys* duplicates, std::span<const std::string_view> members, NamedMembers named)
+        : duplicates_(duplicates), members_(members), named_(named) {}
 
     // False when the document nests deeper than the library reads.
     bool build(dom::element root, json& result) {
@@ -98,7 +98,8 @@ private:
     };
 
     bool is_unbuilt(std::string_view key) const {
-        return std::find(unbuilt_.begin(), unbuilt_.end(), key) != unbuilt_.end();
+        const bool named = std::find(members_.begin(), members_.end(), key) != members_.end();
+        return named == (named_ == NamedMembers::unbuilt);
     }
 
     // Opens a container that is walked without being built.
@@ -174,7 +175,8 @@ private:
     }
 
     DuplicateKeys* duplicates_;
-    std::span<const std::string_view> unbuilt_;
+    std::span<const std::string_view> members_;
+    NamedMembers named_;
     std::vector<Open> open_;
 };
 
@@ -243,9 +245,9 @@ std::optional<dom::element> parse_json_dom_kept(std::string_view text, JsonParse
 }
 
 std::optional<json> build_json_document(dom::element root, DuplicateKeys* duplicates,
-                                        std::span<const std::string_view> unbuilt_members) {
+                                        std::span<const std::string_view> members, NamedMembers named) {
     DuplicateKeys seen;
-    DocumentBuilder builder(duplicates != nullptr ? &seen : nullptr, unbuilt_members);
+    DocumentBuilder builder(duplicates != nullptr ? &seen : nullptr, members, named);
     json result;
     if (!builder.build(root, result)) return std::nullopt;
     if (duplicates != nullptr && seen.repeated) *duplicates = std::move(seen);
@@ -256,7 +258,7 @@ std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplic
     if (scratch != nullptr) {
         const std::optional<dom::element> root = parse_json_dom(text, *scratch);
         if (!root) return std::nullopt;
-        return build_json_document(*root, duplicates, {});
+        return build_json_document(*root, duplicates);
     }
     // A text read once lands in a document of its own: the parser's buffers and the padded copy go
     // before the library's document is built, so a large text's peak holds little beyond the two documents.
@@ -267,7 +269,7 @@ std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplic
         root = parse_into(text, own, &document);
     }
     if (!root) return std::nullopt;
-    return build_json_document(*root, duplicates, {});
+    return build_json_document(*root, duplicates);
 }
 
 }  // namespace zorvik

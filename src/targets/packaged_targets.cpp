@@ -23,8 +23,8 @@ namespace {
 // one after another: only the first slicer's repeat ends the pass at once, since a later
 // lookup runs only after a pass that found no broken document.
 std::vector<json> select_packaged_targets(std::span<const std::string> slicer_ids, std::string_view application_version,
-                                          const fs::path& data_root,
-                                          std::span<const std::string_view> unbuilt_members = {}) {
+                                          const fs::path& data_root, std::span<const std::string_view> members = {},
+                                          NamedMembers named = NamedMembers::unbuilt) {
     const fs::path directory = data_root / "translations" / "targets";
     std::error_code error;
     const fs::file_status status = fs::status(directory, error);
@@ -72,7 +72,7 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
                 // A document the fast pass read whole is built from that reading, unless the
                 // two readers would build its numbers apart.
                 std::optional<json> built;
-                if (keys && !numbers_read_apart(text)) built = build_json_document(*root, nullptr, unbuilt_members);
+                if (keys && !numbers_read_apart(text)) built = build_json_document(*root, nullptr, members, named);
                 matches.push_back(built ? std::move(*built) : parse_json_object_text(text, "packaged target"));
             }
             kept[i] = match;
@@ -96,9 +96,9 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
 }
 
 json select_packaged_target(std::string_view slicer_id, std::string_view application_version, const fs::path& data_root,
-                            std::span<const std::string_view> unbuilt_members = {}) {
+                            std::span<const std::string_view> members = {}, NamedMembers named = NamedMembers::unbuilt) {
     const std::string slicer(slicer_id);
-    return std::move(select_packaged_targets({&slicer, 1}, application_version, data_root, unbuilt_members).front());
+    return std::move(select_packaged_targets({&slicer, 1}, application_version, data_root, members, named).front());
 }
 
 }  // namespace
@@ -108,10 +108,16 @@ json load_packaged_target_document(std::string_view slicer_id, std::string_view 
     return select_packaged_target(slicer_id, application_version, data_root, unbuilt_members);
 }
 
+json load_packaged_target_members(std::string_view slicer_id, std::string_view application_version,
+                                  const fs::path& data_root, std::span<const std::string_view> built_members) {
+    return select_packaged_target(slicer_id, application_version, data_root, built_members, NamedMembers::only_built);
+}
+
 json load_packaged_target_contract(std::string_view slicer_id, std::string_view application_version,
                                    const fs::path& data_root) {
-    json document = select_packaged_target(slicer_id, application_version, data_root);
-    return std::move(document.at("target_contract"));
+    constexpr std::string_view contract = "target_contract";
+    json document = load_packaged_target_members(slicer_id, application_version, data_root, {&contract, 1});
+    return std::move(document.at(contract));
 }
 
 std::string load_packaged_target(std::string_view slicer_id, std::string_view application_version,

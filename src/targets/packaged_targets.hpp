@@ -17,6 +17,11 @@ json load_packaged_target_document(std::string_view slicer_id, std::string_view 
                                    const std::filesystem::path& data_root,
                                    std::span<const std::string_view> unbuilt_members = {});
 
+// That document with only its top-level members `built_members`, for callers that read no other.
+json load_packaged_target_members(std::string_view slicer_id, std::string_view application_version,
+                                  const std::filesystem::path& data_root,
+                                  std::span<const std::string_view> built_members);
+
 // Only the `target_contract` of that document, for callers that need nothing else of it.
 json load_packaged_target_contract(std::string_view slicer_id, std::string_view application_version,
                                    const std::filesystem::path& data_root);

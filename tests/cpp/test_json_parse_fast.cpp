@@ -230,33 +230,39 @@ TEST(ParseJsonFast, ReadsATextInPlaceLeavingItsNumbersToTheCaller) {
     }
 }
 
-// A document built without some top-level members is the library's without them; their
-// containers are walked as deep as the library reads.
-TEST(ParseJsonFast, LeavesUnbuiltTopLevelMembersOut) {
-    constexpr std::array<std::string_view, 2> unbuilt = {"z", "q"};
+// A document built without some top-level members is the library's without them, and one built
+// with only some holds them alone; the other containers are walked as deep as the library reads.
+TEST(ParseJsonFast, BuildsTheNamedTopLevelMembersAsAsked) {
+    constexpr std::array<std::string_view, 2> named = {"z", "q"};
+    using enum NamedMembers;
     json without = json::parse(profile);
     without.erase("z");
     const struct {
         const char* label;
+        NamedMembers named;
         std::string text;
-        std::optional<std::string> built;
+        std::string built;
     } table[] = {
-        {"profile", profile, without.dump()},
-        {"only at the top", R"({"a":{"z":1},"z":[1],"q":"x"})", R"({"a":{"z":1}})"},
-        {"repeated", R"({"z":1,"a":2,"z":{"y":[]}})", R"({"a":2})"},
-        {"array root", R"([{"z":1}])", R"([{"z":1}])"},
-        {"deepest the library reads", "{\"z\":" + nested_arrays(511) + ",\"a\":1}", R"({"a":1})"},
+        {"profile", unbuilt, profile, without.dump()},
+        {"only at the top", unbuilt, R"({"a":{"z":1},"z":[1],"q":"x"})", R"({"a":{"z":1}})"},
+        {"repeated", unbuilt, R"({"z":1,"a":2,"z":{"y":[]}})", R"({"a":2})"},
+        {"array root", unbuilt, R"([{"z":1}])", R"([{"z":1}])"},
+        {"deepest the library reads", unbuilt, "{\"z\":" + nested_arrays(511) + ",\"a\":1}", R"({"a":1})"},
+        {"only at the top, built alone", only_built, R"({"a":{"z":1},"z":[1],"q":"x"})", R"({"q":"x","z":[1]})"},
+        {"repeated, built alone", only_built, R"({"z":1,"a":2,"z":{"y":[]}})", R"({"z":{"y":[]}})"},
+        {"none present", only_built, R"({"a":{"q":1}})", "{}"},
+        {"array root, built alone", only_built, R"([{"a":1}])", R"([{"a":1}])"},
+        {"deepest the library reads, built alone", only_built, "{\"a\":" + nested_arrays(511) + ",\"z\":1}",
+         R"({"z":1})"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.label);
         JsonParseScratch scratch;
         const std::optional<simdjson::dom::element> root = parse_json_dom(row.text, scratch);
         ASSERT_TRUE(root);
-        const std::optional<json> built = build_json_document(*root, nullptr, unbuilt);
-        ASSERT_EQ(built.has_value(), row.built.has_value());
-        if (built) {
-            EXPECT_EQ(built->dump(), *row.built);
-        }
+        const std::optional<json> built = build_json_document(*root, nullptr, named, row.named);
+        ASSERT_TRUE(built);
+        EXPECT_EQ(built->dump(), row.built);
     }
 }
 
