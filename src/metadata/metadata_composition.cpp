@@ -1,5 +1,7 @@
 #include "metadata/metadata_composition.hpp"
 
+#include <array>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,12 @@
 
 namespace zorvik {
 namespace {
+
+// The package is described from the target's contracts and package layout alone: none of its
+// hardware or material bindings, native material presets or project defaults is read.
+constexpr std::array<std::string_view, 6> unread_target_members = {
+    "build_plate_bindings", "machine_bindings",      "material_bindings",
+    "material_profiles",    "target_parameter_sets", "native_project_defaults"};
 
 struct SettingsParts {
     std::string model_settings;
@@ -177,7 +185,7 @@ std::string compose_model_metadata(std::string_view project_json, std::string_vi
     json request = parse_json_recording_duplicates(request_json, request_repeats);
     const std::string application_version = request.at("application_version").get<std::string>();
     const std::string slicer_id = request.at("slicer_id").get<std::string>();
-    const json target = load_packaged_target_document(slicer_id, application_version, data_root);
+    const json target = load_packaged_target_document(slicer_id, application_version, data_root, unread_target_members);
     return compose_metadata_components(project_json, std::move(request), request_repeats, target);
 }
 

@@ -1,5 +1,7 @@
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "common/input_readers.hpp"
@@ -12,6 +14,10 @@ namespace fs = std::filesystem;
 
 namespace zorvik {
 namespace {
+
+// The report reads the target's contracts and its project format, nothing else of it.
+constexpr std::array<std::string_view, 4> read_target_members = {"target_contract", "process_settings_contract",
+                                                                 "material_settings_contract", "project_format"};
 
 const json& status_definitions() {
     static const json definitions = {
@@ -155,7 +161,7 @@ json prusa3_field_report(const json& target, const json& contract, const json& p
 
 json list_native_fields_document(std::string_view slicer_id, std::string_view application_version,
                                  const fs::path& data_root) {
-    const json target = load_packaged_target_document(slicer_id, application_version, data_root);
+    const json target = load_packaged_target_members(slicer_id, application_version, data_root, read_target_members);
     const json& contract = target.at("target_contract");
     const json& process_contract = target.at("process_settings_contract");
     if (is_prusa3_target(target)) return prusa3_field_report(target, contract, process_contract, data_root);
