@@ -19,11 +19,14 @@ struct SnapshotRule {
     std::int64_t group_size = 1;
 };
 
-// Each key's rule (a later rule wins), keyed by views into the target document.
+// Each key's rule (a later rule wins), keyed by views into the target document and sorted by key.
+using KeyRule = std::pair<std::string_view, const SnapshotRule*>;
 struct RuleTable {
     std::vector<SnapshotRule> rules;
-    std::map<std::string_view, const SnapshotRule*, std::less<>> of_key;
+    std::vector<KeyRule> of_key;
 };
+
+bool key_before(const KeyRule& left, const KeyRule& right) { return left.first < right.first; }
 
 RuleTable read_rule_table(const json& filament_snapshot) {
     RuleTable table;
@@ -35,15 +38,20 @@ RuleTable read_rule_table(const json& filament_snapshot) {
             SnapshotRule{rule.value("material_source_override", false), rule.value("selection", std::string()),
                          rule.value("group_size", std::int64_t{1})});
         for (const json& key : rule.at("keys")) {
-            if (key.is_string()) table.of_key.insert_or_assign(key.get_ref<const std::string&>(), &entry);
+            if (key.is_string()) table.of_key.emplace_back(key.get_ref<const std::string&>(), &entry);
         }
     }
+    // Listed in rule order, so of a key's entries the last sorted is the later rule's.
+    std::stable_sort(table.of_key.begin(), table.of_key.end(), key_before);
+    const auto later = std::unique(table.of_key.rbegin(), table.of_key.rend(),
+                                   [](const KeyRule& left, const KeyRule& right) { return left.first == right.first; });
+    table.of_key.erase(table.of_key.begin(), later.base());
     return table;
 }
 
 const SnapshotRule* find_rule(const RuleTable& table, std::string_view key) {
-    const auto found = table.of_key.find(key);
-    return found == table.of_key.end() ? nullptr : found->second;
+    const auto found = std::lower_bound(table.of_key.begin(), table.of_key.end(), KeyRule{key, nullptr}, key_before);
+    return found == table.of_key.end() || found->first != key ? nullptr : found->second;
 }
 
 bool is_variant_aware(const RuleTable& table) {

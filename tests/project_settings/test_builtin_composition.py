@@ -248,3 +248,23 @@ def test_built_in_presets_resolve_at_most_a_million_settings(crafted_data, paddi
         assert record == {"error": "ValueError", "message": "native profile chains resolve more than 1048576 settings"}
     else:
         assert record["result"]["project_settings"]["k0"] == ""
+
+
+@pytest.mark.parametrize("later, expected", [
+    # A later rule that shares the key across slots: the presets' values must then agree.
+    (True, "Selected native filament profiles cannot be combined: native material profiles disagree on "
+           "non-material setting 'hot_plate_temp' between 'Brand PLA' and 'Open PETG'; select profiles with a "
+           "shared value. Select profiles with compatible shared settings or provide an exported native project "
+           "configuration for these materials."),
+    # An earlier one gives way to the target's own per-slot rule.
+    (False, ["60", "70"]),
+])
+def test_a_key_under_two_snapshot_rules_follows_the_later(crafted_data, later, expected):
+    tree = composing_tree()
+    rules = tree["translations/targets/slicer.json"]["package_dialect"]["filament_snapshot"]["array_rules"]
+    rules.insert(len(rules) if later else 0, {"keys": ["hot_plate_temp"], "material_source_override": False})
+    [record] = compose(crafted_data, tree, request())
+    if later:
+        assert (record["error"], record["message"]) == ("ProjectValidationError", expected)
+    else:
+        assert record["result"]["project_settings"]["hot_plate_temp"] == expected
