@@ -12,7 +12,6 @@ composition itself costs. A third column times reading the target document alone
 """
 import argparse
 import json
-import os
 import sys
 from pathlib import Path
 
@@ -20,6 +19,7 @@ ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "bench"))
 
 from bench_functions import median_ms  # noqa: E402
+from bench_module import import_module
 
 KINDS = ["PLA", "PETG", "ABS", "TPU"]
 
@@ -30,9 +30,7 @@ def main():
     parser.add_argument("--budget", type=float, default=2.0, help="seconds per case before stopping early")
     parser.add_argument("--module-dir", help="directory holding the built module and its data")
     args = parser.parse_args()
-    module_dir = args.module_dir or os.environ.get("ZORVIK_MODULE_DIR") or str(ROOT / "build" / "test" / "python")
-    sys.path.insert(0, module_dir)
-    import zorvik_metadata as zm
+    zm = import_module(args.module_dir)
 
     print(f"{'source':<52} {'slots':>5} {'compose':>9} {'options':>9} {'ratio':>6} {'target':>8}")
     for target in zm.list_targets()["targets"]:

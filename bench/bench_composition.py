@@ -10,7 +10,6 @@ per-setting and per-slot figures show whether the composition stays linear.
 """
 import argparse
 import json
-import os
 import sys
 from pathlib import Path
 
@@ -19,6 +18,7 @@ sys.path.insert(0, str(ROOT / "bench"))
 sys.path.insert(0, str(ROOT / "tests" / "project_settings"))
 
 from bench_functions import median_ms  # noqa: E402
+from bench_module import import_module
 
 
 def request_for(base, material_mode, slots):
@@ -37,9 +37,7 @@ def main():
     parser.add_argument("--module-dir", help="directory holding the built module and its data")
     parser.add_argument("--slicers", default="BambuStudio", help="comma-separated slicer ids, or 'all'")
     args = parser.parse_args()
-    module_dir = args.module_dir or os.environ.get("ZORVIK_MODULE_DIR") or str(ROOT / "build" / "test" / "python")
-    sys.path.insert(0, module_dir)
-    import zorvik_metadata as zm
+    zm = import_module(args.module_dir)
     from saved_projects import TARGET_FILES, saved_project
 
     slicers = sorted(TARGET_FILES) if args.slicers == "all" else args.slicers.split(",")

@@ -15,11 +15,11 @@ builds with --module-dir.
 """
 import argparse
 import json
-import os
 import statistics
 import sys
 import time
 from pathlib import Path
+from bench_module import import_module
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "project_settings"))
@@ -56,9 +56,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=21, help="timed rounds per case (median reported)")
     parser.add_argument("--module-dir", help="directory holding the built module and its data")
     args = parser.parse_args()
-    module_dir = args.module_dir or os.environ.get("ZORVIK_MODULE_DIR") or str(ROOT / "build" / "test" / "python")
-    sys.path.insert(0, module_dir)
-    import zorvik_metadata as zm
+    zm = import_module(args.module_dir)
     from saved_projects import saved_project
     from test_merge_sources import two_sources
 

@@ -34,6 +34,7 @@ ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "bench"))
 sys.path.insert(0, str(ROOT / "tests" / "project_settings"))
 sys.path.insert(0, str(ROOT / "tests" / "metadata"))
+from bench_module import module_dir  # noqa: E402
 
 KINDS = ["PLA", "PETG", "ABS", "TPU"]
 MARKER = "/zorvik-bench-marker/"
@@ -324,8 +325,7 @@ def main():
     parser.add_argument("--discover", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--memory-case", help=argparse.SUPPRESS)
     args = parser.parse_args()
-    args.module_dir = args.module_dir or os.environ.get("ZORVIK_MODULE_DIR") or str(ROOT / "build" / "test" / "python")
-    args.module_dir = str(Path(args.module_dir).resolve())
+    args.module_dir = str(Path(module_dir(args.module_dir)).resolve())
     sys.path.insert(0, args.module_dir)
     if args.memory_case:
         return memory_child(args)

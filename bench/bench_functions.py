@@ -25,6 +25,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from bench_module import import_module
+
 ROOT = Path(__file__).resolve().parent.parent
 SLICER = "BambuStudio"
 VERSION = "02.08.02.61"
@@ -542,9 +544,7 @@ def main():
     parser.add_argument("--module-dir", help="directory holding the built module and its data")
     args = parser.parse_args()
 
-    module_dir = args.module_dir or os.environ.get("ZORVIK_MODULE_DIR") or str(ROOT / "build" / "test" / "python")
-    sys.path.insert(0, module_dir)
-    import zorvik_metadata as zm
+    zm = import_module(args.module_dir)
 
     data_dir = Path(zm.__file__).resolve().parent / "zorvik_metadata_data"
     print(f"module {zm.__file__} ({zm.__source_revision__[:12]}), {os.cpu_count()} cores, "

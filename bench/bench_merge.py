@@ -12,7 +12,6 @@ matrix, whose cells grow with the square of the merged slots.
 """
 import argparse
 import json
-import os
 import sys
 from pathlib import Path
 
@@ -21,6 +20,7 @@ sys.path.insert(0, str(ROOT / "bench"))
 sys.path.insert(0, str(ROOT / "tests" / "project_settings"))
 
 from bench_functions import median_ms  # noqa: E402
+from bench_module import import_module
 
 
 def main():
@@ -30,9 +30,7 @@ def main():
     parser.add_argument("--module-dir")
     parser.add_argument("--slicer", default="BambuStudio")
     args = parser.parse_args()
-    module_dir = args.module_dir or os.environ.get("ZORVIK_MODULE_DIR") or str(ROOT / "build" / "test" / "python")
-    sys.path.insert(0, module_dir)
-    import zorvik_metadata as zm
+    zm = import_module(args.module_dir)
     from saved_projects import saved_project
 
     target, request, project = saved_project(args.slicer, slots=16)

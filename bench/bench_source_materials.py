@@ -12,7 +12,6 @@ the per-key and per-slot-key figures show whether the composition stays linear i
 """
 import argparse
 import json
-import os
 import sys
 from pathlib import Path
 
@@ -22,6 +21,7 @@ sys.path.insert(0, str(ROOT / "tests" / "source_materials"))
 
 from bench_functions import median_ms  # noqa: E402
 import project_fixtures as fx  # noqa: E402
+from bench_module import import_module
 
 TARGET = {"slicer_id": "BambuStudio", "application_version": "02.08.02.61"}
 TYPES = ["PLA", "PETG", "ABS", "TPU"]
@@ -41,9 +41,7 @@ def main():
     parser.add_argument("--budget", type=float, default=3.0, help="seconds per case before stopping early")
     parser.add_argument("--module-dir", help="directory holding the built module and its data")
     args = parser.parse_args()
-    module_dir = args.module_dir or os.environ.get("ZORVIK_MODULE_DIR") or str(ROOT / "build" / "test" / "python")
-    sys.path.insert(0, module_dir)
-    import zorvik_metadata as zm
+    zm = import_module(args.module_dir)
 
     explicit_request = json.dumps({**TARGET, "machine_uid": "bambu:x1c", "nozzle_uid": "nozzle:0.4mm",
                                    "build_plate_uid": "build_plate:textured_pei", "material_mode": "preserve_template"})
