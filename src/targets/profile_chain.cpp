@@ -181,9 +181,7 @@ const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::stri
     ResolvedChain& chain = walk_and_charge(catalog, profile_path);
     if (chain.settings.is_null()) {
         json::object_t settings;
-        for (const NativeProfile* layer : chain_layers(catalog, chain)) {
-            add_missing_profile_members(*layer, settings, [](std::string_view) { return true; });
-        }
+        add_missing_profile_settings(chain_layers(catalog, chain), settings, [](std::string_view) { return true; });
         chain.settings = std::move(settings);
     }
     return chain.settings;
