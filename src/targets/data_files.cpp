@@ -123,6 +123,17 @@ bool read_open_file(int descriptor, std::size_t size, std::string& text, std::si
     return true;
 }
 
+// The text of the open file when it is a regular one, as read_open_file reads it; closes it.
+bool read_regular_file(int descriptor, std::string& text, std::size_t spare) {
+    struct stat status {};
+    bool read = false;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        read = read_open_file(descriptor, static_cast<std::size_t>(status.st_size), text, spare);
+    }
+    ::close(descriptor);
+    return read;
+}
+
 // The text of a regular file reached from the root without any link, opened once, read into
 // `text` as read_open_file reads it; false on any other outcome (a link, a missing or odd entry,
 // a refused call), which the element-by-element check then words exactly.
@@ -137,14 +148,7 @@ bool read_without_links(const fs::path& root, const std::string& generic, std::s
     const long opened = ::syscall(SYS_openat2, base, generic.c_str(), &how, sizeof how);
     ::close(base);
     if (opened < 0) return false;
-    const int descriptor = static_cast<int>(opened);
-    struct stat status {};
-    bool read = false;
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-        read = read_open_file(descriptor, static_cast<std::size_t>(status.st_size), text, spare);
-    }
-    ::close(descriptor);
-    return read;
+    return read_regular_file(static_cast<int>(opened), text, spare);
 #else
     (void)root;
     (void)generic;
@@ -178,16 +182,10 @@ std::string read_file_text(const fs::path& path) {
     // Only a regular file is read: a directory opens but cannot be read as a file, and a pipe
     // (opened without waiting for a writer) would block the read; both are as missing as an absent file.
     std::string text;
-    bool read = false;
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        struct stat status {};
-        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-            read = read_open_file(descriptor, static_cast<std::size_t>(status.st_size), text);
-        }
-        ::close(descriptor);
+    if (descriptor < 0 || !read_regular_file(descriptor, text, 0)) {
+        throw_project_settings_error("native project source file is missing: " + path.string());
     }
-    if (!read) throw_project_settings_error("native project source file is missing: " + path.string());
     return text;
 }
 
