@@ -45,4 +45,9 @@ std::optional<json> build_json_document(simdjson::dom::element root, DuplicateKe
                                         std::span<const std::string_view> members = {},
                                         NamedMembers named = NamedMembers::unbuilt);
 
+// A part of a document the fast reader took whole, built as build_json_document builds it. That
+// reader refuses a text nested deeper than the library reads, so no part of it reaches the limit;
+// the library's refusal, worded for the `label` document, stands for the impossible case.
+json build_json_part(simdjson::dom::element value, std::string_view label);
+
 }  // namespace zorvik

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/input_readers.hpp"
 #include "common/json_parse_dom.hpp"
 
 namespace zorvik {
@@ -270,6 +271,15 @@ std::optional<json> parse_json_fast(std::string_view text, DuplicateKeys* duplic
     }
     if (!root) return std::nullopt;
     return build_json_document(*root, duplicates);
+}
+
+json build_json_part(dom::element value, std::string_view label) {
+    std::optional<json> built = build_json_document(value, nullptr);
+    if (!built) {
+        throw_project_settings_error("invalid " + std::string(label) +
+                                     " JSON: [json.exception.parse_error.101] parse error: nesting exceeds 512 levels");
+    }
+    return std::move(*built);
 }
 
 }  // namespace zorvik

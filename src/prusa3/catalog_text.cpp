@@ -20,9 +20,8 @@ struct Prusa3CatalogPatches {
 
 namespace {
 
-// A part of a text that the fast reader took always builds: that reader refuses a text nested
-// deeper than the library's limit, so no part of it reaches the limit.
-json build_part(dom::element value) { return build_json_document(value, nullptr).value(); }
+// The catalog's name in the library's refusals.
+constexpr std::string_view catalog_label = "native source catalog";
 
 // One source without its config_patch; a repeated member keeps its last value, as the library's.
 json build_source(dom::object source, std::optional<dom::element>& patch) {
@@ -31,21 +30,22 @@ json build_source(dom::object source, std::optional<dom::element>& patch) {
         if (member.key == "config_patch") {
             patch = member.value;
         } else {
-            built[std::string(member.key)] = build_part(member.value);
+            built[std::string(member.key)] = build_json_part(member.value, catalog_label);
         }
     }
     return built;
 }
 
 json build_sources(dom::element sources, Prusa3CatalogPatches& patches) {
-    if (sources.type() != dom::element_type::ARRAY) return build_part(sources);
+    if (sources.type() != dom::element_type::ARRAY) return build_json_part(sources, catalog_label);
     json built = json::array();
     std::vector<std::optional<dom::element>> held_back;
     const dom::array list = sources.get_array().value_unsafe();
     for (const dom::element source : list) {
         std::optional<dom::element>& patch = held_back.emplace_back();
         const bool object = source.type() == dom::element_type::OBJECT;
-        built.push_back(object ? build_source(source.get_object().value_unsafe(), patch) : build_part(source));
+        built.push_back(object ? build_source(source.get_object().value_unsafe(), patch)
+                               : build_json_part(source, catalog_label));
     }
     // Keyed once the array is complete, when its elements no longer move.
     for (std::size_t index = 0; index < held_back.size(); ++index) {
@@ -74,7 +74,7 @@ json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPa
         } else if (member.key == "base") {
             patches->base = member.value;
         } else {
-            catalog[std::string(member.key)] = build_part(member.value);
+            catalog[std::string(member.key)] = build_json_part(member.value, catalog_label);
         }
     }
     // Moving the array into the catalog keeps its elements where they are.
@@ -87,7 +87,8 @@ void check_prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& 
 }
 
 json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalog) {
-    return patches != nullptr && patches->base ? build_part(*patches->base) : catalog.at("base");
+    return patches != nullptr && patches->base ? build_json_part(*patches->base, catalog_label)
+                                               : catalog.at("base");
 }
 
 // A source without a patch of its own lacks it in the document too, so the library words the lookup.
@@ -95,7 +96,7 @@ json prusa3_source_patch(const Prusa3CatalogPatches* patches, const json& source
     if (patches == nullptr) return source.at("config_patch");
     const auto found = patches->by_source.find(&source);
     if (found == patches->by_source.end()) return source.at("config_patch");
-    return build_part(found->second);
+    return build_json_part(found->second, catalog_label);
 }
 
 bool same_prusa3_source(const Prusa3CatalogPatches* patches, const json& first, const json& second) {

@@ -36,17 +36,6 @@ struct ProfileReading {
 
 namespace {
 
-// A part of a kept reading built by the library's rules; none nests too deep (the whole document
-// was checked for depth when read), and the library's own refusal stands for the impossible case.
-json build_part(simdjson::dom::element value, std::string_view label = "native profile") {
-    std::optional<json> built = build_json_document(value, nullptr);
-    if (!built) {
-        throw_project_settings_error("invalid " + std::string(label) +
-                                     " JSON: [json.exception.parse_error.101] parse error: nesting exceeds 512 levels");
-    }
-    return std::move(*built);
-}
-
 // The last value of an object's member `name`, as the library keeps it.
 std::optional<simdjson::dom::element> last_member(simdjson::dom::object object, std::string_view name) {
     std::optional<simdjson::dom::element> found;
@@ -175,13 +164,13 @@ std::vector<std::reference_wrapper<const json>> find_native_sources(NativeSource
             if (!member) return fallback == wanted;
             if (member->is_string()) return member->get_string().value_unsafe() == wanted;
             // Not text: the library's own type error, as value() raises it.
-            return json::object({{key, build_part(*member, "native source index")}}).value(key, std::string()) ==
-                   wanted;
+            const json value = build_json_part(*member, "native source index");
+            return json::object({{key, value}}).value(key, std::string()) == wanted;
         };
         if (!source_matches(text_is, slicer_id, application_version, machine_uid, nozzle_uid)) continue;
         auto built = reading.built_sources.find(position);
         if (built == reading.built_sources.end()) {
-            built = reading.built_sources.emplace(position, build_part(source, "native source index")).first;
+            built = reading.built_sources.emplace(position, build_json_part(source, "native source index")).first;
         }
         found.emplace_back(built->second);
     }
@@ -190,7 +179,7 @@ std::vector<std::reference_wrapper<const json>> find_native_sources(NativeSource
 
 const json& native_index_sources(NativeSourceCatalog& catalog) {
     if (catalog.reading && !catalog.index.contains("sources")) {
-        catalog.index["sources"] = build_part(catalog.reading->sources, "native source index");
+        catalog.index["sources"] = build_json_part(catalog.reading->sources, "native source index");
     }
     return catalog.index.at("sources");
 }
@@ -218,7 +207,7 @@ NativeProfile& read_native_profile(NativeSourceCatalog& catalog, std::string_vie
 
 const json& load_native_profile_cached(NativeSourceCatalog& catalog, std::string_view profile_path) {
     NativeProfile& profile = read_native_profile(catalog, profile_path);
-    if (profile.built.is_null()) profile.built = build_part(profile.reading->document.root());
+    if (profile.built.is_null()) profile.built = build_json_part(profile.reading->document.root(), "native profile");
     return profile.built;
 }
 
@@ -234,7 +223,8 @@ const json* find_profile_member(NativeProfile& profile, std::string_view key) {
     const auto member = std::find_if(reading.members.rbegin(), reading.members.rend(),
                                      [&](const ReadMember& read) { return read.first == key; });
     if (member == reading.members.rend()) return nullptr;
-    return &reading.built_members.emplace(member->first, build_part(member->second)).first->second;
+    json built = build_json_part(member->second, "native profile");
+    return &reading.built_members.emplace(member->first, std::move(built)).first->second;
 }
 
 std::size_t count_profile_members(const NativeProfile& profile) {
@@ -254,7 +244,7 @@ void add_missing_profile_members(const NativeProfile& profile, json::object_t& s
         const auto& [key, value] = *member;
         const auto place = settings.lower_bound(key);
         if ((place == settings.end() || place->first != key) && keep(key)) {
-            settings.emplace_hint(place, key, build_part(value));
+            settings.emplace_hint(place, key, build_json_part(value, "native profile"));
         }
     }
 }
