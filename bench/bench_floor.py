@@ -12,8 +12,11 @@ run of every case (strace). Each round times the call, then the floor (the order
 between rounds), on the thread's CPU clock unless --clock wall: on a machine shared with builds,
 wall time mostly measures the scheduler. The ratio is the median call over the median floor.
 
-Built-in cases also time a plain-Python host that loads the same data files with the standard json
-module and writes a project from them (bench/plain_host.py): the last column is call / host.
+Built-in cases also time a plain-Python host that loads the same preset files with the standard
+json module and writes a project from them (bench/plain_host.py), twice: "host" writes the project
+the call writes (every per-slot value widened to the palette, the flush matrix and vector of that
+many slots), "light" the lighter project of earlier measurements (only the "filament_*" values
+widened, the presets' one-slot flush matrix). The host columns are call / host.
 
 The memory section runs the largest inputs in child interpreters and prints the peak resident
 growth of one call (Linux: the peak is reset through /proc/self/clear_refs) per input byte.
@@ -251,16 +254,17 @@ def timed(function, cpu_time):
     return clock() - begin
 
 
-def measure(case, floor, handle, host, rounds, budget, cpu_time):
-    calls, floors, hosts = [], [], []
+def measure(case, floor, handle, hosts, rounds, budget, cpu_time):
+    """Medians in ms of the call, its floor and each host, interleaved round by round."""
+    calls, floors, host_times = [], [], [[] for _ in hosts]
     case.run()
     floor.floor_run(handle, cpu_time)
     started = time.perf_counter()
     for index in range(rounds):
         steps = [lambda: calls.append(timed(case.run, cpu_time)),
                  lambda: floors.append(floor.floor_run(handle, cpu_time))]
-        if host is not None:
-            steps.append(lambda: hosts.append(timed(host, cpu_time)))
+        steps += [lambda host=host, times=times: times.append(timed(host, cpu_time))
+                  for host, times in zip(hosts, host_times)]
         for step in steps if index % 2 == 0 else reversed(steps):
             step()
         if index >= 2 and time.perf_counter() - started > budget:
@@ -268,7 +272,7 @@ def measure(case, floor, handle, host, rounds, budget, cpu_time):
     if min(floors) < 0:
         raise RuntimeError("the floor could not run its plan")
     median = lambda values: statistics.median(values) / 1e6  # noqa: E731
-    return median(calls), median(floors), (median(hosts) if hosts else None), len(calls)
+    return median(calls), median(floors), [median(times) for times in host_times], len(calls)
 
 
 # ---------------------------------------------------------------------------- memory
@@ -340,7 +344,8 @@ def main():
     floor = load_floor(args.module_dir)
     from plain_host import plain_host
 
-    print(f"{'case':<34} {'call ms':>9} {'floor ms':>9} {'ratio':>6} {'host ms':>8} {'call/host':>9}  files")
+    print(f"{'case':<34} {'call ms':>9} {'floor ms':>9} {'ratio':>6} {'host ms':>8} {'call/host':>9} "
+          f"{'light ms':>8} {'call/light':>10}  files")
     for case in cases:
         try:
             result = case.run()
@@ -349,17 +354,18 @@ def main():
             continue
         opened = files.get(case.name, [])
         handle = floor.floor_prepare(json.dumps(plan_for(case, opened, result)).encode())
-        host = None
+        hosts = []
         if case.host is not None:
-            host = lambda: plain_host([p for p in opened if "/translations/targets/" not in p], case.host)  # noqa: E731
+            presets = [p for p in opened if "/translations/targets/" not in p]
+            hosts = [lambda presets=presets, same=same: plain_host(presets, case.host, same) for same in (True, False)]
         try:
-            call_ms, floor_ms, host_ms, rounds = measure(case, floor, handle, host, args.rounds, args.budget,
-                                                               args.clock == "cpu")
+            call_ms, floor_ms, host_ms, rounds = measure(case, floor, handle, hosts, args.rounds, args.budget,
+                                                         args.clock == "cpu")
         finally:
             floor.floor_free(handle)
-        host_text = f"{host_ms:>8.2f} {call_ms / host_ms:>9.2f}" if host_ms is not None else f"{'':>8} {'':>9}"
-        print(f"{case.name:<34} {call_ms:>9.2f} {floor_ms:>9.2f} {call_ms / floor_ms:>6.2f} {host_text}  "
-              f"{len(opened)} (n={rounds})", flush=True)
+        host_text = "".join(f" {ms:>8.2f} {call_ms / ms:>{width}.2f}" for ms, width in zip(host_ms, (9, 10)))
+        print(f"{case.name:<34} {call_ms:>9.2f} {floor_ms:>9.2f} {call_ms / floor_ms:>6.2f}"
+              f"{host_text or ' ' * 40}  {len(opened)} (n={rounds})", flush=True)
     if not args.no_memory:
         memory_report(args)
 

@@ -1,18 +1,34 @@
 """A plain-Python host's own road to a project: load the preset files with the standard json
-module, lay them over each other in the order read, widen the per-slot values to the palette and
-write the project once. It checks far less than the module; bench_floor.py times it beside the
-built-in road on the same files."""
+module, lay them over each other in the order read, widen the per-slot values (the list values of
+the filament presets) to the palette, write the flush matrix and vector a project of that many
+slots holds, and write the project once. It checks far less than the module; bench_floor.py times
+it beside the built-in road on the same files.
+
+`same_project=False` is the lighter host of earlier measurements: it widens only the keys named
+"filament_*" and keeps the presets' one-slot flush matrix, so at many slots it writes a project
+the slicer would not take as is."""
 import json
 
 
-def plain_host(paths, slots):
-    project = {}
+def plain_host(paths, slots, same_project=True):
+    project, per_slot = {}, set()
     for path in paths:
         with open(path, encoding="utf-8") as file:
             document = json.load(file)
         if isinstance(document, dict) and "sources" not in document and "machines" not in document:
             project.update(document)
+            if "/filament/" in path:
+                per_slot.update(key for key, value in document.items() if isinstance(value, list))
     for key, value in list(project.items()):
-        if key.startswith("filament_") and isinstance(value, list) and value:
+        if not isinstance(value, list) or not value:
+            continue
+        if key in per_slot if same_project else key.startswith("filament_"):
             project[key] = [value[0]] * slots
+    if same_project:
+        for key, cells in (("flush_volumes_matrix", slots * slots), ("flush_volumes_vector", 2 * slots)):
+            value = project.get(key)
+            if isinstance(value, list) and value:
+                project[key] = [value[-1]] * cells
+                if key == "flush_volumes_matrix":
+                    project[key][::slots + 1] = ["0"] * slots
     return json.dumps(project, ensure_ascii=False, separators=(",", ":"))

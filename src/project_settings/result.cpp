@@ -1,13 +1,11 @@
 #include "project_settings/result.hpp"
 
 #include <array>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "common/input_readers.hpp"
+#include "common/json_text_writer.hpp"
 #include "slots/compact_matrix.hpp"
 
 namespace zorvik {
@@ -81,40 +79,23 @@ json metadata_defaults(const json& dialect, const json& binding, json& propertie
     return defaults;
 }
 
-// The bytes of an 8-byte word equal to `byte`, each marked by its top bit.
-std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) {
-    constexpr std::uint64_t low = 0x7F7F7F7F7F7F7F7Full;
-    const std::uint64_t x = word ^ (0x0101010101010101ull * byte);
-    return ~(((x & low) + low) | x | low);
+// Room the result text starts with: a one-slot result fits; a larger one grows as it is written.
+constexpr std::size_t first_result_size = std::size_t{64} << 10;
+
+// The project as the contents of the `project_settings_json` text.
+void write_project_member(const json& project, CompactTextWriter& writer) {
+    writer.begin_string();
+    write_project_text(project, writer);
+    writer.end_string();
 }
 
-// The project text is the JSON library's own compact writing: valid UTF-8 whose control
-// characters are escaped already, so as a JSON string only its quotes and backslashes are. They
-// are counted a word at a time, the text holding a quote every few bytes.
-std::size_t project_text_escapes(std::string_view text) {
-    std::size_t escapes = 0;
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        // One top bit per byte to count: gathered into the top byte by one multiplication.
-        const std::uint64_t marks = (bytes_equal(word, '"') | bytes_equal(word, '\\')) >> 7;
-        escapes += static_cast<std::size_t>((marks * 0x0101010101010101ull) >> 56);
-    }
-    for (; at < text.size(); ++at) escapes += static_cast<std::size_t>(text[at] == '"' || text[at] == '\\');
-    return escapes;
-}
-
-void append_project_text(std::string& out, std::string_view text, std::size_t escapes) {
-    const std::size_t start = out.size();
-    out.resize(start + text.size() + escapes + 2);
-    char* next = out.data() + start;
-    *next++ = '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') *next++ = '\\';
-        *next++ = c;
-    }
-    *next = '"';
+// A member written before the project holds a text the library refuses: the project's own
+// refusal, when it has one, is the one reported, as the project is the first value checked.
+[[noreturn]] void refuse_project_first(const json& project) {
+    std::string discarded;
+    CompactTextWriter writer(discarded);
+    write_project_text(project, writer);
+    throw;
 }
 
 }  // namespace
@@ -147,27 +128,27 @@ json build_composition_result(json project, const json& dialect, const json& bin
 std::string write_composition_result_text(const json& result) {
     const auto project = result.is_object() ? result.find("project_settings_json") : result.end();
     if (project == result.end() || project->is_string()) return dump_compact(result);
-    const std::string project_text = write_project_text(*project);
-    const std::size_t escapes = project_text_escapes(project_text);
-    // The other members are written first, so that the text is allocated once at its full size.
-    std::vector<std::string> members;
-    std::size_t size = 2 + project_text.size() + escapes + 2;
-    for (auto member = result.begin(); member != result.end(); ++member) {
-        std::string written = dump_compact(json(member.key())) + ':';
-        if (member != project) written += dump_compact(*member);
-        size += written.size() + 1;
-        members.push_back(std::move(written));
-    }
     std::string text;
-    text.reserve(size);
-    text.push_back('{');
-    std::size_t position = 0;
-    for (auto member = result.begin(); member != result.end(); ++member, ++position) {
-        if (position != 0) text.push_back(',');
-        text += members[position];
-        if (member == project) append_project_text(text, project_text, escapes);
+    text.reserve(first_result_size);
+    CompactTextWriter writer(text);
+    writer.verbatim("{");
+    bool project_written = false;
+    for (auto member = result.begin(); member != result.end(); ++member) {
+        if (member != result.begin()) writer.verbatim(",");
+        writer.key(member.key());
+        if (member == project) {
+            write_project_member(*member, writer);
+            project_written = true;
+            continue;
+        }
+        try {
+            writer.value(*member);
+        } catch (const json::type_error&) {
+            if (!project_written) refuse_project_first(*project);
+            throw;
+        }
     }
-    text.push_back('}');
+    writer.verbatim("}");
     return text;
 }
 

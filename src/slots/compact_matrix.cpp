@@ -1,5 +1,6 @@
 #include "slots/compact_matrix.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -131,32 +132,45 @@ void expand_compact_matrices(json& project) {
     }
 }
 
-std::string write_project_text(const json& project) {
-    bool compact = false;
-    if (project.is_object()) {
-        for (const auto& member : project.items()) compact = compact || is_compact_matrix(member.value());
+namespace {
+
+void write_compact_matrix(const json& matrix, CompactTextWriter& writer) {
+    // Each distinct cell put in the writer's form once, behind its comma.
+    std::vector<std::string> cells;
+    std::size_t longest = 0;
+    for (const std::string_view text : compact_matrix_texts(matrix)) {
+        cells.push_back(',' + writer.form(text));
+        longest = std::max(longest, cells.back().size());
     }
-    if (!compact) return dump_compact(project);
-    std::string out = "{";
+    const std::size_t size = compact_matrix_size(matrix);
+    writer.reserve(size * longest + 2);
+    writer.verbatim("[");
+    for (std::size_t cell = 0; cell < size; ++cell) {
+        const std::string& written = cells[compact_matrix_cell(matrix, cell)];
+        writer.verbatim(std::string_view(written).substr(cell == 0 ? 1 : 0));
+    }
+    writer.verbatim("]");
+}
+
+}  // namespace
+
+void write_project_text(const json& project, CompactTextWriter& writer) {
+    const auto compact = [](const json& member) { return is_compact_matrix(member); };
+    if (!project.is_object() || std::none_of(project.begin(), project.end(), compact)) {
+        writer.value(project);
+        return;
+    }
+    writer.verbatim("{");
     for (auto member = project.begin(); member != project.end(); ++member) {
-        if (member != project.begin()) out.push_back(',');
-        out += dump_compact(json(member.key()));
-        out.push_back(':');
-        if (!is_compact_matrix(*member)) {
-            out += dump_compact(*member);
-            continue;
+        if (member != project.begin()) writer.verbatim(",");
+        writer.key(member.key());
+        if (is_compact_matrix(*member)) {
+            write_compact_matrix(*member, writer);
+        } else {
+            writer.value(*member);
         }
-        const std::vector<std::string_view> texts = compact_matrix_texts(*member);
-        const std::size_t size = compact_matrix_size(*member);
-        out.push_back('[');
-        for (std::size_t cell = 0; cell < size; ++cell) {
-            if (cell != 0) out.push_back(',');
-            out += texts[compact_matrix_cell(*member, cell)];
-        }
-        out.push_back(']');
     }
-    out.push_back('}');
-    return out;
+    writer.verbatim("}");
 }
 
 }  // namespace zorvik

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "common/json_text_writer.hpp"
 
 namespace zorvik {
 
@@ -50,8 +51,8 @@ json expand_compact_matrix(const json& matrix);
 // Replaces every compact matrix among an object's members by its ordinary array.
 void expand_compact_matrices(json& project);
 
-// The compact JSON text of a value, whose members may be compact matrices: what the library
-// writes for the value with each matrix expanded.
-std::string write_project_text(const json& project);
+// Writes the compact JSON text of a value whose members may be compact matrices: what the
+// library writes for the value with each matrix expanded.
+void write_project_text(const json& project, CompactTextWriter& writer);
 
 }  // namespace zorvik

@@ -1,10 +1,12 @@
 // The composition result's metadata defaults, build item properties and effective settings.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "failure_message.hpp"
 #include "project_settings/result.hpp"
+#include "slots/compact_matrix.hpp"
 
 namespace zorvik {
 namespace {
@@ -64,6 +66,31 @@ TEST(CompositionResult, EscapesEveryQuoteAndBackslashWhereverItFalls) {
         expected["project_settings_json"] = project.dump();
         EXPECT_EQ(write_composition_result_text(result), expected.dump()) << length;
     }
+}
+
+TEST(CompositionResult, WritesACompactMatrixAsItsArrayInsideTheResult) {
+    const json quoted = "\"a\\", plain = "1.5";
+    const std::vector<std::vector<const json*>> matrices = {{&plain}, {&quoted, &plain, &plain, &quoted}};
+    for (const auto& cells : matrices) {
+        json expanded = json::array();
+        for (const json* cell : cells) expanded.push_back(*cell);
+        const json project = {{"a", "\\"}, {"m", matrix_of_cells(cells, MatrixForm::compact)}, {"z", {1, "\""}}};
+        ASSERT_TRUE(is_compact_matrix(project.at("m")));
+        const json result = build_composition_result(project, json::object(), plate, json::object(), json::object());
+        json expected = result;
+        expected["project_settings_json"] = json{{"a", "\\"}, {"m", expanded}, {"z", {1, "\""}}}.dump();
+        EXPECT_EQ(write_composition_result_text(result), expected.dump()) << cells.size();
+    }
+}
+
+TEST(CompositionResult, RefusesTheProjectsTextBeforeTheOtherMembers) {
+    const auto message = [](const json& project) {
+        const json result = build_composition_result(project, json::object(), plate, json::object(),
+                                                     json{{"a", "ok\xFE"}});
+        return test::failure_message([&] { write_composition_result_text(result); });
+    };
+    EXPECT_EQ(message(json{{"p", "\xFF"}}), "[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF");
+    EXPECT_EQ(message(json{{"p", "x"}}), "[json.exception.type_error.316] invalid UTF-8 byte at index 2: 0xFE");
 }
 
 TEST(CompositionResult, RefusesIncompleteBindingAndDialect) {

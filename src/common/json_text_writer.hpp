@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/json_parse.hpp"
+
+namespace zorvik {
+
+// Compact JSON texts written one after another straight into one string through the library's
+// serializer: what dump_compact writes for each value, without a string per value to join
+// afterwards. Between begin_string and end_string everything goes in as the contents of one JSON
+// string: the library's compact text escapes every control character itself, so the library
+// writing that text as a string escapes only its quotes and backslashes, and so does the writer.
+class CompactTextWriter {
+public:
+    explicit CompactTextWriter(std::string& out);
+    CompactTextWriter(const CompactTextWriter&) = delete;
+    CompactTextWriter& operator=(const CompactTextWriter&) = delete;
+    ~CompactTextWriter();
+
+    void value(const json& value);
+    // A member's key and its colon.
+    void key(const std::string& name);
+    // Text the library wrote (as dump_compact returns it) as the writer would put it in now:
+    // escaped inside a string.
+    std::string form(std::string_view written) const;
+    // Text put in as it is: punctuation, or what form() gave.
+    void verbatim(std::string_view text) { out_.append(text); }
+    void begin_string();
+    void end_string();
+    // Room for `more` characters, growing the text as appending would.
+    void reserve(std::size_t more);
+
+private:
+    class Output;
+
+    std::string& out_;
+    std::shared_ptr<Output> output_;
+    nlohmann::detail::serializer<json> serializer_;
+    json key_;
+};
+
+}  // namespace zorvik
