@@ -60,8 +60,8 @@ json retained_source_materials(const json& compatibility_settings, const json& t
 
 // Tries the compatibility project's own identities when the native presets do not resolve (or
 // when the request leaves the recorded materials in place).
-void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& build_plates,
-                           BuiltinMaterialSelection& selection) {
+void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& build_plates, SlotProfiles slot_profiles,
+                            BuiltinMaterialSelection& selection) {
     const json& settings = *inputs.compatibility_settings;
     const json& identities = require_array_field(settings, "filament_settings_id", "retained material source");
     const json& types = require_array_field(settings, "filament_type", "retained material source");
@@ -72,7 +72,7 @@ void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& bui
     source["default_filament_profile_names"] = identities;
     const json options = retained_source_materials(settings, inputs.target, build_plates);
     json second = resolve_native_materials(inputs.request, source, inputs.target, inputs.source_materials,
-                                           inputs.build_plate_binding, options, build_plates);
+                                           inputs.build_plate_binding, options, build_plates, slot_profiles);
     if (selection.retained || second.at("ready").get<bool>()) {
         selection.resolution = std::move(second);
         selection.retained = true;
@@ -145,7 +145,7 @@ void select_native_profiles(const BuiltinMaterialInputs& inputs, BuiltinMaterial
 
 }  // namespace
 
-BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs) {
+BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs, SlotProfiles slot_profiles) {
     BuiltinMaterialSelection selection;
     selection.retained = inputs.retained;
     const json build_plates = list_machine_build_plates(inputs.canonical, inputs.target,
@@ -155,10 +155,10 @@ BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& i
                                                        inputs.machine_profile_name);
     selection.resolution = resolve_native_materials(inputs.request, inputs.source, inputs.target,
                                                     inputs.source_materials, inputs.build_plate_binding, options,
-                                                    build_plates);
+                                                    build_plates, slot_profiles);
     const bool ready = selection.resolution.at("ready").get<bool>();
     if (inputs.compatibility_settings && (selection.retained || (inputs.compatibility_used && !ready))) {
-        try_retained_materials(inputs, build_plates, selection);
+        try_retained_materials(inputs, build_plates, slot_profiles, selection);
     }
     if (!selection.resolution.at("ready").get<bool>()) return selection;
     if (selection.retained) {

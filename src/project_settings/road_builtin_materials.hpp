@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "targets/material_resolution.hpp"
 #include "targets/native_sources.hpp"
 
 namespace zorvik {
@@ -34,7 +35,9 @@ struct BuiltinMaterialInputs {
     const json* compatibility_settings;  // null without a compatibility project
 };
 
-BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs);
+// With SlotProfiles::left_out the resolution's slot records leave out their fitting options: a
+// caller that composes reads only a ready resolution's names.
+BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs, SlotProfiles slot_profiles);
 
 // Checks that the composed per-variant arrays follow the selected presets' variants in slot
 // order and writes filament_self_index into the result's project settings.

@@ -170,11 +170,15 @@ json compose_builtin_native_source(const json& request, const json& canonical, c
     }
     const json binding = resolve_build_plate_binding(config, request, target);
 
-    BuiltinMaterialSelection selection = select_builtin_materials(
-        {request, palette, canonical, target, source, machine_name, catalog, binding, compatibility_used, retained,
-         compatibility ? &compatibility->settings : nullptr});
+    const BuiltinMaterialInputs material_inputs{request, palette, canonical, target, source, machine_name, catalog,
+                                                binding, compatibility_used, retained,
+                                                compatibility ? &compatibility->settings : nullptr};
+    BuiltinMaterialSelection selection =
+        select_builtin_materials(material_inputs, resolve_only ? SlotProfiles::listed : SlotProfiles::left_out);
     if (resolve_only) return std::move(selection.resolution);
     if (!selection.resolution.at("ready").get<bool>()) {
+        // A refusal carries the whole resolution: the same selection again, each slot's options listed.
+        selection = select_builtin_materials(material_inputs, SlotProfiles::listed);
         const std::string message = selection.resolution.at("issues").at(0).at("message").get<std::string>();
         throw ProjectSettingsError(message, dump_compact(selection.resolution));
     }

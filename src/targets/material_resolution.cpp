@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -43,13 +44,25 @@ std::string plate_text(const json& binding) {
     return binding.at("build_plate_uid").get<std::string>();
 }
 
-// What a slot's options offer it: the same for every slot of one choice, type and name.
+// What a slot's options offer it: the same for every slot of one choice, type and name, and so
+// is the preset the rules pick for each default name.
 struct OptionMatch {
     const json* selected = nullptr;
     json profiles = json::array();
     std::vector<const json*> fitting;
     std::vector<std::string> candidates;
+    std::map<std::string, std::optional<std::string>, std::less<>> picks;
 };
+
+const std::optional<std::string>& pick_native_profile(OptionMatch& match, const std::string& slot_name,
+                                                      const std::string& type, const std::string& default_name) {
+    auto pick = match.picks.find(default_name);
+    if (pick == match.picks.end()) {
+        pick = match.picks.emplace(default_name, match_native_profile(match.candidates, slot_name, type, default_name))
+                   .first;
+    }
+    return pick->second;
+}
 
 OptionMatch match_options(const json& options, const std::string& chosen, const std::string& type,
                           const std::string& slot_name, const json& plate_uid) {
@@ -99,7 +112,7 @@ json make_material_issue(const std::string& code, std::optional<std::uint64_t> m
 
 json resolve_native_materials(const json& request, const json& native_source, const json& target,
                               const json& source_materials, const json& build_plate_binding, const json& options,
-                              const json& build_plates) {
+                              const json& build_plates, SlotProfiles slot_profiles) {
     if (!source_materials.is_array() || source_materials.empty()) {
         throw_project_settings_error("source_materials must contain at least one selected material");
     }
@@ -121,8 +134,14 @@ json resolve_native_materials(const json& request, const json& native_source, co
                    {"build_plates", build_plates}};
     json& materials = result.at("materials");
     json& issues = result.at("issues");
-    // Per slot, the options whose plates decide the build plate compatibility.
-    std::vector<std::vector<const json*>> plate_lists(source_materials.size());
+    // Per slot, the options whose plates decide the build plate compatibility: the valid choice
+    // alone, else every fitting option.
+    struct PlateList {
+        const json* choice;
+        const std::vector<const json*>* fitting;
+    };
+    std::vector<PlateList> plate_lists;
+    plate_lists.reserve(source_materials.size());
     // Slots often repeat a material: each choice, type and name meets the options once.
     std::map<std::tuple<std::string, std::string, std::string>, OptionMatch> matches;
 
@@ -147,9 +166,8 @@ json resolve_native_materials(const json& request, const json& native_source, co
             found = matches.emplace(std::tuple(chosen, type, slot_name),
                                     match_options(options, chosen, type, slot_name, plate_uid)).first;
         }
-        const OptionMatch& match = found->second;
+        OptionMatch& match = found->second;
         const json* selected = match.selected;
-        json profiles = match.profiles;
         const std::vector<std::string>& candidates = match.candidates;
 
         const bool valid_choice =
@@ -158,7 +176,6 @@ json resolve_native_materials(const json& request, const json& native_source, co
         json selected_name = nullptr;
         std::string code;
         std::string message;
-        const std::string index_text = std::to_string(slot);
         if (!chosen.empty()) {
             if (!valid_choice) {
                 code = "native_material_selection_invalid";
@@ -172,44 +189,47 @@ json resolve_native_materials(const json& request, const json& native_source, co
                           plate_text(build_plate_binding) + "'.";
             }
         } else if (candidates.empty()) {
-            if (profiles.empty()) {
+            if (match.fitting.empty()) {
                 code = "native_material_unavailable";
-                message = "no available native filament profile matches source material slot " + index_text +
+                message = "no available native filament profile matches source material slot " + std::to_string(slot) +
                           " type '" + quote_excerpt(type) + "'; select a compatible native_filament_profile_names entry";
             } else {
                 code = "native_material_plate_incompatible";
-                message = "Source material slot " + index_text + " type '" + quote_excerpt(type) +
+                message = "Source material slot " + std::to_string(slot) + " type '" + quote_excerpt(type) +
                           "' does not support selected build plate '" + plate_text(build_plate_binding) + "'.";
             }
-        } else if (auto match = match_native_profile(candidates, slot_name, type, default_name)) {
-            selected_name = *match;
+        } else if (const auto& pick = pick_native_profile(match, slot_name, type, default_name)) {
+            selected_name = *pick;
         } else {
             code = "native_material_ambiguous";
-            message = "source material slot " + index_text + " type '" + quote_excerpt(type) +
+            message = "source material slot " + std::to_string(slot) + " type '" + quote_excerpt(type) +
                       "' matches multiple native profiles (" +
                       join_names(candidates) + "); select native_filament_profile_names explicitly";
         }
 
-        plate_lists[slot] = valid_choice ? std::vector<const json*>{selected} : match.fitting;
+        plate_lists.push_back({valid_choice ? selected : nullptr, &match.fitting});
         if (!code.empty()) {
             result.at("ready") = false;
             issues.push_back(make_material_issue(code, slot, slot_name, type, plate_uid, message));
         }
-        materials.push_back({{"material_type", type},
-                             {"name", slot_name},
-                             {"profiles", std::move(profiles)},
-                             {"selected_profile_name", std::move(selected_name)}});
+        json record = {{"material_type", type}, {"name", slot_name}, {"selected_profile_name", std::move(selected_name)}};
+        if (slot_profiles == SlotProfiles::listed) record["profiles"] = match.profiles;
+        materials.push_back(std::move(record));
     }
 
     for (json& plate : result.at("build_plates")) {
         const json& uid = plate.at("build_plate_uid");
         bool compatible = true;
-        for (const std::vector<const json*>& plate_list : plate_lists) {
+        for (const PlateList& plate_list : plate_lists) {
             bool slot_fits = false;
-            for (const json* option : plate_list) {
-                if (profile_supports_build_plate_uid(*option, uid)) {
-                    slot_fits = true;
-                    break;
+            if (plate_list.choice != nullptr) {
+                slot_fits = profile_supports_build_plate_uid(*plate_list.choice, uid);
+            } else {
+                for (const json* option : *plate_list.fitting) {
+                    if (profile_supports_build_plate_uid(*option, uid)) {
+                        slot_fits = true;
+                        break;
+                    }
                 }
             }
             if (!slot_fits) {
