@@ -28,6 +28,11 @@ struct Prusa3CatalogReading {
     std::optional<json> catalog;
     std::map<const json*, Prusa3ResolvedConfig> resolved = {};  // by the source in `catalog`
     std::shared_ptr<Prusa3CatalogPatches> patches = {};
+    // The material check's project (the selected source's configuration, normalised, its preset
+    // names checked and the request's materials applied), handed on to the composition of the
+    // same request, which would otherwise repeat those steps on another copy.
+    const json* checked_source = nullptr;
+    json checked_project = {};
 };
 
 // The catalog read afresh on the call's first need. Fails with "PrusaSlicer 3: bundled native

@@ -182,11 +182,10 @@ json composition_result(json project) {
             {"wipe_tower_dialect", {{"project_format", "prusa3"}}}};
 }
 
-}  // namespace
-
-json compose_prusa3_project_settings(json base_project, const json& request, const json& target) {
-    check_request_matches_target_contract(request, target);
-    json project = normalize_prusa3_project(std::move(base_project));
+// The composition on a normalised project of a request that matches the target; with
+// `materials_applied` when the material check of the same request already checked its preset
+// names and applied its materials (the other steps neither read nor write what those change).
+json compose_project(json project, const json& request, const json& target, bool materials_applied) {
     json merged = json::object();
     if (request.contains("merge_sources")) {
         // The merged slots name each output slot's identity; a palette on top would contradict them.
@@ -201,7 +200,7 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
     if (request.contains("material_uids") || request.contains("material_uid")) {
         throw_prusa3_error("use a native material config or per-slot native_settings for Prusa 3");
     }
-    check_prusa3_native_preset_names(first_config_container(project), request);
+    if (!materials_applied) check_prusa3_native_preset_names(first_config_container(project), request);
     const json& hw_config = first_config_container(project).at("preset").at("hw_config");
     check_hardware(request, hw_config);
     check_modes(request);
@@ -215,7 +214,7 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
     if (const auto settings = request.find("process_settings"); settings != request.end()) {
         for (const auto& [key, value] : settings->items()) apply_prusa3_process_override(context, key, value);
     }
-    apply_prusa3_source_materials(project, request, target);
+    if (!materials_applied) apply_prusa3_source_materials(project, request, target);
     project = apply_wipe_tower_request(std::move(project), request);
     apply_project_preset_name(first_config_container(project).at("preset").at("print"), "name", request);
 
@@ -224,9 +223,24 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
     return result;
 }
 
+}  // namespace
+
+json compose_prusa3_project_settings(json base_project, const json& request, const json& target) {
+    check_request_matches_target_contract(request, target);
+    return compose_project(normalize_prusa3_project(std::move(base_project)), request, target, false);
+}
+
 json compose_prusa3_builtin_source(const json& request, const json& target, Prusa3CatalogReading& reading) {
     const json& source = select_prusa3_material_source(reading, request, target);
-    json result = compose_prusa3_project_settings(take_prusa3_source_config(reading, source), request, target);
+    json configuration = take_prusa3_source_config(reading, source);
+    json result;
+    if (reading.checked_source == &source) {
+        // The check worked on a copy of the configuration, which nothing reads any more.
+        configuration = nullptr;
+        result = compose_project(std::move(reading.checked_project), request, target, true);
+    } else {
+        result = compose_prusa3_project_settings(std::move(configuration), request, target);
+    }
     result["process_source"] = {{"source_application_version", "3.0.0-alpha12"},
                                 {"source_profile_name", source.at("default_print_profile_name")},
                                 {"source_slicer_id", "PrusaSlicer"}};
