@@ -38,11 +38,14 @@ bool left_to_library(std::string_view text, bool numbers_checked_by_caller) {
 // Builds the library's document from simdjson's, with the library's types: a non-negative
 // integer is unsigned, a negative one signed, a number with a fraction or an exponent a float;
 // a repeated key keeps its last value. Iterative: one open container per level. The unbuilt
-// members of the top-level object are only walked, so that their depth still counts.
+// members of the top-level object are passed by unread: simdjson refuses a container holding
+// anything at its depth limit, so no reading nests deeper than the library reads.
 class DocumentBuilder {
 public:
     DocumentBuilder(DuplicateKeys* duplicates, std::span<const std::string_view> members, NamedMembers named)
-        : duplicates_(duplicates), members_(members), named_(named) {}
+        : duplicates_(duplicates), members_(members), named_(named) {
+        open_.reserve(16);
+    }
 
     // False when the document nests deeper than the library reads.
     bool build(dom::element root, json& result) {
@@ -57,10 +60,7 @@ public:
                 }
                 const dom::key_value_pair member = *top.next_member;
                 ++top.next_member;
-                if (top.object == nullptr || (open_.size() == 1 && is_unbuilt(member.key))) {
-                    if (!walk(member.value)) return false;
-                    continue;
-                }
+                if (open_.size() == 1 && is_unbuilt(member.key)) continue;
                 json::object_t& object = *top.object;
                 const std::size_t before = object.size();
                 // Packaged documents list their keys in order: the hint makes each insertion constant.
@@ -78,10 +78,6 @@ public:
                 }
                 const dom::element element = *top.next_element;
                 ++top.next_element;
-                if (top.array == nullptr) {
-                    if (!walk(element)) return false;
-                    continue;
-                }
                 json& slot = top.array->emplace_back();
                 if (!place(element, slot)) return false;
             }
@@ -92,7 +88,7 @@ public:
 private:
     struct Open {
         bool is_object = false;
-        json::object_t* object = nullptr;  // null for a container only walked
+        json::object_t* object = nullptr;
         json::array_t* array = nullptr;
         dom::object::iterator next_member, end_member;
         dom::array::iterator next_element, end_element;
@@ -101,25 +97,6 @@ private:
     bool is_unbuilt(std::string_view key) const {
         const bool named = std::find(members_.begin(), members_.end(), key) != members_.end();
         return named == (named_ == NamedMembers::unbuilt);
-    }
-
-    // Opens a container that is walked without being built.
-    bool walk(dom::element value) {
-        const dom::element_type type = value.type();
-        if (type != dom::element_type::OBJECT && type != dom::element_type::ARRAY) return true;
-        if (open_.size() == max_json_depth) return false;
-        Open& open = open_.emplace_back();
-        if (type == dom::element_type::OBJECT) {
-            const dom::object object = value.get_object().value_unsafe();
-            open.is_object = true;
-            open.next_member = object.begin();
-            open.end_member = object.end();
-        } else {
-            const dom::array array = value.get_array().value_unsafe();
-            open.next_element = array.begin();
-            open.end_element = array.end();
-        }
-        return true;
     }
 
     // Sets `slot` to a scalar, or to an empty container whose members follow.

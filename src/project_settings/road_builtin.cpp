@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/input_readers.hpp"
+#include "common/json_free.hpp"
 #include "common/json_parse_dom.hpp"
 #include "common/project_settings_error.hpp"
 #include "project_settings/project_settings.hpp"
@@ -79,9 +80,11 @@ json compose_builtin_project_settings_document(const json& request, const fs::pa
 
 std::string compose_builtin_project_settings(std::string_view request_json, const fs::path& data_root) {
     json result = compose_builtin_project_settings_document(parse_json(request_json), data_root);
-    return translate_data_failures("built-in project source", "native project source", [&] {
+    std::string text = translate_data_failures("built-in project source", "native project source", [&] {
         return write_composition_result_text(result);
     });
+    empty_innermost_first(result);
+    return text;
 }
 
 namespace {

@@ -4,9 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <optional>
+
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #if defined(__linux__)
 #include <linux/openat2.h>
@@ -134,28 +141,79 @@ bool read_regular_file(int descriptor, std::string& text, std::size_t spare) {
     return read;
 }
 
+// `relative` opened below the directory `base` with `flags` without following any link, or -1.
+int open_without_links(int base, const char* relative, std::uint64_t flags) {
+#if defined(__linux__) && defined(SYS_openat2)
+    open_how how{};
+    how.flags = flags;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, base, relative, &how, sizeof how));
+#else
+    (void)base;
+    (void)relative;
+    (void)flags;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// Non-blocking: a pipe opens at once and is then passed by as not a regular file.
+constexpr std::uint64_t file_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// `relative` opened below the root as open_without_links opens it (the root's own path may hold
+// links), or -1.
+int open_below_root(const fs::path& root, const std::string& relative, std::uint64_t flags) {
+    // Where the root's path holds no link either, one call opens the whole path.
+    std::string whole = root.native();
+    if (!whole.empty() && whole.back() != '/') whole += '/';
+    whole += relative;
+    if (const int opened = open_without_links(AT_FDCWD, whole.c_str(), flags); opened >= 0) return opened;
+    const int base = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0) return -1;
+    const int opened = open_without_links(base, relative.c_str(), flags);
+    ::close(base);
+    return opened;
+}
+
 // The text of a regular file reached from the root without any link, opened once, read into
 // `text` as read_open_file reads it; false on any other outcome (a link, a missing or odd entry,
 // a refused call), which the element-by-element check then words exactly.
 bool read_without_links(const fs::path& root, const std::string& generic, std::string& text, std::size_t spare) {
-#if defined(__linux__) && defined(SYS_openat2)
-    const int base = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (base < 0) return false;
-    open_how how{};
-    // Non-blocking: a pipe opens at once and is then passed by as not a regular file.
-    how.flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    const long opened = ::syscall(SYS_openat2, base, generic.c_str(), &how, sizeof how);
-    ::close(base);
-    if (opened < 0) return false;
-    return read_regular_file(static_cast<int>(opened), text, spare);
-#else
-    (void)root;
-    (void)generic;
-    (void)text;
-    (void)spare;
-    return false;
-#endif
+    const int opened = open_below_root(root, generic, file_flags);
+    return opened >= 0 && read_regular_file(opened, text, spare);
+}
+
+bool has_extension(std::string_view name, std::string_view extension) {
+    // As std::filesystem::path::extension reads it: a name that is all extension (".json") has none.
+    return name.size() > extension.size() && name.ends_with(extension) && name != "..";
+}
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+using OpenDirectory = std::unique_ptr<DIR, DirectoryCloser>;
+
+// The names in the directory `relative` below the root, listed as std::filesystem lists them,
+// with the directory kept open; nothing when it is not reached without a link or a call fails.
+std::optional<std::vector<std::string>> list_without_links(const fs::path& root, const std::string& relative,
+                                                           OpenDirectory& directory) {
+    const int opened = open_below_root(root, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0) return std::nullopt;
+    directory.reset(::fdopendir(opened));
+    if (!directory) {
+        ::close(opened);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    if (errno != 0) return std::nullopt;
+    return names;
 }
 
 }  // namespace
@@ -176,6 +234,41 @@ void read_native_source_text(const fs::path& root, std::string_view relative, st
     if (read_without_links(root, generic, text, spare)) return;
     text = read_file_text(resolve_checked_path(root, relative, generic));
     text.reserve(text.size() + spare);
+}
+
+bool read_native_source_texts(const fs::path& root, std::string_view relative, std::string_view extension,
+                              std::string& text, std::size_t spare, const std::function<void(std::string_view)>& each) {
+    const std::string directory_name(relative);
+    OpenDirectory directory;
+    if (const std::optional<std::vector<std::string>> names = list_without_links(root, directory_name, directory)) {
+        for (const std::string& name : *names) {
+            if (!has_extension(name, extension)) continue;
+            const int opened = name.find('\\') == std::string::npos
+                                   ? open_without_links(::dirfd(directory.get()), name.c_str(), file_flags)
+                                   : -1;
+            // Any other outcome (a link, an odd entry, a name read with another separator) is
+            // worded by the reading of the path.
+            if (opened < 0 || !read_regular_file(opened, text, spare)) {
+                read_native_source_text(root, directory_name + "/" + name, text, spare);
+            }
+            each(name);
+        }
+        return true;
+    }
+    const fs::path path = root / directory_name;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+        throw fs::filesystem_error("status", path, error);
+    }
+    if (!fs::is_directory(status)) return false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path)) {
+        const std::string name = entry.path().filename().string();
+        if (!has_extension(name, extension)) continue;
+        read_native_source_text(root, directory_name + "/" + name, text, spare);
+        each(name);
+    }
+    return true;
 }
 
 std::string read_file_text(const fs::path& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,15 @@ std::string read_native_source_text(const std::filesystem::path& root, std::stri
 // `spare` bytes of capacity after it.
 void read_native_source_text(const std::filesystem::path& root, std::string_view relative, std::string& text,
                              std::size_t spare);
+
+// For each entry of the directory `relative` below `root` whose name has the extension `extension`
+// (as std::filesystem::path::extension reads it), in the order the system lists them: its text
+// read into `text` as read_native_source_text reads `relative` + "/" + name, then `each(name)`.
+// False when no directory is there; the listing fails as std::filesystem's does. A directory
+// reached from the root without a link is opened once for the listing and every read in it.
+bool read_native_source_texts(const std::filesystem::path& root, std::string_view relative, std::string_view extension,
+                              std::string& text, std::size_t spare,
+                              const std::function<void(std::string_view name)>& each);
 
 // The file parsed as one JSON object; failures name the kind of document by `label`. A call
 // reading many documents passes one scratch to all.

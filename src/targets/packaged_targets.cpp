@@ -26,15 +26,6 @@ namespace {
 std::vector<json> select_packaged_targets(std::span<const std::string> slicer_ids, std::string_view application_version,
                                           const fs::path& data_root, std::span<const std::string_view> members = {},
                                           NamedMembers named = NamedMembers::unbuilt) {
-    const fs::path directory = data_root / "translations" / "targets";
-    std::error_code error;
-    const fs::file_status status = fs::status(directory, error);
-    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
-        throw fs::filesystem_error("status", directory, error);
-    }
-    if (!fs::is_directory(status)) {
-        throw_project_settings_error("packaged target directory is missing: " + directory.string());
-    }
     const std::vector<json> wanted_slicers(slicer_ids.begin(), slicer_ids.end());
     const json wanted_version(application_version);
     std::vector<json> matches;
@@ -44,10 +35,7 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
     // buffer and one parser serve every document, each read where it lies.
     JsonParseScratch scratch;
     std::string text;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-        if (entry.path().extension() != ".json") continue;
-        const std::string relative = "translations/targets/" + entry.path().filename().string();
-        read_native_source_text(data_root, relative, text, json_dom_padding);
+    const auto check = [&](std::string_view) {
         // The fast pass checks the document whole and reads the two contract keys; on any doubt
         // the library reads it (building only the contract), so its failures keep its words.
         const std::optional<simdjson::dom::element> root = parse_json_dom_in_place(text, scratch);
@@ -78,6 +66,10 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
             }
             kept[i] = match;
         }
+    };
+    if (!read_native_source_texts(data_root, "translations/targets", ".json", text, json_dom_padding, check)) {
+        const fs::path directory = data_root / "translations" / "targets";
+        throw_project_settings_error("packaged target directory is missing: " + directory.string());
     }
     for (std::size_t i = 0; i < slicer_ids.size(); ++i) {
         if (!kept[i]) {

@@ -231,7 +231,7 @@ TEST(ParseJsonFast, ReadsATextInPlaceLeavingItsNumbersToTheCaller) {
 }
 
 // A document built without some top-level members is the library's without them, and one built
-// with only some holds them alone; the other containers are walked as deep as the library reads.
+// with only some holds them alone, however deep the others nest.
 TEST(ParseJsonFast, BuildsTheNamedTopLevelMembersAsAsked) {
     constexpr std::array<std::string_view, 2> named = {"z", "q"};
     using enum NamedMembers;

@@ -188,3 +188,29 @@ def test_a_mutated_sibling_document(targets, content, outcome):
     if isinstance(outcome, str):
         outcome = [("RuntimeError", outcome), ("ValueError", outcome)]
     assert targets.run(("metadata_target", "Solo"), ("list_machines", "Solo", "5")) == outcome
+
+
+SOLO_TARGET = {"target_contract": {"slicer_id": "Solo", "application_version": "5"}}
+
+
+# The documents are read as any data path is: links are followed only inside the data root, and
+# a name holding a backslash is a path with two elements.
+@pytest.mark.parametrize("files, links, outcome", [
+    ({"translations/real/solo.json": SOLO_TARGET}, {"translations/targets": "real"}, SOLO),
+    ({"solo.json": SOLO_TARGET}, {"translations/targets/solo.json": "../../solo.json"}, SOLO),
+    ({"../solo.json": SOLO_TARGET}, {"translations/targets/solo.json": "../../../solo.json"},
+     "native source path escapes its data root: translations/targets/solo.json"),
+    ({"translations/targets/solo.json": SOLO_TARGET}, {"translations/targets/gone.json": "none.json"},
+     "native source profile is missing: translations/targets/gone.json"),
+    ({"translations/targets/solo.json": SOLO_TARGET, "translations/targets/a\\b.json": SOLO_TARGET},
+     {}, "native source profile is missing: translations/targets/a\\b.json"),
+])
+def test_target_documents_reached_through_links(tree, files, links, outcome):
+    for relative, content in files.items():
+        tree.write(relative, content)
+    for relative, target in links.items():
+        tree.symlink(relative, target)
+    tree.write("native_project_sources/source-index.json", EMPTY_INDEX)
+    if isinstance(outcome, str):
+        outcome = [("RuntimeError", outcome), ("ValueError", outcome)]
+    assert tree.run(("metadata_target", "Solo"), ("list_machines", "Solo", "5")) == outcome
