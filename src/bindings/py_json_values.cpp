@@ -164,6 +164,16 @@ py::object compact_matrix_list(const json& matrix) {
     return list;
 }
 
+// Per-slot arrays repeat a few texts, often alternating: an element equal to one of the two before
+// it takes the same (immutable) Python text instead of one of its own.
+PyObject* repeated_text(json::const_iterator element, PyObject* list, Py_ssize_t index) {
+    if (!element->is_string()) return nullptr;
+    for (Py_ssize_t back = 1; back <= 2 && back <= index; ++back) {
+        if (*(element - back) == *element) return PyList_GET_ITEM(list, index - back);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool read_plain_json(PyObject* value, json& document) {
@@ -256,6 +266,12 @@ py::object json_value_to_python(const json& document) {
         const json::const_iterator member = top.next++;
         PyObject* target = top.target;
         const Py_ssize_t index = top.index++;
+        if (PyList_Check(target)) {
+            if (PyObject* repeated = repeated_text(member, target, index)) {
+                PyList_SET_ITEM(target, index, Py_NewRef(repeated));
+                continue;
+            }
+        }
         py::object value = convert(*member);
         if (!value) return value;
         if (PyList_Check(target)) {

@@ -1,49 +1,72 @@
 #include "common/json_text_writer.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace zorvik {
+namespace {
 
-// Appends what the serializer writes to the text, escaped while inside a string.
+// Writes `text` escaped from `next` on (room for twice its length); returns where it ended.
+char* write_escaped(std::string_view text, char* next) {
+    for (const char c : text) {
+        if (c == '"' || c == '\\') *next++ = '\\';
+        *next++ = c;
+    }
+    return next;
+}
+
+}  // namespace
+
+// The text and how far it is written: the text is kept longer than what is written, so that a
+// write is a copy into room already there, not an append that checks and ends the string.
 class CompactTextWriter::Output : public nlohmann::detail::output_adapter_protocol<char> {
 public:
-    explicit Output(std::string& out) : out_(out) {}
+    explicit Output(std::size_t first_size) { text_.resize(first_size); }
 
     void write_character(char c) override {
-        if (escaping && (c == '"' || c == '\\')) out_.push_back('\\');
-        out_.push_back(c);
+        char* next = room(2);
+        if (escaping && (c == '"' || c == '\\')) *next++ = '\\';
+        *next++ = c;
+        end_at(next);
     }
 
     void write_characters(const char* s, std::size_t length) override {
-        if (escaping) {
-            append_escaped(out_, std::string_view(s, length));
-        } else {
-            out_.append(s, length);
+        if (!escaping) {
+            write_verbatim(s, length);
+            return;
         }
+        end_at(write_escaped(std::string_view(s, length), room(2 * length)));
     }
 
-    static void append_escaped(std::string& out, std::string_view text) {
-        const char* next = text.data();
-        const char* const end = next + text.size();
-        while (true) {
-            const char* special = std::find_if(next, end, [](char c) { return c == '"' || c == '\\'; });
-            out.append(next, special);
-            if (special == end) return;
-            const char pair[2] = {'\\', *special};
-            out.append(pair, 2);
-            next = special + 1;
-        }
+    void write_verbatim(const char* s, std::size_t length) {
+        std::memcpy(room(length), s, length);
+        written_ += length;
+    }
+
+    char* room(std::size_t most) {
+        // Grown by doubling, so that writing stays linear in the text.
+        if (text_.size() - written_ < most) text_.resize(std::max(written_ + most, 2 * text_.size()));
+        return text_.data() + written_;
+    }
+
+    void end_at(const char* end) { written_ = static_cast<std::size_t>(end - text_.data()); }
+
+    std::string take() {
+        text_.resize(written_);
+        written_ = 0;
+        return std::move(text_);
     }
 
     bool escaping = false;
 
 private:
-    std::string& out_;
+    std::string text_;
+    std::size_t written_ = 0;
 };
 
-CompactTextWriter::CompactTextWriter(std::string& out)
-    : out_(out), output_(std::make_shared<Output>(out)), serializer_(output_, ' '), key_(std::string()) {}
+CompactTextWriter::CompactTextWriter(std::size_t first_size)
+    : output_(std::make_shared<Output>(first_size)), serializer_(output_, ' '), key_(std::string()) {}
 
 CompactTextWriter::~CompactTextWriter() = default;
 
@@ -53,28 +76,32 @@ void CompactTextWriter::key(const std::string& name) {
     // One key value reused, so that a key costs no allocation of its own.
     key_.get_ref<std::string&>() = name;
     value(key_);
-    output_->write_character(':');
+    output_->write_verbatim(":", 1);
 }
 
 std::string CompactTextWriter::form(std::string_view written) const {
     if (!output_->escaping) return std::string(written);
-    std::string formed;
-    Output::append_escaped(formed, written);
+    std::string formed(2 * written.size(), '\0');
+    formed.resize(static_cast<std::size_t>(write_escaped(written, formed.data()) - formed.data()));
     return formed;
 }
 
+void CompactTextWriter::verbatim(std::string_view text) { output_->write_verbatim(text.data(), text.size()); }
+
 void CompactTextWriter::begin_string() {
-    out_.push_back('"');
+    verbatim("\"");
     output_->escaping = true;
 }
 
 void CompactTextWriter::end_string() {
     output_->escaping = false;
-    out_.push_back('"');
+    verbatim("\"");
 }
 
-void CompactTextWriter::reserve(std::size_t more) {
-    if (out_.capacity() - out_.size() < more) out_.reserve(std::max(out_.size() + more, 2 * out_.capacity()));
-}
+char* CompactTextWriter::extend(std::size_t most) { return output_->room(most); }
+
+void CompactTextWriter::end_at(char* end) { output_->end_at(end); }
+
+std::string CompactTextWriter::take() { return output_->take(); }
 
 }  // namespace zorvik

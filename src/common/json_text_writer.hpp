@@ -9,14 +9,15 @@
 
 namespace zorvik {
 
-// Compact JSON texts written one after another straight into one string through the library's
+// Compact JSON texts written one after another straight into one text through the library's
 // serializer: what dump_compact writes for each value, without a string per value to join
 // afterwards. Between begin_string and end_string everything goes in as the contents of one JSON
 // string: the library's compact text escapes every control character itself, so the library
 // writing that text as a string escapes only its quotes and backslashes, and so does the writer.
 class CompactTextWriter {
 public:
-    explicit CompactTextWriter(std::string& out);
+    // `first_size`: the room the text starts with; it grows as needed.
+    explicit CompactTextWriter(std::size_t first_size);
     CompactTextWriter(const CompactTextWriter&) = delete;
     CompactTextWriter& operator=(const CompactTextWriter&) = delete;
     ~CompactTextWriter();
@@ -28,16 +29,19 @@ public:
     // escaped inside a string.
     std::string form(std::string_view written) const;
     // Text put in as it is: punctuation, or what form() gave.
-    void verbatim(std::string_view text) { out_.append(text); }
+    void verbatim(std::string_view text);
     void begin_string();
     void end_string();
-    // Room for `more` characters, growing the text as appending would.
-    void reserve(std::size_t more);
+    // Room for at most `most` characters written straight into the text from the pointer
+    // returned; end_at then continues the text where that writing ended.
+    char* extend(std::size_t most);
+    void end_at(char* end);
+    // The text written.
+    std::string take();
 
 private:
     class Output;
 
-    std::string& out_;
     std::shared_ptr<Output> output_;
     nlohmann::detail::serializer<json> serializer_;
     json key_;

@@ -92,8 +92,7 @@ void write_project_member(const json& project, CompactTextWriter& writer) {
 // A member written before the project holds a text the library refuses: the project's own
 // refusal, when it has one, is the one reported, as the project is the first value checked.
 [[noreturn]] void refuse_project_first(const json& project) {
-    std::string discarded;
-    CompactTextWriter writer(discarded);
+    CompactTextWriter writer(0);
     write_project_text(project, writer);
     throw;
 }
@@ -128,9 +127,7 @@ json build_composition_result(json project, const json& dialect, const json& bin
 std::string write_composition_result_text(const json& result) {
     const auto project = result.is_object() ? result.find("project_settings_json") : result.end();
     if (project == result.end() || project->is_string()) return dump_compact(result);
-    std::string text;
-    text.reserve(first_result_size);
-    CompactTextWriter writer(text);
+    CompactTextWriter writer(first_result_size);
     writer.verbatim("{");
     bool project_written = false;
     for (auto member = result.begin(); member != result.end(); ++member) {
@@ -149,7 +146,7 @@ std::string write_composition_result_text(const json& result) {
         }
     }
     writer.verbatim("}");
-    return text;
+    return writer.take();
 }
 
 }  // namespace zorvik

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <locale>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "common/number_text.hpp"
+#include "common/value_text.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 
@@ -34,20 +36,48 @@ double purge_volume(const json& printer, const json& filament, const json& proje
     return largest_element(filament.at("filament_minimal_purge_on_wipe_tower"), volume);
 }
 
+// The next number of a text as a classic-locale input stream reads a double at `at`: white space
+// skipped, then the longest run a number may start with (a sign, digits with one point, after a
+// digit an exponent mark with its sign and digits), which must be a whole finite number. Nothing
+// where the stream would fail.
+std::optional<double> next_stream_number(std::string_view text, std::size_t& at) {
+    while (at < text.size() && is_c_space(text[at])) ++at;
+    const std::size_t start = at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    bool digits = false;
+    bool point = false;
+    bool exponent = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (is_ascii_digit(c)) {
+            digits = true;
+        } else if (c == '.' && !point && !exponent) {
+            point = true;
+        } else if ((c == 'e' || c == 'E') && digits && !exponent) {
+            exponent = true;
+            if (at + 1 < text.size() && (text[at + 1] == '+' || text[at + 1] == '-')) ++at;
+        } else {
+            break;
+        }
+    }
+    double value = 0;
+    if (!parse_finite_decimal(text.substr(start, at - start), value)) return std::nullopt;
+    return value;
+}
+
 // "<unused> <step factor> <flow> <flow> ...": the flows run up to the first text that is not a
 // number, such as the "|" before the time-based part.
-double ramming_volume(const std::string& parameters) {
-    std::istringstream in(parameters);
-    in.imbue(std::locale::classic());
-    double unused = 0;
-    double step_factor = 0;
-    if (!(in >> unused >> step_factor)) throw_prusa3_error("invalid native ramming parameters");
+double ramming_volume(std::string_view parameters) {
+    std::size_t at = 0;
+    const std::optional<double> unused = next_stream_number(parameters, at);
+    const std::optional<double> step_factor = unused ? next_stream_number(parameters, at) : std::nullopt;
+    if (!step_factor) throw_prusa3_error("invalid native ramming parameters");
     double flow_sum = 0;
-    for (double flow = 0; in >> flow;) {
-        if (!std::isfinite(flow) || flow < 0) throw_prusa3_error("invalid native ramming flow");
-        flow_sum += flow * 0.25;
+    for (std::optional<double> flow = next_stream_number(parameters, at); flow; flow = next_stream_number(parameters, at)) {
+        if (*flow < 0) throw_prusa3_error("invalid native ramming flow");
+        flow_sum += *flow * 0.25;
     }
-    return step_factor * flow_sum / 100;
+    return *step_factor * flow_sum / 100;
 }
 
 double ramming_part(const json& filament, bool multi_material) {

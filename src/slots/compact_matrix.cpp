@@ -134,22 +134,50 @@ void expand_compact_matrices(json& project) {
 
 namespace {
 
+// Cells as short as the usual ones are copied as one fixed block each.
+constexpr std::size_t short_cell = 16;
+
+template <std::size_t copied>
+char* copy_cells(const json::binary_t& bytes, const std::vector<char>& table, std::size_t width,
+                 const std::vector<std::size_t>& lengths, char* next) {
+    const std::size_t size = word_at(bytes, 0);
+    for (std::size_t cell = 0; cell < size; ++cell) {
+        const std::uint32_t index = word_at(bytes, sizeof(std::uint32_t) * (1 + cell));
+        std::memcpy(next, table.data() + index * width, copied == 0 ? width : copied);
+        next += lengths[index];
+    }
+    return next;
+}
+
 void write_compact_matrix(const json& matrix, CompactTextWriter& writer) {
-    // Each distinct cell put in the writer's form once, behind its comma.
-    std::vector<std::string> cells;
-    std::size_t longest = 0;
-    for (const std::string_view text : compact_matrix_texts(matrix)) {
-        cells.push_back(',' + writer.form(text));
-        longest = std::max(longest, cells.back().size());
+    // Each distinct cell put in the writer's form once, behind its comma, in a table of equal
+    // slots; each cell then costs one copy of its slot.
+    const std::vector<std::string_view> texts = compact_matrix_texts(matrix);
+    std::vector<std::string> forms;
+    std::vector<std::size_t> lengths;
+    std::size_t width = short_cell;
+    for (const std::string_view text : texts) {
+        forms.push_back(',' + writer.form(text));
+        lengths.push_back(forms.back().size());
+        width = std::max(width, forms.back().size());
+    }
+    std::vector<char> table(forms.size() * width);
+    for (std::size_t index = 0; index < forms.size(); ++index) {
+        std::memcpy(table.data() + index * width, forms[index].data(), forms[index].size());
     }
     const std::size_t size = compact_matrix_size(matrix);
-    writer.reserve(size * longest + 2);
-    writer.verbatim("[");
-    for (std::size_t cell = 0; cell < size; ++cell) {
-        const std::string& written = cells[compact_matrix_cell(matrix, cell)];
-        writer.verbatim(std::string_view(written).substr(cell == 0 ? 1 : 0));
+    if (size == 0) {
+        writer.verbatim("[]");
+        return;
     }
-    writer.verbatim("]");
+    const json::binary_t& bytes = matrix.get_binary();
+    char* const start = writer.extend(size * width + 1);
+    char* next = width == short_cell ? copy_cells<short_cell>(bytes, table, width, lengths, start)
+                                     : copy_cells<0>(bytes, table, width, lengths, start);
+    // The first cell's comma opens the array.
+    *start = '[';
+    *next++ = ']';
+    writer.end_at(next);
 }
 
 }  // namespace

@@ -160,11 +160,17 @@ int open_without_links(int base, const char* relative, std::uint64_t flags) {
 // Non-blocking: a pipe opens at once and is then passed by as not a regular file.
 constexpr std::uint64_t file_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// `relative` opened below the root as open_without_links opens it, or -1.
-int open_below_root(const fs::path& root, const char* relative, std::uint64_t flags) {
+// `relative` opened below the root as open_without_links opens it (the root's own path may hold
+// links), or -1.
+int open_below_root(const fs::path& root, const std::string& relative, std::uint64_t flags) {
+    // Where the root's path holds no link either, one call opens the whole path.
+    std::string whole = root.native();
+    if (!whole.empty() && whole.back() != '/') whole += '/';
+    whole += relative;
+    if (const int opened = open_without_links(AT_FDCWD, whole.c_str(), flags); opened >= 0) return opened;
     const int base = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (base < 0) return -1;
-    const int opened = open_without_links(base, relative, flags);
+    const int opened = open_without_links(base, relative.c_str(), flags);
     ::close(base);
     return opened;
 }
@@ -173,7 +179,7 @@ int open_below_root(const fs::path& root, const char* relative, std::uint64_t fl
 // `text` as read_open_file reads it; false on any other outcome (a link, a missing or odd entry,
 // a refused call), which the element-by-element check then words exactly.
 bool read_without_links(const fs::path& root, const std::string& generic, std::string& text, std::size_t spare) {
-    const int opened = open_below_root(root, generic.c_str(), file_flags);
+    const int opened = open_below_root(root, generic, file_flags);
     return opened >= 0 && read_regular_file(opened, text, spare);
 }
 
@@ -191,7 +197,7 @@ using OpenDirectory = std::unique_ptr<DIR, DirectoryCloser>;
 // with the directory kept open; nothing when it is not reached without a link or a call fails.
 std::optional<std::vector<std::string>> list_without_links(const fs::path& root, const std::string& relative,
                                                            OpenDirectory& directory) {
-    const int opened = open_below_root(root, relative.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int opened = open_below_root(root, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0) return std::nullopt;
     directory.reset(::fdopendir(opened));
     if (!directory) {

@@ -162,12 +162,27 @@ TEST(Prusa3PrimeVolume, PurgePlusRamming) {
               140.0);
 }
 
+TEST(Prusa3PrimeVolume, RammingNumbersAreReadAsAStreamReadsThem) {
+    // Each number is the longest run a number may start with; the flows end at the first that is not one.
+    const char* mmu = R"({"single_extruder_multi_material": true})";
+    const char* custom = R"({"wiping_volumes_use_custom_matrix": true, "wiping_volumes_matrix": []})";
+    for (const auto& [ramming, volume] : std::vector<std::pair<std::string, double>>{
+             {"100 100 1e1.5 2", 3.125}, {"100 100 +4 3e 8", 1.0}, {"100 100\\t 4\\n8|9", 3.0},
+             {"1e2 2E+2 4", 2.0}, {"100 100 1e999 4", 0.0}, {"100 100 007 -0", 1.75}, {"1 2e-400 4", 0.0}}) {
+        const std::string filament =
+            R"({"filament_minimal_purge_on_wipe_tower": [], "filament_ramming_parameters": [")" + ramming + "\"]}";
+        EXPECT_EQ(prime_volume(mmu, filament.c_str(), custom), volume) << ramming;
+    }
+}
+
 TEST(Prusa3PrimeVolume, RefusesBrokenRamming) {
     const char* mmu = R"({"single_extruder_multi_material": true})";
     const char* custom = R"({"wiping_volumes_use_custom_matrix": true, "wiping_volumes_matrix": []})";
     for (const auto& [ramming, message] : std::vector<std::pair<std::string, std::string>>{
              {"[\"120\"]", "PrusaSlicer 3: invalid native ramming parameters"},
              {"[\"| 1 2\"]", "PrusaSlicer 3: invalid native ramming parameters"},
+             {"[\"1e 2 3\"]", "PrusaSlicer 3: invalid native ramming parameters"},
+             {"[\".5 . 3\"]", "PrusaSlicer 3: invalid native ramming parameters"},
              {"[\"120 100 -1\"]", "PrusaSlicer 3: invalid native ramming flow"},
              {"[5]", "[json.exception.type_error.302] type must be string, but is number"}}) {
         const std::string filament =
