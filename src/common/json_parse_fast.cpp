@@ -49,7 +49,8 @@ public:
 
     // False when the document nests deeper than the library reads.
     bool build(dom::element root, json& result) {
-        if (!place(root, result)) return false;
+        const auto at_root = [&](auto&&... value) -> json& { return result = json(value...); };
+        if (!place(root, at_root)) return false;
         while (!open_.empty()) {
             // `place` may open a container and move the stack: nothing of `top` is used after it.
             Open& top = open_.back();
@@ -62,15 +63,21 @@ public:
                 ++top.next_member;
                 if (open_.size() == 1 && is_unbuilt(member.key)) continue;
                 json::object_t& object = *top.object;
-                const std::size_t before = object.size();
-                // Packaged documents list their keys in order: the hint makes each insertion constant.
-                const auto slot = object.emplace_hint(object.end(), std::piecewise_construct,
-                                                      std::forward_as_tuple(member.key), std::forward_as_tuple());
-                if (object.size() == before && duplicates_ != nullptr) {
-                    duplicates_->repeated = true;
-                    duplicates_->repeated_key = std::string(member.key);
-                }
-                if (!place(member.value, slot->second)) return false;
+                const auto in_object = [&](auto&&... value) -> json& {
+                    const std::size_t before = object.size();
+                    // Packaged documents list their keys mostly in order: the hint makes each such insertion constant.
+                    const auto slot = object.emplace_hint(object.end(), std::piecewise_construct,
+                                                          std::forward_as_tuple(member.key), std::forward_as_tuple(value...));
+                    if (object.size() == before) {
+                        if (duplicates_ != nullptr) {
+                            duplicates_->repeated = true;
+                            duplicates_->repeated_key = std::string(member.key);
+                        }
+                        slot->second = json(value...);
+                    }
+                    return slot->second;
+                };
+                if (!place(member.value, in_object)) return false;
             } else {
                 if (top.next_element == top.end_element) {
                     open_.pop_back();
@@ -78,8 +85,9 @@ public:
                 }
                 const dom::element element = *top.next_element;
                 ++top.next_element;
-                json& slot = top.array->emplace_back();
-                if (!place(element, slot)) return false;
+                json::array_t& array = *top.array;
+                const auto in_array = [&](auto&&... value) -> json& { return array.emplace_back(value...); };
+                if (!place(element, in_array)) return false;
             }
         }
         return true;
@@ -99,13 +107,15 @@ private:
         return named == (named_ == NamedMembers::unbuilt);
     }
 
-    // Sets `slot` to a scalar, or to an empty container whose members follow.
-    bool place(dom::element value, json& slot) {
+    // Adds `value` through `add`, which constructs the library's value where it goes from what it
+    // is given: a scalar, or an empty container whose members follow.
+    template <typename Add>
+    bool place(dom::element value, const Add& add) {
         switch (value.type()) {
             case dom::element_type::OBJECT: {
                 if (open_.size() == max_json_depth) return false;
                 const dom::object object = value.get_object().value_unsafe();
-                slot = json::object();
+                json& slot = add(json::value_t::object);
                 Open& open = open_.emplace_back();
                 open.is_object = true;
                 open.object = slot.get_ptr<json::object_t*>();
@@ -116,7 +126,7 @@ private:
             case dom::element_type::ARRAY: {
                 if (open_.size() == max_json_depth) return false;
                 const dom::array array = value.get_array().value_unsafe();
-                slot = json::array();
+                json& slot = add(json::value_t::array);
                 Open& open = open_.emplace_back();
                 open.array = slot.get_ptr<json::array_t*>();
                 open.array->reserve(array.size());
@@ -127,26 +137,26 @@ private:
             case dom::element_type::INT64: {
                 const std::int64_t number = value.get_int64().value_unsafe();
                 if (number < 0) {
-                    slot = static_cast<json::number_integer_t>(number);
+                    add(static_cast<json::number_integer_t>(number));
                 } else {
-                    slot = static_cast<json::number_unsigned_t>(number);
+                    add(static_cast<json::number_unsigned_t>(number));
                 }
                 return true;
             }
             case dom::element_type::UINT64:
-                slot = static_cast<json::number_unsigned_t>(value.get_uint64().value_unsafe());
+                add(static_cast<json::number_unsigned_t>(value.get_uint64().value_unsafe()));
                 return true;
             case dom::element_type::DOUBLE:
-                slot = static_cast<json::number_float_t>(value.get_double().value_unsafe());
+                add(static_cast<json::number_float_t>(value.get_double().value_unsafe()));
                 return true;
             case dom::element_type::STRING:
-                slot = json::string_t(value.get_string().value_unsafe());
+                add(value.get_string().value_unsafe());
                 return true;
             case dom::element_type::BOOL:
-                slot = value.get_bool().value_unsafe();
+                add(value.get_bool().value_unsafe());
                 return true;
             case dom::element_type::NULL_VALUE:
-                slot = nullptr;
+                add(nullptr);
                 return true;
         }
         return false;
