@@ -7,6 +7,8 @@
 namespace zorvik {
 namespace {
 
+constexpr std::size_t room_ahead = 4096;
+
 // Writes `text` escaped from `next` on (room for twice its length); returns where it ended.
 char* write_escaped(std::string_view text, char* next) {
     for (const char c : text) {
@@ -22,7 +24,7 @@ char* write_escaped(std::string_view text, char* next) {
 // write is a copy into room already there, not an append that checks and ends the string.
 class CompactTextWriter::Output : public nlohmann::detail::output_adapter_protocol<char> {
 public:
-    explicit Output(std::size_t first_size) { text_.resize(first_size); }
+    explicit Output(std::size_t first_size) { text_.reserve(first_size); }
 
     void write_character(char c) override {
         char* next = room(2);
@@ -45,8 +47,9 @@ public:
     }
 
     char* room(std::size_t most) {
-        // Grown by doubling, so that writing stays linear in the text.
-        if (text_.size() - written_ < most) text_.resize(std::max(written_ + most, 2 * text_.size()));
+        // The string's capacity grows by doubling, so writing stays linear in the text; the room
+        // is made a little at a time, so that no memory beyond the text is touched.
+        if (text_.size() - written_ < most) text_.resize(written_ + std::max(most, room_ahead));
         return text_.data() + written_;
     }
 

@@ -136,48 +136,62 @@ namespace {
 
 // Cells as short as the usual ones are copied as one fixed block each.
 constexpr std::size_t short_cell = 16;
+// Cells written per room made, so that the room made ahead of the writing stays small.
+constexpr std::size_t cells_per_room = 256;
+
+// Each distinct cell put in the writer's form once, behind its comma, in a table of equal slots;
+// each cell then costs one copy of its slot.
+struct CellTable {
+    std::vector<char> slots;
+    std::vector<std::size_t> lengths;
+    std::size_t width = short_cell;
+};
+
+CellTable cell_table(const json& matrix, const CompactTextWriter& writer) {
+    CellTable table;
+    std::vector<std::string> forms;
+    for (const std::string_view text : compact_matrix_texts(matrix)) {
+        forms.push_back(',' + writer.form(text));
+        table.lengths.push_back(forms.back().size());
+        table.width = std::max(table.width, forms.back().size());
+    }
+    table.slots.resize(forms.size() * table.width);
+    for (std::size_t index = 0; index < forms.size(); ++index) {
+        std::memcpy(table.slots.data() + index * table.width, forms[index].data(), forms[index].size());
+    }
+    return table;
+}
 
 template <std::size_t copied>
-char* copy_cells(const json::binary_t& bytes, const std::vector<char>& table, std::size_t width,
-                 const std::vector<std::size_t>& lengths, char* next) {
+void copy_cells(const json::binary_t& bytes, const CellTable& table, std::size_t first, CompactTextWriter& writer) {
     const std::size_t size = word_at(bytes, 0);
-    for (std::size_t cell = 0; cell < size; ++cell) {
-        const std::uint32_t index = word_at(bytes, sizeof(std::uint32_t) * (1 + cell));
-        std::memcpy(next, table.data() + index * width, copied == 0 ? width : copied);
-        next += lengths[index];
+    for (std::size_t part = first; part < size; part += cells_per_room) {
+        const std::size_t end = std::min(size, part + cells_per_room);
+        char* next = writer.extend((end - part) * table.width);
+        for (std::size_t cell = part; cell < end; ++cell) {
+            const std::uint32_t index = word_at(bytes, sizeof(std::uint32_t) * (1 + cell));
+            std::memcpy(next, table.slots.data() + index * table.width, copied == 0 ? table.width : copied);
+            next += table.lengths[index];
+        }
+        writer.end_at(next);
     }
-    return next;
 }
 
 void write_compact_matrix(const json& matrix, CompactTextWriter& writer) {
-    // Each distinct cell put in the writer's form once, behind its comma, in a table of equal
-    // slots; each cell then costs one copy of its slot.
-    const std::vector<std::string_view> texts = compact_matrix_texts(matrix);
-    std::vector<std::string> forms;
-    std::vector<std::size_t> lengths;
-    std::size_t width = short_cell;
-    for (const std::string_view text : texts) {
-        forms.push_back(',' + writer.form(text));
-        lengths.push_back(forms.back().size());
-        width = std::max(width, forms.back().size());
+    const CellTable table = cell_table(matrix, writer);
+    writer.verbatim("[");
+    if (compact_matrix_size(matrix) != 0) {
+        // The first cell without its comma.
+        const std::size_t first = compact_matrix_cell(matrix, 0);
+        writer.verbatim(std::string_view(table.slots.data() + first * table.width + 1, table.lengths[first] - 1));
+        const json::binary_t& bytes = matrix.get_binary();
+        if (table.width == short_cell) {
+            copy_cells<short_cell>(bytes, table, 1, writer);
+        } else {
+            copy_cells<0>(bytes, table, 1, writer);
+        }
     }
-    std::vector<char> table(forms.size() * width);
-    for (std::size_t index = 0; index < forms.size(); ++index) {
-        std::memcpy(table.data() + index * width, forms[index].data(), forms[index].size());
-    }
-    const std::size_t size = compact_matrix_size(matrix);
-    if (size == 0) {
-        writer.verbatim("[]");
-        return;
-    }
-    const json::binary_t& bytes = matrix.get_binary();
-    char* const start = writer.extend(size * width + 1);
-    char* next = width == short_cell ? copy_cells<short_cell>(bytes, table, width, lengths, start)
-                                     : copy_cells<0>(bytes, table, width, lengths, start);
-    // The first cell's comma opens the array.
-    *start = '[';
-    *next++ = ']';
-    writer.end_at(next);
+    writer.verbatim("]");
 }
 
 }  // namespace

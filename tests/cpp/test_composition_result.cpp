@@ -69,8 +69,13 @@ TEST(CompositionResult, EscapesEveryQuoteAndBackslashWhereverItFalls) {
 }
 
 TEST(CompositionResult, WritesACompactMatrixAsItsArrayInsideTheResult) {
-    const json quoted = "\"a\\", plain = "1.5";
-    const std::vector<std::vector<const json*>> matrices = {{&plain}, {&quoted, &plain, &plain, &quoted}};
+    const json quoted = "\"a\\", plain = "1.5", long_text = "a cell longer than sixteen \"characters\"";
+    std::vector<std::vector<const json*>> matrices = {{&plain}, {&quoted, &plain, &plain, &quoted}, {}, {}};
+    // Past the cells written at a time, with short cells only and with a long one among them.
+    for (std::size_t cell = 0; cell < 700; ++cell) {
+        matrices[2].push_back(cell % 3 == 0 ? &quoted : &plain);
+        matrices[3].push_back(cell % 7 == 0 ? &long_text : &plain);
+    }
     for (const auto& cells : matrices) {
         json expanded = json::array();
         for (const json* cell : cells) expanded.push_back(*cell);
