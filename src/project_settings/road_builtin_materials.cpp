@@ -118,12 +118,20 @@ void select_native_profiles(const BuiltinMaterialInputs& inputs, BuiltinMaterial
     std::vector<const json*> profiles;
     profiles.reserve(materials.size());
     selection.selected_names.reserve(materials.size());
+    // Slots often repeat a preset: each name is looked up once.
+    std::map<std::string, const json*, std::less<>> resolved;
     for (const json& material : materials) {
-        const std::string name = material.at("selected_profile_name").get<std::string>();
-        const json& option = find_native_profile_option(options, name, "native material source");
+        const std::string& name = material.at("selected_profile_name").get_ref<const std::string&>();
+        auto profile = resolved.find(name);
+        if (profile == resolved.end()) {
+            const json& option = find_native_profile_option(options, name, "native material source");
+            profile = resolved
+                          .emplace(name, &resolve_native_profile(inputs.catalog, require_text_field(
+                                                                                   option, "path", "native material source")))
+                          .first;
+        }
         selection.selected_names.push_back(name);
-        profiles.push_back(
-            &resolve_native_profile(inputs.catalog, require_text_field(option, "path", "native material source")));
+        profiles.push_back(profile->second);
     }
     try {
         selection.snapshot = compose_filament_snapshot(profiles, selection.selected_names, inputs.target,
@@ -193,7 +201,10 @@ void check_variant_projection(json& result, const std::vector<std::string>& sele
         !variants->is_array()) {
         throw_project_settings_error("native variant-aware project has no final material identities or variant list");
     }
-    json expected = json::array();
+    // The variants expected, slot by slot, are compared where they lie.
+    const json::array_t& composed_variants = variants->get_ref<const json::array_t&>();
+    std::size_t compared = 0;
+    bool projected = true;
     json self_index = json::array();
     for (std::size_t slot = 0; slot < identities->size(); ++slot) {
         const json& identity = (*identities)[slot];
@@ -205,12 +216,15 @@ void check_variant_projection(json& result, const std::vector<std::string>& sele
             throw_project_settings_error("native variant-aware project has no selected profile map for '" +
                                          identity.get<std::string>() + "'");
         }
+        const std::string number = std::to_string(slot + 1);
         for (const std::string& variant : *found->second) {
-            expected.push_back(variant);
-            self_index.push_back(std::to_string(slot + 1));
+            projected = projected && compared < composed_variants.size() && composed_variants[compared].is_string() &&
+                        composed_variants[compared].get_ref<const std::string&>() == variant;
+            ++compared;
+            self_index.push_back(number);
         }
     }
-    if (*variants != expected) {
+    if (!projected || compared != composed_variants.size()) {
         throw_project_settings_error("native material variant fields were not projected in the same order as their "
                                      "identities");
     }

@@ -1,6 +1,8 @@
 #include "slots/flush_matrix.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -83,29 +85,51 @@ struct FlushCells {
     std::vector<std::uint32_t> cells;
 };
 
+// The class of each slot's volume among the distinct ones (keyed by their bits); the class count.
+std::uint32_t volume_classes(const std::vector<double>& volumes, std::size_t first, std::vector<std::uint32_t>& classes) {
+    std::unordered_map<std::uint64_t, std::uint32_t> seen;
+    for (std::size_t slot = 0; slot < classes.size(); ++slot) {
+        const auto bits = std::bit_cast<std::uint64_t>(volumes[2 * slot + first]);
+        classes[slot] = seen.try_emplace(bits, static_cast<std::uint32_t>(seen.size())).first->second;
+    }
+    return static_cast<std::uint32_t>(seen.size());
+}
+
 FlushCells flush_cells(const std::vector<double>& volumes, std::uint64_t slot_count, std::uint64_t nozzle_count) {
     FlushCells matrix;
     matrix.values.emplace_back("0");
     matrix.cells.reserve(nozzle_count * slot_count * slot_count);
-    // A palette holds few distinct sums: each is written once (keyed by its bits, so -0 stays apart),
-    // and neighbouring cells mostly hold the same one.
+    // A palette holds few distinct load and unload volumes: the sum of each distinct pair is checked
+    // and placed among the distinct sums once (keyed by its bits, so -0 stays apart), in the order
+    // the cells meet it, and every cell of the pair takes its place.
+    std::vector<std::uint32_t> loads(slot_count);
+    std::vector<std::uint32_t> unloads(slot_count);
+    volume_classes(volumes, 0, loads);
+    const std::uint32_t unload_count = volume_classes(volumes, 1, unloads);
+    constexpr std::uint32_t unplaced = UINT32_MAX;
+    std::vector<std::uint32_t> pair_values(static_cast<std::size_t>(*std::max_element(loads.begin(), loads.end()) + 1) *
+                                               unload_count,
+                                           unplaced);
     std::unordered_map<std::uint64_t, std::uint32_t> written;
-    std::optional<std::uint64_t> last_bits;
-    std::uint32_t last = 0;
-    visit_flush_cells(
-        volumes, slot_count,
-        [&](double volume) {
-            const auto bits = std::bit_cast<std::uint64_t>(volume);
-            if (bits != last_bits) {
-                const auto [index, added] =
-                    written.try_emplace(bits, static_cast<std::uint32_t>(matrix.values.size()));
-                if (added) matrix.values.emplace_back(json(volume).dump());
-                last = index->second;
-                last_bits = bits;
+    for (std::uint64_t from = 0; from < slot_count; ++from) {
+        std::uint32_t* row = pair_values.data() + static_cast<std::size_t>(loads[from]) * unload_count;
+        for (std::uint64_t to = 0; to < slot_count; ++to) {
+            if (from == to) {
+                matrix.cells.push_back(0);
+                continue;
             }
-            matrix.cells.push_back(last);
-        },
-        [&] { matrix.cells.push_back(0); });
+            std::uint32_t& value = row[unloads[to]];
+            if (value == unplaced) {
+                const double volume = volumes[2 * from] + volumes[2 * to + 1];
+                check_finite_sum(volume);
+                const auto [index, added] = written.try_emplace(std::bit_cast<std::uint64_t>(volume),
+                                                                static_cast<std::uint32_t>(matrix.values.size()));
+                if (added) matrix.values.emplace_back(json(volume).dump());
+                value = index->second;
+            }
+            matrix.cells.push_back(value);
+        }
+    }
     // Every further nozzle repeats the first block.
     const std::size_t block = matrix.cells.size();
     for (std::uint64_t nozzle = 1; nozzle < nozzle_count; ++nozzle) {

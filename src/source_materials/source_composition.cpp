@@ -46,12 +46,22 @@ void write_palette_colours(json& project, const json& request, const std::vector
     const std::uint64_t n = colours.size();
     const std::uint64_t width = compact ? n : std::max(n, project_slot_count(project));
     const json slot_colours = request.value("source_slot_colours", json::object());
+    // Without source_slot_colours every default is plain grey and cannot fail: the palette's slots
+    // take their colours without one first.
+    const bool defaults_read = !slot_colours.is_object() || !slot_colours.empty();
     for (const char* key : {"filament_colour", "filament_multi_colour"}) {
         json array = json::array();
         const auto existing = project.find(key);
         if (!compact && existing != project.end() && existing->is_array()) array = *existing;
+        while (defaults_read && array.size() < width) array.push_back(default_slot_colour(slot_colours, array.size()));
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (i < array.size()) {
+                array[i] = colours[i];
+            } else {
+                array.push_back(colours[i]);
+            }
+        }
         while (array.size() < width) array.push_back(default_slot_colour(slot_colours, array.size()));
-        for (std::uint64_t i = 0; i < n; ++i) array[i] = colours[i];
         project[key] = std::move(array);
     }
 }

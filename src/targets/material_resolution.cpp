@@ -212,9 +212,12 @@ json resolve_native_materials(const json& request, const json& native_source, co
             result.at("ready") = false;
             issues.push_back(make_material_issue(code, slot, slot_name, type, plate_uid, message));
         }
-        json record = {{"material_type", type}, {"name", slot_name}, {"selected_profile_name", std::move(selected_name)}};
-        if (slot_profiles == SlotProfiles::listed) record["profiles"] = match.profiles;
-        materials.push_back(std::move(record));
+        json& record = materials.emplace_back(json::object());
+        json::object_t& fields = record.get_ref<json::object_t&>();
+        fields.emplace("material_type", std::move(type));
+        fields.emplace("name", slot_name);
+        if (slot_profiles == SlotProfiles::listed) fields.emplace("profiles", match.profiles);
+        fields.emplace("selected_profile_name", std::move(selected_name));
     }
 
     for (json& plate : result.at("build_plates")) {
