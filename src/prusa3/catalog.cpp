@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/json_parse_dom.hpp"
 #include "prusa3/catalog_patch.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
@@ -31,20 +32,24 @@ std::size_t position_of(Prusa3CatalogReading& reading, const json& sources, cons
 
 // Only a regular file is opened: a directory opens but cannot be read, and a pipe would block
 // the call; both count as missing. The text is read in one request of its stated size (a
-// character at a time costs as much as parsing it), then whatever a growing file adds.
+// character at a time costs as much as parsing it), then whatever a growing file adds, with
+// room for the padding the fast reader reads past it.
 std::string read_catalog_text(const fs::path& path) {
     std::error_code error;
     std::ifstream in;
     if (fs::is_regular_file(path, error)) in.open(path, std::ios::binary);
     if (!in.is_open()) throw_prusa3_error("bundled native configuration catalog is missing");
     const std::uintmax_t size = fs::file_size(path, error);
-    std::string text(error ? 0 : static_cast<std::size_t>(size), '\0');
+    std::string text;
+    text.reserve((error ? 0 : static_cast<std::size_t>(size)) + json_dom_padding);
+    text.resize(error ? 0 : static_cast<std::size_t>(size));
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (in && in.peek() != std::ifstream::traits_type::eof()) {
         std::ostringstream rest;
         rest << in.rdbuf();
         text += std::move(rest).str();
+        text.reserve(text.size() + json_dom_padding);
     }
     return text;
 }

@@ -59,7 +59,9 @@ json build_sources(dom::element sources, Prusa3CatalogPatches& patches) {
 
 json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPatches>& patches) {
     patches = std::make_shared<Prusa3CatalogPatches>();
-    const std::optional<dom::element> root = parse_json_dom(text, patches->scratch);
+    // Read where it lies: a copy would be one more large block for the call to take and give back.
+    const std::optional<dom::element> root =
+        numbers_read_apart(text) ? std::nullopt : parse_json_dom_in_place(text, patches->scratch);
     if (!root || root->type() != dom::element_type::OBJECT) {
         patches.reset();
         return parse_json(text);

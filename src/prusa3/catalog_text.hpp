@@ -12,9 +12,10 @@ namespace zorvik {
 // others are never built (nor freed), and the base is built once, as the start of a resolution.
 struct Prusa3CatalogPatches;
 
-// The catalog text as parse_json reads it, except that it lacks its `base` and each object in
-// its `sources` array its config_patch, held back in `patches`. A text the fast reader leaves to
-// the library is read whole by parse_json, with its failures, and `patches` stays empty.
+// The catalog text (followed by json_dom_padding readable bytes) as parse_json reads it, except
+// that it lacks its `base` and each object in its `sources` array its config_patch, held back in
+// `patches`. A text the fast reader leaves to the library is read whole by parse_json, with its
+// failures, and `patches` stays empty.
 json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPatches>& patches);
 
 // `catalog.at("base")` as the whole document answers it: the library's refusal where it has
