@@ -160,14 +160,9 @@ int open_without_links(int base, const char* relative, std::uint64_t flags) {
 // Non-blocking: a pipe opens at once and is then passed by as not a regular file.
 constexpr std::uint64_t file_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// `relative` opened below the root as open_without_links opens it (the root's own path may hold
-// links), or -1.
+// `relative` opened below the root as open_without_links opens it, or -1. The root's own path
+// may hold links (a development build links its data directory), so it is opened first.
 int open_below_root(const fs::path& root, const std::string& relative, std::uint64_t flags) {
-    // Where the root's path holds no link either, one call opens the whole path.
-    std::string whole = root.native();
-    if (!whole.empty() && whole.back() != '/') whole += '/';
-    whole += relative;
-    if (const int opened = open_without_links(AT_FDCWD, whole.c_str(), flags); opened >= 0) return opened;
     const int base = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (base < 0) return -1;
     const int opened = open_without_links(base, relative.c_str(), flags);
