@@ -168,8 +168,10 @@ py::object compact_matrix_list(const json& matrix) {
 // it takes the same (immutable) Python text instead of one of its own.
 PyObject* repeated_text(json::const_iterator element, PyObject* list, Py_ssize_t index) {
     if (!element->is_string()) return nullptr;
+    const std::string& text = element->get_ref<const std::string&>();
     for (Py_ssize_t back = 1; back <= 2 && back <= index; ++back) {
-        if (*(element - back) == *element) return PyList_GET_ITEM(list, index - back);
+        const json& before = *(element - back);
+        if (before.is_string() && before.get_ref<const std::string&>() == text) return PyList_GET_ITEM(list, index - back);
     }
     return nullptr;
 }
