@@ -1,6 +1,7 @@
 #include "project_settings/road_builtin_materials.hpp"
 
 #include <map>
+#include <string_view>
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
@@ -186,7 +187,7 @@ void check_variant_projection(json& result, const std::vector<std::string>& sele
     if (variant_lists.size() != selected_names.size() || composed == result.end() || !composed->is_object()) {
         throw_project_settings_error("native material variant mapping does not match the composed project");
     }
-    std::map<std::string, const std::vector<std::string>*, std::less<>> by_name;
+    std::map<std::string_view, const std::vector<std::string>*, std::less<>> by_name;
     for (std::size_t slot = 0; slot < selected_names.size(); ++slot) {
         const auto [entry, added] = by_name.emplace(selected_names[slot], &variant_lists[slot]);
         if (!added && *entry->second != variant_lists[slot]) {
