@@ -66,9 +66,11 @@ public:
                 json::object_t& object = *top.object;
                 const auto in_object = [&](auto&&... value) -> json& {
                     const std::size_t before = object.size();
-                    // Packaged documents list their keys mostly in order: the hint makes each such insertion constant.
+                    // Packaged documents list their keys mostly in order: the hint makes each such
+                    // insertion constant.
                     const auto slot = object.emplace_hint(object.end(), std::piecewise_construct,
-                                                          std::forward_as_tuple(member.key), std::forward_as_tuple(value...));
+                                                          std::forward_as_tuple(member.key),
+                                                          std::forward_as_tuple(value...));
                     if (object.size() == before) {
                         if (duplicates_ != nullptr) {
                             duplicates_->repeated = true;

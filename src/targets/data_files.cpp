@@ -1,17 +1,15 @@
 #include "targets/data_files.hpp"
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <optional>
-
-#include <dirent.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
