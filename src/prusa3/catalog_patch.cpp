@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,28 +55,39 @@ const json* inserted_value(const json& document, const json& operation, const st
     }
 }
 
+// A path as the library reads it, or nothing for a malformed one: the library reports that
+// when the operation runs.
+std::optional<json::json_pointer> read_pointer(const std::string& path) {
+    try {
+        return json::json_pointer(path);
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
 // The library takes for granted that an existing parent holds members; below a scalar it
 // would silently do nothing, so such a destination is refused with its own lookup error.
-void check_parent(const json& document, const std::string& path) {
+void check_parent(const json& document, const json::json_pointer* pointer) {
+    if (pointer == nullptr || pointer->empty()) return;
     try {
-        json::json_pointer pointer(path);
-        if (pointer.empty()) return;
-        const json::json_pointer parent = pointer.parent_pointer();
-        if (document.contains(parent) && !document.at(parent).is_structured() && !document.at(parent).is_null()) {
-            static_cast<void>(document.at(pointer));
+        const json::json_pointer parent = pointer->parent_pointer();
+        if (document.contains(parent)) {
+            const json& held = document.at(parent);
+            if (!held.is_structured() && !held.is_null()) static_cast<void>(document.at(*pointer));
         }
     } catch (const json::out_of_range&) {
         throw;
     } catch (const json::exception&) {
-        // A malformed path is the library's to report when the operation runs.
+        // An ill-formed array index is the library's to report when the operation runs.
     }
 }
 
-// Refused before `value` is placed at `path`: a destination below a plain value, a document
-// nested deeper than max_json_depth, and copies beyond the budget.
-void check_insertion(const json& document, const std::string& path, const json& value, bool copies,
-                     std::size_t& copy_budget) {
-    check_parent(document, path);
+// Refused before `value` is placed at `path` (read as `pointer`, null where malformed): a
+// destination below a plain value, a document nested deeper than max_json_depth, and copies
+// beyond the budget.
+void check_insertion(const json& document, const std::string& path, const json::json_pointer* pointer,
+                     const json& value, bool copies, std::size_t& copy_budget) {
+    check_parent(document, pointer);
     const Extent extent = measure(value, copies ? copy_budget : std::numeric_limits<std::size_t>::max());
     if (copies) {
         if (extent.values > copy_budget) {
@@ -101,10 +113,10 @@ void run_single(json& document, json operation) {
 // between, so the destination's parent is only known after the removal. The move runs here
 // as those two steps, with the library's own lookups and errors in its order.
 void run_move(json& document, const std::string& path, const std::string& from, std::size_t& copy_budget) {
-    static_cast<void>(json::json_pointer(path));
+    const json::json_pointer pointer(path);
     json value = document.at(json::json_pointer(from));
     run_single(document, {{"op", "remove"}, {"path", from}});
-    check_insertion(document, path, value, false, copy_budget);
+    check_insertion(document, path, &pointer, value, false, copy_budget);
     run_single(document, {{"op", "add"}, {"path", path}, {"value", std::move(value)}});
 }
 
@@ -117,12 +129,13 @@ void run_operation(json& document, json& operation, std::size_t& copy_budget) {
             return;
         }
         if (const json* value = inserted_value(document, operation, *op); value != nullptr) {
-            check_insertion(document, *path, *value, *op == "copy", copy_budget);
+            const std::optional<json::json_pointer> pointer = read_pointer(*path);
+            check_insertion(document, *path, pointer ? &*pointer : nullptr, *value, *op == "copy", copy_budget);
             if (*op == "replace") {
                 // What the library runs for a replace with its members present, the value moved
                 // rather than copied: the same pointer, lookup and errors.
-                const json::json_pointer pointer(*path);
-                document.at(pointer) = std::move(operation.at("value"));
+                if (!pointer) static_cast<void>(json::json_pointer(*path));
+                document.at(*pointer) = std::move(operation.at("value"));
                 return;
             }
         }
