@@ -43,13 +43,14 @@ bool left_to_library(std::string_view text, bool numbers_checked_by_caller) {
 class DocumentBuilder {
 public:
     DocumentBuilder(DuplicateKeys* duplicates, std::span<const std::string_view> members, NamedMembers named)
-        : duplicates_(duplicates), members_(members), named_(named) {
-        open_.reserve(16);
-    }
+        : duplicates_(duplicates), members_(members), named_(named) {}
 
     // False when the document nests deeper than the library reads.
     bool build(dom::element root, json& result) {
         const auto at_root = [&](auto&&... value) -> json& { return result = json(value...); };
+        if (root.type() == dom::element_type::OBJECT || root.type() == dom::element_type::ARRAY) {
+            open_.reserve(levels_reserved);
+        }
         if (!place(root, at_root)) return false;
         while (!open_.empty()) {
             // `place` may open a container and move the stack: nothing of `top` is used after it.
@@ -101,6 +102,10 @@ private:
         dom::object::iterator next_member, end_member;
         dom::array::iterator next_element, end_element;
     };
+
+    // Room for the levels most documents hold in one block, kept below 1 KiB: a larger request
+    // makes the allocator first gather up every small block freed before it.
+    static constexpr std::size_t levels_reserved = 1000 / sizeof(Open);
 
     bool is_unbuilt(std::string_view key) const {
         const bool named = std::find(members_.begin(), members_.end(), key) != members_.end();

@@ -1,5 +1,6 @@
 #include <array>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "common/input_readers.hpp"
@@ -23,8 +24,15 @@ namespace zorvik {
 namespace {
 
 // Only the target's own native material bindings read these, and the built-in road hands its
-// project to the core with the presets it selected itself.
-constexpr std::array<std::string_view, 2> unread_target_members = {"material_profiles", "target_parameter_sets"};
+// project to the core with the presets it selected itself. The material bindings are read only
+// for a request that names material identities.
+constexpr std::array<std::string_view, 3> unread_target_members = {"material_bindings", "material_profiles",
+                                                                   "target_parameter_sets"};
+
+std::span<const std::string_view> unread_members(const json& request) {
+    const bool identities = request.contains("material_uid") || request.contains("material_uids");
+    return std::span<const std::string_view>(unread_target_members).subspan(identities ? 1 : 0);
+}
 
 // The built-in road on the parsed request, canonical data and target document.
 json compose_builtin_source(const json& request, const json& canonical, const json& target,
@@ -66,7 +74,7 @@ json compose_builtin_project_settings_document(const json& request, const fs::pa
     json target;
     std::string canonical_text;
     try {
-        target = load_packaged_target_document(slicer_id, version, data_root, unread_target_members);
+        target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request));
         canonical_text = read_native_source_text(data_root, "translations/canonical.json");
     } catch (const fs::filesystem_error& error) {
         // The entry reads the data itself; a file-system failure names the road, not the platform call.
@@ -93,7 +101,7 @@ namespace {
 json resolve_materials(const json& request, const fs::path& data_root) {
     const std::string version = require_text_field(request, "application_version", "material selection");
     const std::string slicer_id = require_text_field(request, "slicer_id", "material selection");
-    const json target = load_packaged_target_document(slicer_id, version, data_root, unread_target_members);
+    const json target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request));
     const fs::path native_root = data_root / "native_project_sources";
     if (is_prusa3_target(target)) {
         Prusa3CatalogReading catalog{native_root, std::nullopt};

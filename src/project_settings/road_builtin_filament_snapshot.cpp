@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -63,23 +64,31 @@ bool is_variant_aware(const RuleTable& table) {
 // Slots often share a preset: each distinct preset (with its name) is read once, in the order the
 // slots first use it, so every check meets the same first slot, and names it, as a walk over the
 // slots would.
+// Each key's values are taken over from the presets once read, so what a later key's rule reads
+// of a preset (the width of its own variant list) is read before.
 struct DistinctPresets {
-    std::vector<const json*> profiles;
+    std::vector<json*> profiles;
     std::vector<const std::string*> names;
     std::vector<std::size_t> of_slot;    // the distinct preset each slot uses
     std::vector<std::size_t> last_slot;  // the last slot each distinct preset fills
+    std::vector<std::optional<std::size_t>> variant_widths;  // its own filament_extruder_variant list's size
 };
 
-DistinctPresets distinct_presets(const std::vector<const json*>& profiles, const std::vector<std::string>& names) {
+DistinctPresets distinct_presets(const std::vector<json*>& profiles, const std::vector<std::string>& names) {
     DistinctPresets distinct;
     distinct.of_slot.reserve(profiles.size());
     std::map<std::pair<const json*, std::string_view>, std::size_t> seen;
     for (std::size_t slot = 0; slot < profiles.size(); ++slot) {
         const auto [entry, added] = seen.try_emplace({profiles[slot], names[slot]}, distinct.profiles.size());
         if (added) {
+            const json& profile = *profiles[slot];
+            const auto variants = profile.find("filament_extruder_variant");
             distinct.profiles.push_back(profiles[slot]);
             distinct.names.push_back(&names[slot]);
             distinct.last_slot.push_back(slot);
+            distinct.variant_widths.push_back(variants != profile.end() && variants->is_array()
+                                                  ? std::optional<std::size_t>(variants->size())
+                                                  : std::nullopt);
         }
         distinct.of_slot.push_back(entry->second);
         distinct.last_slot[entry->second] = slot;
@@ -196,11 +205,11 @@ json normalize_schema_default(const json& value, std::string_view key) {
     return value;
 }
 
-json slot_group(const json& profile, const std::string& name, std::string_view key,
-                const json& filament_snapshot) {
+// Takes the preset's value over.
+json slot_group(json& profile, const std::string& name, std::string_view key, const json& filament_snapshot) {
     const auto held = profile.find(key);
     if (held != profile.end() && !(held->is_array() && held->empty())) {
-        return held->is_array() ? *held : json::array({*held});
+        return held->is_array() ? std::move(*held) : json::array({std::move(*held)});
     }
     const json* fallback = find_native_schema_default(filament_snapshot, key);
     if (!fallback) {
@@ -211,12 +220,10 @@ json slot_group(const json& profile, const std::string& name, std::string_view k
     return normalize_schema_default(*fallback, key);
 }
 
-bool wide_group_allowed(const SnapshotRule* rule, bool variant_aware, const json& profile, std::size_t width) {
+bool wide_group_allowed(const SnapshotRule* rule, bool variant_aware, std::optional<std::size_t> variant_width,
+                        std::size_t width) {
     if (rule && rule->material_source_override && rule->selection == "default_or_group") return true;
-    if (variant_aware) {
-        const auto variants = profile.find("filament_extruder_variant");
-        if (variants != profile.end() && variants->is_array() && variants->size() == width) return true;
-    }
+    if (variant_aware && variant_width == width) return true;
     return rule && rule->group_size >= 0 && static_cast<std::size_t>(rule->group_size) == width;
 }
 
@@ -233,7 +240,7 @@ json material_value(const DistinctPresets& presets, const std::string& key, cons
             throw_project_settings_error("native material field '" + key + "' has incompatible group widths in '" +
                                          *presets.names[0] + "' and '" + name + "'");
         }
-        if (width >= 2 && !wide_group_allowed(rule, variant_aware, *presets.profiles[index], width)) {
+        if (width >= 2 && !wide_group_allowed(rule, variant_aware, presets.variant_widths[index], width)) {
             throw_project_settings_error("native material field '" + key + "' in '" + name +
                                          "' has unsupported group width " + std::to_string(width) +
                                          " for its native role");
@@ -258,11 +265,11 @@ json material_value(const DistinctPresets& presets, const std::string& key, cons
 
 json shared_value(const DistinctPresets& presets, const std::string& key, const json& filament_snapshot,
                   bool& defaults_only) {
-    const json* shared = nullptr;
+    json* shared = nullptr;
     std::size_t first_holder = 0;
     bool some_lack = false;
     for (std::size_t index = 0; index < presets.profiles.size(); ++index) {
-        const json& profile = *presets.profiles[index];
+        json& profile = *presets.profiles[index];
         const auto held = profile.find(key);
         if (held == profile.end()) {
             some_lack = true;
@@ -286,12 +293,12 @@ json shared_value(const DistinctPresets& presets, const std::string& key, const 
     }
     // A key known only from the schema defaults always has one.
     defaults_only = shared == nullptr;
-    return shared ? *shared : *fallback;
+    return shared ? std::move(*shared) : *fallback;
 }
 
 }  // namespace
 
-json compose_filament_snapshot(const std::vector<const json*>& profiles, const std::vector<std::string>& names,
+json compose_filament_snapshot(const std::vector<json*>& profiles, const std::vector<std::string>& names,
                                const json& target, std::vector<std::vector<std::string>>& variant_lists,
                                std::set<std::string, std::less<>>* defaults_only_keys) {
     if (profiles.empty() || profiles.size() != names.size()) {

@@ -14,7 +14,9 @@ namespace zorvik {
 // variant-aware target `variant_lists` receives each slot profile's extruder variants.
 // `defaults_only_keys`, when given, receives the printer and process keys that only the schema
 // defaults supplied: they must not overwrite a machine's or process's own value.
-json compose_filament_snapshot(const std::vector<const json*>& profiles, const std::vector<std::string>& names,
+// The snapshot takes the profiles' setting values over: each profile keeps its keys, and its
+// metadata values, but no setting value.
+json compose_filament_snapshot(const std::vector<json*>& profiles, const std::vector<std::string>& names,
                                const json& target, std::vector<std::vector<std::string>>& variant_lists,
                                std::set<std::string, std::less<>>* defaults_only_keys = nullptr);
 

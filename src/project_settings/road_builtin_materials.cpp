@@ -1,6 +1,7 @@
 #include "project_settings/road_builtin_materials.hpp"
 
 #include <map>
+#include <string_view>
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
@@ -83,7 +84,7 @@ void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& bui
 // slicer saves them: each slot's preset filament_id (when every preset has one), an empty parent for the process, each slot and
 // the machine (system presets have no user parent), a one-text array repeated once per slot, or a
 // text written once.
-void add_saved_identity(json& snapshot, const std::vector<const json*>& profiles, const json& target) {
+void add_saved_identity(json& snapshot, const std::vector<json*>& profiles, const json& target) {
     const json& filament_snapshot = target.at("package_dialect").at("filament_snapshot");
     const auto keys = filament_snapshot.find("saved_identity_keys");
     if (keys == filament_snapshot.end()) return;
@@ -115,23 +116,22 @@ void add_saved_identity(json& snapshot, const std::vector<const json*>& profiles
 void select_native_profiles(const BuiltinMaterialInputs& inputs, BuiltinMaterialSelection& selection) {
     const json& options = require_array_field(inputs.source, "filament_profile_options", "native source");
     const json& materials = selection.resolution.at("materials");
-    std::vector<const json*> profiles;
+    std::vector<json*> profiles;
     profiles.reserve(materials.size());
     selection.selected_names.reserve(materials.size());
-    // Slots often repeat a preset: each name is looked up once.
-    std::map<std::string, const json*, std::less<>> resolved;
+    // Slots often repeat a preset: each name is looked up and flattened once, and the snapshot
+    // takes the flat settings over.
+    std::map<std::string, json, std::less<>> flat_by_name;
     for (const json& material : materials) {
         const std::string& name = material.at("selected_profile_name").get_ref<const std::string&>();
-        auto profile = resolved.find(name);
-        if (profile == resolved.end()) {
+        auto profile = flat_by_name.find(name);
+        if (profile == flat_by_name.end()) {
             const json& option = find_native_profile_option(options, name, "native material source");
-            profile = resolved
-                          .emplace(name, &resolve_native_profile(inputs.catalog, require_text_field(
-                                                                                   option, "path", "native material source")))
-                          .first;
+            const std::string& path = require_text_field(option, "path", "native material source");
+            profile = flat_by_name.emplace(name, flatten_native_profile(inputs.catalog, path)).first;
         }
         selection.selected_names.push_back(name);
-        profiles.push_back(profile->second);
+        profiles.push_back(&profile->second);
     }
     try {
         selection.snapshot = compose_filament_snapshot(profiles, selection.selected_names, inputs.target,
@@ -186,7 +186,7 @@ void check_variant_projection(json& result, const std::vector<std::string>& sele
     if (variant_lists.size() != selected_names.size() || composed == result.end() || !composed->is_object()) {
         throw_project_settings_error("native material variant mapping does not match the composed project");
     }
-    std::map<std::string, const std::vector<std::string>*, std::less<>> by_name;
+    std::map<std::string_view, const std::vector<std::string>*, std::less<>> by_name;
     for (std::size_t slot = 0; slot < selected_names.size(); ++slot) {
         const auto [entry, added] = by_name.emplace(selected_names[slot], &variant_lists[slot]);
         if (!added && *entry->second != variant_lists[slot]) {

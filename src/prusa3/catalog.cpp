@@ -1,6 +1,7 @@
 #include "prusa3/catalog.hpp"
 
 #include <cstdint>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -102,16 +103,29 @@ const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const js
             pending = link;
         }
     }
+    // The patches are built first, so that the start leaves out what they replace unread; one
+    // that cannot be looked up fails where it would apply, after those before it.
+    std::vector<json> patches;
+    std::exception_ptr missing_patch;
+    while (pending > 0 && !missing_patch) {
+        try {
+            patches.push_back(prusa3_source_patch(reading.patches.get(), *chain[--pending]));
+        } catch (...) {
+            missing_patch = std::current_exception();
+        }
+    }
     Prusa3ResolvedConfig resolved;
-    if (start != nullptr) {
-        resolved = *start;
-    } else {
-        resolved = {prusa3_catalog_base(reading.patches.get(), catalog), max_patch_copied_values};
+    {
+        // Its names are views of the patches' paths, which the patches then give up.
+        const Prusa3ReplacedMembers replaced = find_replaced_members(patches);
+        if (start != nullptr) {
+            resolved = {copy_unreplaced(start->container, replaced), start->copy_budget};
+        } else {
+            resolved = {prusa3_catalog_base(reading.patches.get(), catalog, replaced), max_patch_copied_values};
+        }
     }
-    while (pending > 0) {
-        json patch = prusa3_source_patch(reading.patches.get(), *chain[--pending]);
-        apply_bounded_json_patch(resolved.container, std::move(patch), resolved.copy_budget);
-    }
+    for (json& patch : patches) apply_bounded_json_patch(resolved.container, std::move(patch), resolved.copy_budget);
+    if (missing_patch) std::rethrow_exception(missing_patch);
     return reading.resolved.emplace(&source, std::move(resolved)).first->second.container;
 }
 

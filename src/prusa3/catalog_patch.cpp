@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,28 +55,39 @@ const json* inserted_value(const json& document, const json& operation, const st
     }
 }
 
+// A path as the library reads it, or nothing for a malformed one: the library reports that
+// when the operation runs.
+std::optional<json::json_pointer> read_pointer(const std::string& path) {
+    try {
+        return json::json_pointer(path);
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
 // The library takes for granted that an existing parent holds members; below a scalar it
 // would silently do nothing, so such a destination is refused with its own lookup error.
-void check_parent(const json& document, const std::string& path) {
+void check_parent(const json& document, const json::json_pointer* pointer) {
+    if (pointer == nullptr || pointer->empty()) return;
     try {
-        json::json_pointer pointer(path);
-        if (pointer.empty()) return;
-        const json::json_pointer parent = pointer.parent_pointer();
-        if (document.contains(parent) && !document.at(parent).is_structured() && !document.at(parent).is_null()) {
-            static_cast<void>(document.at(pointer));
+        const json::json_pointer parent = pointer->parent_pointer();
+        if (document.contains(parent)) {
+            const json& held = document.at(parent);
+            if (!held.is_structured() && !held.is_null()) static_cast<void>(document.at(*pointer));
         }
     } catch (const json::out_of_range&) {
         throw;
     } catch (const json::exception&) {
-        // A malformed path is the library's to report when the operation runs.
+        // An ill-formed array index is the library's to report when the operation runs.
     }
 }
 
-// Refused before `value` is placed at `path`: a destination below a plain value, a document
-// nested deeper than max_json_depth, and copies beyond the budget.
-void check_insertion(const json& document, const std::string& path, const json& value, bool copies,
-                     std::size_t& copy_budget) {
-    check_parent(document, path);
+// Refused before `value` is placed at `path` (read as `pointer`, null where malformed): a
+// destination below a plain value, a document nested deeper than max_json_depth, and copies
+// beyond the budget.
+void check_insertion(const json& document, const std::string& path, const json::json_pointer* pointer,
+                     const json& value, bool copies, std::size_t& copy_budget) {
+    check_parent(document, pointer);
     const Extent extent = measure(value, copies ? copy_budget : std::numeric_limits<std::size_t>::max());
     if (copies) {
         if (extent.values > copy_budget) {
@@ -101,10 +113,10 @@ void run_single(json& document, json operation) {
 // between, so the destination's parent is only known after the removal. The move runs here
 // as those two steps, with the library's own lookups and errors in its order.
 void run_move(json& document, const std::string& path, const std::string& from, std::size_t& copy_budget) {
-    static_cast<void>(json::json_pointer(path));
+    const json::json_pointer pointer(path);
     json value = document.at(json::json_pointer(from));
     run_single(document, {{"op", "remove"}, {"path", from}});
-    check_insertion(document, path, value, false, copy_budget);
+    check_insertion(document, path, &pointer, value, false, copy_budget);
     run_single(document, {{"op", "add"}, {"path", path}, {"value", std::move(value)}});
 }
 
@@ -117,12 +129,13 @@ void run_operation(json& document, json& operation, std::size_t& copy_budget) {
             return;
         }
         if (const json* value = inserted_value(document, operation, *op); value != nullptr) {
-            check_insertion(document, *path, *value, *op == "copy", copy_budget);
+            const std::optional<json::json_pointer> pointer = read_pointer(*path);
+            check_insertion(document, *path, pointer ? &*pointer : nullptr, *value, *op == "copy", copy_budget);
             if (*op == "replace") {
                 // What the library runs for a replace with its members present, the value moved
                 // rather than copied: the same pointer, lookup and errors.
-                const json::json_pointer pointer(*path);
-                document.at(pointer) = std::move(operation.at("value"));
+                if (!pointer) static_cast<void>(json::json_pointer(*path));
+                document.at(*pointer) = std::move(operation.at("value"));
                 return;
             }
         }
@@ -130,7 +143,92 @@ void run_operation(json& document, json& operation, std::size_t& copy_budget) {
     run_single(document, std::move(operation));
 }
 
+// The search for replaced members serves the few plain operations of catalog sources: it stops
+// at any operation it would have to read more closely (an escaped or malformed path, an unknown
+// operation) and after a bound that a crafted patch cannot make it pass.
+constexpr std::size_t max_searched_operations = 64;
+
+// A path the search can compare as text: empty (the whole document) or "/"-separated names
+// without escapes, which the library reads as the text shows them.
+const std::string* plain_path(const json& operation, const char* key) {
+    const std::string* path = text_member(operation, key);
+    if (path == nullptr || (!path->empty() && path->front() != '/') || path->find('~') != std::string::npos) {
+        return nullptr;
+    }
+    return path;
+}
+
+// Whether one path is the other or lies within it.
+bool overlap(std::string_view first, std::string_view second) {
+    if (first.size() > second.size()) std::swap(first, second);
+    return second.starts_with(first) && (second.size() == first.size() || second[first.size()] == '/');
+}
+
+void add_replaced_member(Prusa3ReplacedMembers& replaced, std::string_view path) {
+    Prusa3ReplacedMembers* node = &replaced;
+    while (!path.empty()) {
+        path.remove_prefix(1);
+        const std::string_view name = path.substr(0, path.find('/'));
+        path.remove_prefix(name.size());
+        auto member = std::find_if(node->members.begin(), node->members.end(),
+                                   [&](const auto& entry) { return entry.first == name; });
+        if (member == node->members.end()) member = node->members.insert(member, {name, {}});
+        node = &member->second;
+    }
+    node->replaced = true;
+}
+
 }  // namespace
+
+Prusa3ReplacedMembers find_replaced_members(const std::vector<json>& patches) {
+    Prusa3ReplacedMembers replaced;
+    // Every path an operation has read or written so far; a replacement overlapping none is the first.
+    std::vector<std::string_view> touched;
+    for (const json& patch : patches) {
+        if (!patch.is_array()) return replaced;
+        for (const json& operation : patch) {
+            if (touched.size() >= max_searched_operations || !operation.is_object()) return replaced;
+            const std::string* op = text_member(operation, "op");
+            const std::string* path = plain_path(operation, "path");
+            if (op == nullptr || path == nullptr) return replaced;
+            if (*op == "move" || *op == "copy") {
+                const std::string* from = plain_path(operation, "from");
+                if (from == nullptr) return replaced;
+                touched.emplace_back(*from);
+            } else if (*op == "replace") {
+                const bool first = std::none_of(touched.begin(), touched.end(),
+                                                [&](std::string_view earlier) { return overlap(earlier, *path); });
+                if (first && !path->empty() && operation.contains("value")) add_replaced_member(replaced, *path);
+            } else if (*op != "add" && *op != "remove" && *op != "test") {
+                return replaced;
+            }
+            touched.emplace_back(*path);
+        }
+    }
+    return replaced;
+}
+
+const Prusa3ReplacedMembers* find_replaced_member(const Prusa3ReplacedMembers& replaced, std::string_view key) {
+    for (const auto& [name, member] : replaced.members) {
+        if (name == key) return &member;
+    }
+    return nullptr;
+}
+
+json copy_unreplaced(const json& document, const Prusa3ReplacedMembers& replaced) {
+    if (replaced.members.empty() || !document.is_object()) return document;
+    json copy = json::object();
+    auto& members = copy.get_ref<json::object_t&>();
+    for (const auto& [key, value] : document.get_ref<const json::object_t&>()) {
+        const Prusa3ReplacedMembers* member = find_replaced_member(replaced, key);
+        if (member == nullptr) {
+            members.emplace_hint(members.end(), key, value);
+        } else {
+            members.emplace_hint(members.end(), key, member->replaced ? json() : copy_unreplaced(value, *member));
+        }
+    }
+    return copy;
+}
 
 void apply_bounded_json_patch(json& document, json patch, std::size_t& copy_budget) {
     if (!patch.is_array()) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/json_parse.hpp"
 
@@ -15,5 +18,21 @@ inline constexpr std::size_t max_patch_copied_values = 1000000;
 // than `copy_budget` values in all (the budget is spent as they run). A failure leaves the
 // document partly patched.
 void apply_bounded_json_patch(json& document, json patch, std::size_t& copy_budget);
+
+// The members of a start document (below objects only, by name) that patches applied in turn
+// replace whole before any of their operations reads, tests or changes them, a member around
+// them or one within: the start may leave them out (null), as nothing reads what they held.
+// The names are views of the patches' paths, valid as long as the patches.
+struct Prusa3ReplacedMembers {
+    std::vector<std::pair<std::string_view, Prusa3ReplacedMembers>> members;
+    bool replaced = false;  // the member itself, whatever lies within it
+};
+Prusa3ReplacedMembers find_replaced_members(const std::vector<json>& patches);
+
+// The node of the member `key` in a tree of replaced members, or null where none lies at or below it.
+const Prusa3ReplacedMembers* find_replaced_member(const Prusa3ReplacedMembers& replaced, std::string_view key);
+
+// A copy of `document` with its replaced members null.
+json copy_unreplaced(const json& document, const Prusa3ReplacedMembers& replaced);
 
 }  // namespace zorvik

@@ -55,6 +55,28 @@ json build_sources(dom::element sources, Prusa3CatalogPatches& patches) {
     return built;
 }
 
+// A part built as build_json_part builds it, its replaced members null; a repeated member keeps
+// its last value, as the library's.
+json build_unreplaced(dom::element value, const Prusa3ReplacedMembers& replaced) {
+    if (replaced.members.empty() || value.type() != dom::element_type::OBJECT) {
+        return build_json_part(value, catalog_label);
+    }
+    json built = json::object();
+    const dom::object members = value.get_object().value_unsafe();
+    for (const dom::key_value_pair member : members) {
+        const Prusa3ReplacedMembers* inner = find_replaced_member(replaced, member.key);
+        json& slot = built[std::string(member.key)];
+        if (inner == nullptr) {
+            slot = build_json_part(member.value, catalog_label);
+        } else if (!inner->replaced) {
+            slot = build_unreplaced(member.value, *inner);
+        } else {
+            slot = nullptr;
+        }
+    }
+    return built;
+}
+
 }  // namespace
 
 json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPatches>& patches) {
@@ -88,9 +110,10 @@ void check_prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& 
     if (patches == nullptr || !patches->base) static_cast<void>(catalog.at("base"));
 }
 
-json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalog) {
-    return patches != nullptr && patches->base ? build_json_part(*patches->base, catalog_label)
-                                               : catalog.at("base");
+json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalog,
+                         const Prusa3ReplacedMembers& replaced) {
+    return patches != nullptr && patches->base ? build_unreplaced(*patches->base, replaced)
+                                               : copy_unreplaced(catalog.at("base"), replaced);
 }
 
 // A source without a patch of its own lacks it in the document too, so the library words the lookup.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/json_parse.hpp"
+#include "prusa3/catalog_patch.hpp"
 
 namespace zorvik {
 
@@ -19,9 +20,11 @@ struct Prusa3CatalogPatches;
 json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPatches>& patches);
 
 // `catalog.at("base")` as the whole document answers it: the library's refusal where it has
-// none, and a copy of it, the held-back base built where it is used.
+// none, and a copy of it, the held-back base built where it is used, without the members a
+// resolution replaces before reading them (null).
 void check_prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalog);
-json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalog);
+json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalog,
+                         const Prusa3ReplacedMembers& replaced);
 
 // A copy of `source.at("config_patch")` as the whole document answers it: a held-back patch is
 // built where it is applied, with no copy of its own kept.

@@ -67,7 +67,7 @@ SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot) {
                                    : selection == "slot_index" ? SlotKeyShape::slot_index
                                                                : SlotKeyShape::per_slot;
         for (const json& key : rule.at("keys")) {
-            if (key.is_string()) keys[key.get<std::string>()] = shape;
+            if (key.is_string()) keys[key.get_ref<const std::string&>()] = shape;
         }
     }
     return keys;

@@ -29,11 +29,11 @@ json select_slot_groups(const json& values, const std::vector<std::uint64_t>& sl
 // How the target's own filament snapshot rules lay out a key: one group per slot, one square
 // block per slot pair, or each slot's position number.
 enum class SlotKeyShape { per_slot, matrix, slot_index };
-using SlotKeyShapes = std::map<std::string, SlotKeyShape, std::less<>>;
+using SlotKeyShapes = std::map<std::string_view, SlotKeyShape, std::less<>>;
 
-// The keys of every array rule of the snapshot, with their shape. The fixed material keys miss
-// some per-slot settings of some slicers (chamber, retraction and fan settings); projected
-// without these, such arrays would keep the source's slot count.
+// The keys of every array rule of the snapshot (views into it), with their shape. The fixed
+// material keys miss some per-slot settings of some slicers (chamber, retraction and fan
+// settings); projected without these, such arrays would keep the source's slot count.
 SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot);
 
 // Each slot's group of the array becomes its position number ("1", "2", ...).

@@ -87,8 +87,9 @@ const json& require_object_field(const json& object, std::string_view key, std::
 }
 
 json synthesize_merge_array_rules(const json& package_dialect, const json& project) {
+    // Read from the target's own rules: the copy's rules are replaced below.
+    const SlotKeyShapes declared = snapshot_slot_keys(package_dialect.at("filament_snapshot"));
     json dialect = package_dialect;
-    const SlotKeyShapes declared = snapshot_slot_keys(dialect.at("filament_snapshot"));
     json& rules = dialect.at("filament_snapshot")["array_rules"];
     rules = json::array();
     const std::uint64_t slots = project_slot_count(project);

@@ -177,14 +177,25 @@ ResolvedChain& walk_and_charge(NativeSourceCatalog& catalog, const std::string& 
 
 }  // namespace
 
+namespace {
+
+json flat_settings(NativeSourceCatalog& catalog, ResolvedChain& chain) {
+    json::object_t settings;
+    add_missing_profile_settings(chain_layers(catalog, chain), settings, [](std::string_view) { return true; });
+    return settings;
+}
+
+}  // namespace
+
 const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path) {
     ResolvedChain& chain = walk_and_charge(catalog, profile_path);
-    if (chain.settings.is_null()) {
-        json::object_t settings;
-        add_missing_profile_settings(chain_layers(catalog, chain), settings, [](std::string_view) { return true; });
-        chain.settings = std::move(settings);
-    }
+    if (chain.settings.is_null()) chain.settings = flat_settings(catalog, chain);
     return chain.settings;
+}
+
+json flatten_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path) {
+    ResolvedChain& chain = walk_and_charge(catalog, profile_path);
+    return chain.settings.is_null() ? flat_settings(catalog, chain) : chain.settings;
 }
 
 ProfileLayers resolve_native_profile_layers(NativeSourceCatalog& catalog, const std::string& profile_path) {

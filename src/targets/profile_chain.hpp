@@ -27,6 +27,10 @@ using ProfileLayers = std::vector<NativeProfile*>;
 // as the catalog does.
 const json& resolve_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path);
 
+// The same flat settings, walk, checks and budget, built for a caller that takes them over: the
+// catalog keeps no copy.
+json flatten_native_profile(NativeSourceCatalog& catalog, const std::string& profile_path);
+
 // The same walk, checks and budget as resolve_native_profile, for a caller that reads only a few
 // settings: nothing is flattened. The layers stay valid as long as the catalog does.
 ProfileLayers resolve_native_profile_layers(NativeSourceCatalog& catalog, const std::string& profile_path);

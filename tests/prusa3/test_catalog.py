@@ -376,6 +376,29 @@ def test_patches_count_towards_the_nesting_limit(crafted_data, levels, first_sou
     assert (json.loads(answer)["sources"][0] if answer.startswith("{") else answer) == first_source
 
 
+KEEP_NAME = {"op": "copy", "from": "/preset/hw_config/sheet/name", "path": "/kept"}
+NEW_SHEET = {"op": "replace", "path": "/preset/hw_config/sheet", "value": {"type": "new", "name": "New"}}
+NAME_BACK = {"op": "copy", "from": "/kept", "path": "/preset/hw_config/sheet/name"}
+
+
+@pytest.mark.parametrize("patches, sheet", [
+    # What an operation reads before a replacement is what the start held, however the start was made.
+    ([[KEEP_NAME, NEW_SHEET, NAME_BACK]], "Satin Sheet"),
+    ([[{"op": "test", "path": "/preset/hw_config/sheet/name", "value": "Satin Sheet"}, NEW_SHEET]], "New"),
+    ([[{"op": "replace", "path": "/preset/hw_config/sheet/name", "value": "Inner"}, KEEP_NAME, NEW_SHEET, NAME_BACK]],
+     "Inner"),
+    ([[{**KEEP_NAME, "op": "move"}, NEW_SHEET, NAME_BACK]], "Satin Sheet"),
+    # The second source goes on from the first, resolved before it when the palette is looked for.
+    ([rename_sheet("A"), load_petg() + [KEEP_NAME, NEW_SHEET, NAME_BACK]], "A"),
+])
+def test_replaced_members_hold_what_earlier_operations_read(crafted_data, patches, sheet):
+    sources = [source(config_patch=patches[0])]
+    if len(patches) > 1:
+        sources.append(source(config_parent=0, config_patch=patches[1]))
+    answer = options(crafted_data, catalog(*sources), source_materials=[{"material_type": "PETG"}])
+    assert (sheet_of(answer) if isinstance(answer, dict) else answer) == sheet
+
+
 MOVE_INTO_FIRST = {"op": "move", "from": "/pair/0", "path": "/pair/0/x"}
 COPY_MOVED = {"op": "copy", "from": "/pair/0/x", "path": "/preset/hw_config/sheet/name"}
 

@@ -83,6 +83,20 @@ def test_composes_several_colours_of_one_material(count):
         ["Prusament PLA"] * count)
 
 
+def test_a_built_in_slot_swap_moves_the_slots_once_beside_process_overrides():
+    request = {**MMU3, "filament_source_slots": [1, 0], "layer_height": 0.15,
+               "source_materials": [{"material_type": "PETG", "colour": COLOURS[0]},
+                                    {"material_type": "PLA", "colour": COLOURS[1]}]}
+    result = zm.compose_project_settings(request)
+    container = container_of(result["project_settings"])
+    order = [1, 0, 2, 3, 4]
+    assert [m["name"] for m in container["preset"]["materials"]] == [SLOTS[k] for k in order]
+    assert container["configuration"]["filament_settings"]["filament_type"] == [TYPES[k] for k in order]
+    assert container["configuration"]["project_settings"]["extruder_colour"] == COLOURS[:2] + NATIVE[2:]
+    assert container["configuration"]["print_settings"]["layer_height"] == 0.15
+    assert result["effective_settings"]["filament_settings_id"] == [SLOTS[k] for k in order]
+
+
 def test_refuses_a_sixth_material():
     with pytest.raises(ValueError, match="^PrusaSlicer 3: selected materials exceed this hardware's native material "
                                          "slots; select an MMU/multi-tool configuration$"):
