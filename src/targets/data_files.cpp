@@ -51,28 +51,28 @@ json checked_object(Parse parse, std::string_view label) {
 
 // The relative path with either separator read as '/', refused as the data path rules refuse it.
 std::string checked_relative_path(std::string_view relative) {
-    const std::string quoted(relative);
-    if (relative.empty()) throw_project_settings_error("native source path must be relative: " + quoted);
+    const auto quoted = [&] { return std::string(relative); };
+    if (relative.empty()) throw_project_settings_error("native source path must be relative: " + quoted());
     // Data files use either separator, whatever the platform.
     std::string generic(relative);
     for (char& c : generic) {
         if (c == '\\') c = '/';
     }
-    const fs::path path(generic);
-    if (path.is_absolute() || path.has_root_name() || path.has_root_directory() || has_drive_prefix(relative)) {
-        throw_project_settings_error("native source path must be relative: " + quoted);
+    // Here a path has no root name, and a root directory exactly when it starts with a separator.
+    if (generic.starts_with('/') || has_drive_prefix(relative)) {
+        throw_project_settings_error("native source path must be relative: " + quoted());
     }
     for (std::size_t start = 0; start <= generic.size();) {
         const std::size_t end = std::min(generic.find('/', start), generic.size());
         const std::string_view element = std::string_view(generic).substr(start, end - start);
         if (element == "." || element == "..") {
-            throw_project_settings_error("native source path contains traversal: " + quoted);
+            throw_project_settings_error("native source path contains traversal: " + quoted());
         }
         start = end + 1;
     }
     // The system would cut the name at a NUL byte and open another file: an invalid name is not found.
     if (relative.find('\0') != std::string_view::npos) {
-        throw_project_settings_error("native source profile is missing: " + quoted);
+        throw_project_settings_error("native source profile is missing: " + quoted());
     }
     return generic;
 }
