@@ -61,7 +61,7 @@ json retained_source_materials(const json& compatibility_settings, const json& t
 
 // Tries the compatibility project's own identities when the native presets do not resolve (or
 // when the request leaves the recorded materials in place).
-void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& build_plates, SlotProfiles slot_profiles,
+void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& build_plates, SlotRecords slot_records,
                             BuiltinMaterialSelection& selection) {
     const json& settings = *inputs.compatibility_settings;
     const json& identities = require_array_field(settings, "filament_settings_id", "retained material source");
@@ -73,7 +73,7 @@ void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& bui
     source["default_filament_profile_names"] = identities;
     const json options = retained_source_materials(settings, inputs.target, build_plates);
     json second = resolve_native_materials(inputs.request, source, inputs.target, inputs.source_materials,
-                                           inputs.build_plate_binding, options, build_plates, slot_profiles);
+                                           inputs.build_plate_binding, options, build_plates, slot_records);
     if (selection.retained || second.at("ready").get<bool>()) {
         selection.resolution = std::move(second);
         selection.retained = true;
@@ -153,7 +153,7 @@ void select_native_profiles(const BuiltinMaterialInputs& inputs, BuiltinMaterial
 
 }  // namespace
 
-BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs, SlotProfiles slot_profiles) {
+BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs, SlotRecords slot_records) {
     BuiltinMaterialSelection selection;
     selection.retained = inputs.retained;
     const json build_plates = list_machine_build_plates(inputs.canonical, inputs.target,
@@ -163,10 +163,10 @@ BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& i
                                                        inputs.machine_profile_name);
     selection.resolution = resolve_native_materials(inputs.request, inputs.source, inputs.target,
                                                     inputs.source_materials, inputs.build_plate_binding, options,
-                                                    build_plates, slot_profiles);
+                                                    build_plates, slot_records);
     const bool ready = selection.resolution.at("ready").get<bool>();
     if (inputs.compatibility_settings && (selection.retained || (inputs.compatibility_used && !ready))) {
-        try_retained_materials(inputs, build_plates, slot_profiles, selection);
+        try_retained_materials(inputs, build_plates, slot_records, selection);
     }
     if (!selection.resolution.at("ready").get<bool>()) return selection;
     if (selection.retained) {

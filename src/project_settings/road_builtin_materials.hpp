@@ -35,9 +35,9 @@ struct BuiltinMaterialInputs {
     const json* compatibility_settings;  // null without a compatibility project
 };
 
-// With SlotProfiles::left_out the resolution's slot records leave out their fitting options: a
+// With SlotRecords::names_only the resolution's slot records hold their selected names alone: a
 // caller that composes reads only a ready resolution's names.
-BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs, SlotProfiles slot_profiles);
+BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs, SlotRecords slot_records);
 
 // Checks that the composed per-variant arrays follow the selected presets' variants in slot
 // order and writes filament_self_index into the result's project settings.
