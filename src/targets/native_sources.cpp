@@ -109,6 +109,7 @@ json build_profile_member(simdjson::dom::element value) {
 std::string_view lookup_in_place(IndexReading& reading, std::string_view profile_path, const std::string& key,
                                  std::string_view kind, std::string_view name) {
     if (reading.by_profile.empty()) {
+        reading.by_profile.reserve(reading.references.size());
         for (const simdjson::dom::key_value_pair member : reading.references) {
             reading.by_profile.insert_or_assign(member.key, member.value);
         }
