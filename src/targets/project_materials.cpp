@@ -1,6 +1,7 @@
 #include "targets/project_materials.hpp"
 
 #include <algorithm>
+#include <exception>
 
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
@@ -12,8 +13,17 @@
 namespace zorvik {
 
 json resolve_prusa3_materials(const json& request, const json& target, Prusa3CatalogReading& catalog) {
+    // The options read the configurations as the catalog gives them, before the material check
+    // takes the selected one over; the check's failures still come first.
+    json options;
+    std::exception_ptr options_failure;
+    try {
+        options = list_prusa3_material_options(request, target, catalog);
+    } catch (...) {
+        options_failure = std::current_exception();
+    }
     validate_prusa3_material_selection(request, target, catalog);
-    json options = list_prusa3_material_options(request, target, catalog);
+    if (options_failure) std::rethrow_exception(options_failure);
     // Palette types meet the presets as the native presets type them: a TPU slot takes a FLEX preset.
     json source_materials = require_array_field(request, "source_materials", "material selection");
     for (json& slot : source_materials) {
