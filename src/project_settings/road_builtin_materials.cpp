@@ -135,11 +135,11 @@ void select_native_profiles(const BuiltinMaterialInputs& inputs, BuiltinMaterial
     }
     try {
         selection.snapshot = compose_filament_snapshot(profiles, selection.selected_names, inputs.target,
-                                                       selection.variant_lists, &selection.defaults_only_keys);
+                                                       selection.variants, &selection.defaults_only_keys);
         add_saved_identity(selection.snapshot, profiles, inputs.target);
     } catch (const ProjectSettingsError& error) {
         selection.snapshot = json::object();
-        selection.variant_lists.clear();
+        selection.variants = {};
         selection.defaults_only_keys.clear();
         selection.resolution["ready"] = false;
         selection.resolution.at("issues").push_back(make_material_issue(
@@ -180,16 +180,17 @@ BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& i
 }
 
 void check_variant_projection(json& result, const std::vector<std::string>& selected_names,
-                              const std::vector<std::vector<std::string>>& variant_lists) {
-    if (variant_lists.empty()) return;
+                              const SlotVariants& slot_variants) {
+    if (slot_variants.of_slot.empty()) return;
     const auto composed = result.find("project_settings_json");
-    if (variant_lists.size() != selected_names.size() || composed == result.end() || !composed->is_object()) {
+    if (slot_variants.of_slot.size() != selected_names.size() || composed == result.end() || !composed->is_object()) {
         throw_project_settings_error("native material variant mapping does not match the composed project");
     }
     std::map<std::string_view, const std::vector<std::string>*, std::less<>> by_name;
     for (std::size_t slot = 0; slot < selected_names.size(); ++slot) {
-        const auto [entry, added] = by_name.emplace(selected_names[slot], &variant_lists[slot]);
-        if (!added && *entry->second != variant_lists[slot]) {
+        const std::vector<std::string>& listed = slot_variants.lists[slot_variants.of_slot[slot]];
+        const auto [entry, added] = by_name.try_emplace(selected_names[slot], &listed);
+        if (!added && *entry->second != listed) {
             throw_project_settings_error("native material profile '" + selected_names[slot] +
                                          "' has inconsistent variant groups");
         }
