@@ -89,10 +89,20 @@ bool source_matches(TextIs text_is, std::string_view slicer_id, std::string_view
            text_is("machine_uid", "", machine_uid) && text_is("nozzle_uid", "", nozzle_uid);
 }
 
-// A profile member as build_json_part builds it. Most members are texts, built without setting
-// up a builder for each.
+// A profile member as build_json_part builds it. Most members are texts or lists of texts, built
+// without setting up a builder for each.
 json build_profile_member(simdjson::dom::element value) {
     if (value.is_string()) return json::string_t(value.get_string().value_unsafe());
+    if (value.is_array()) {
+        const simdjson::dom::array elements = value.get_array().value_unsafe();
+        json::array_t texts;
+        texts.reserve(elements.size());
+        for (const simdjson::dom::element element : elements) {
+            if (!element.is_string()) return build_json_part(value, "native profile");
+            texts.emplace_back(json::string_t(element.get_string().value_unsafe()));
+        }
+        return texts;
+    }
     return build_json_part(value, "native profile");
 }
 
