@@ -90,7 +90,7 @@ void write_project_member(const json& project, CompactTextWriter& writer) {
 }
 
 // A member written before the project holds a text the library refuses: the project's own
-// refusal, when it has one, is the one reported, as the project is the first value checked.
+// refusal, when it has one, is reported first, whichever members precede it in the result.
 [[noreturn]] void refuse_project_first(const json& project) {
     CompactTextWriter writer(0);
     write_project_text(project, writer);

@@ -110,8 +110,7 @@ const json* find_native_schema_default(const json& filament_snapshot, std::strin
     return value == values->end() ? nullptr : &*value;
 }
 
-void collect_variant_lists(const DistinctPresets& presets, const json& filament_snapshot,
-                           std::vector<std::vector<std::string>>& variant_lists) {
+void collect_variant_lists(const DistinctPresets& presets, const json& filament_snapshot, SlotVariants& variants) {
     std::vector<std::vector<std::string>> per_preset;
     per_preset.reserve(presets.profiles.size());
     for (std::size_t index = 0; index < presets.profiles.size(); ++index) {
@@ -138,8 +137,8 @@ void collect_variant_lists(const DistinctPresets& presets, const json& filament_
         }
         per_preset.push_back(std::move(variants));
     }
-    variant_lists.reserve(presets.of_slot.size());
-    for (const std::size_t index : presets.of_slot) variant_lists.push_back(per_preset[index]);
+    variants.lists = std::move(per_preset);
+    variants.of_slot = presets.of_slot;
 }
 
 // The ignored keys in order, checked when first asked for: a snapshot that never meets a
@@ -299,7 +298,7 @@ json shared_value(const DistinctPresets& presets, const std::string& key, const 
 }  // namespace
 
 json compose_filament_snapshot(const std::vector<json*>& profiles, const std::vector<std::string>& names,
-                               const json& target, std::vector<std::vector<std::string>>& variant_lists,
+                               const json& target, SlotVariants& variants,
                                std::set<std::string, std::less<>>* defaults_only_keys) {
     if (profiles.empty() || profiles.size() != names.size()) {
         throw_project_settings_error("native source must select one exact filament profile for every source material");
@@ -308,8 +307,8 @@ json compose_filament_snapshot(const std::vector<json*>& profiles, const std::ve
     const RuleTable rules = read_rule_table(filament_snapshot);
     const bool variant_aware = is_variant_aware(rules);
     const DistinctPresets presets = distinct_presets(profiles, names);
-    variant_lists.clear();
-    if (variant_aware) collect_variant_lists(presets, filament_snapshot, variant_lists);
+    variants = {};
+    if (variant_aware) collect_variant_lists(presets, filament_snapshot, variants);
 
     json snapshot = json::object();
     json::object_t& members = snapshot.get_ref<json::object_t&>();

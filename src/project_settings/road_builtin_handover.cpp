@@ -91,7 +91,7 @@ json hand_over_builtin_project(const BuiltinBaseProject& base, json config, Buil
     wrap_filament_flush_blocks(config);
     json result = compose_project_settings_parsed(std::move(config), core_request(base.request), base.canonical,
                                                   base.target);
-    if (!selection.retained) check_variant_projection(result, selection.selected_names, selection.variant_lists);
+    if (!selection.retained) check_variant_projection(result, selection.selected_names, selection.variants);
     if (base.compatibility_used) result["process_source"] = *base.compatibility_source;
     if (selection.retained) {
         json material_source = *base.compatibility_source;

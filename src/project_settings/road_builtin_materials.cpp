@@ -61,7 +61,7 @@ json retained_source_materials(const json& compatibility_settings, const json& t
 
 // Tries the compatibility project's own identities when the native presets do not resolve (or
 // when the request leaves the recorded materials in place).
-void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& build_plates, SlotProfiles slot_profiles,
+void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& build_plates, SlotRecords slot_records,
                             BuiltinMaterialSelection& selection) {
     const json& settings = *inputs.compatibility_settings;
     const json& identities = require_array_field(settings, "filament_settings_id", "retained material source");
@@ -73,7 +73,7 @@ void try_retained_materials(const BuiltinMaterialInputs& inputs, const json& bui
     source["default_filament_profile_names"] = identities;
     const json options = retained_source_materials(settings, inputs.target, build_plates);
     json second = resolve_native_materials(inputs.request, source, inputs.target, inputs.source_materials,
-                                           inputs.build_plate_binding, options, build_plates, slot_profiles);
+                                           inputs.build_plate_binding, options, build_plates, slot_records);
     if (selection.retained || second.at("ready").get<bool>()) {
         selection.resolution = std::move(second);
         selection.retained = true;
@@ -135,11 +135,11 @@ void select_native_profiles(const BuiltinMaterialInputs& inputs, BuiltinMaterial
     }
     try {
         selection.snapshot = compose_filament_snapshot(profiles, selection.selected_names, inputs.target,
-                                                       selection.variant_lists, &selection.defaults_only_keys);
+                                                       selection.variants, &selection.defaults_only_keys);
         add_saved_identity(selection.snapshot, profiles, inputs.target);
     } catch (const ProjectSettingsError& error) {
         selection.snapshot = json::object();
-        selection.variant_lists.clear();
+        selection.variants = {};
         selection.defaults_only_keys.clear();
         selection.resolution["ready"] = false;
         selection.resolution.at("issues").push_back(make_material_issue(
@@ -153,7 +153,7 @@ void select_native_profiles(const BuiltinMaterialInputs& inputs, BuiltinMaterial
 
 }  // namespace
 
-BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs, SlotProfiles slot_profiles) {
+BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs, SlotRecords slot_records) {
     BuiltinMaterialSelection selection;
     selection.retained = inputs.retained;
     const json build_plates = list_machine_build_plates(inputs.canonical, inputs.target,
@@ -163,10 +163,10 @@ BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& i
                                                        inputs.machine_profile_name);
     selection.resolution = resolve_native_materials(inputs.request, inputs.source, inputs.target,
                                                     inputs.source_materials, inputs.build_plate_binding, options,
-                                                    build_plates, slot_profiles);
+                                                    build_plates, slot_records);
     const bool ready = selection.resolution.at("ready").get<bool>();
     if (inputs.compatibility_settings && (selection.retained || (inputs.compatibility_used && !ready))) {
-        try_retained_materials(inputs, build_plates, slot_profiles, selection);
+        try_retained_materials(inputs, build_plates, slot_records, selection);
     }
     if (!selection.resolution.at("ready").get<bool>()) return selection;
     if (selection.retained) {
@@ -180,16 +180,17 @@ BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& i
 }
 
 void check_variant_projection(json& result, const std::vector<std::string>& selected_names,
-                              const std::vector<std::vector<std::string>>& variant_lists) {
-    if (variant_lists.empty()) return;
+                              const SlotVariants& slot_variants) {
+    if (slot_variants.of_slot.empty()) return;
     const auto composed = result.find("project_settings_json");
-    if (variant_lists.size() != selected_names.size() || composed == result.end() || !composed->is_object()) {
+    if (slot_variants.of_slot.size() != selected_names.size() || composed == result.end() || !composed->is_object()) {
         throw_project_settings_error("native material variant mapping does not match the composed project");
     }
     std::map<std::string_view, const std::vector<std::string>*, std::less<>> by_name;
     for (std::size_t slot = 0; slot < selected_names.size(); ++slot) {
-        const auto [entry, added] = by_name.emplace(selected_names[slot], &variant_lists[slot]);
-        if (!added && *entry->second != variant_lists[slot]) {
+        const std::vector<std::string>& listed = slot_variants.lists[slot_variants.of_slot[slot]];
+        const auto [entry, added] = by_name.try_emplace(selected_names[slot], &listed);
+        if (!added && *entry->second != listed) {
             throw_project_settings_error("native material profile '" + selected_names[slot] +
                                          "' has inconsistent variant groups");
         }

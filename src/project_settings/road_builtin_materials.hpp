@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "project_settings/road_builtin_filament_snapshot.hpp"
 #include "targets/material_resolution.hpp"
 #include "targets/native_sources.hpp"
 
@@ -17,7 +18,7 @@ struct BuiltinMaterialSelection {
     std::vector<std::string> selected_names;
     json snapshot = json::object();
     std::set<std::string, std::less<>> defaults_only_keys;  // snapshot keys that only fill gaps
-    std::vector<std::vector<std::string>> variant_lists;
+    SlotVariants variants;
     bool retained = false;  // the compatibility project's own filament identities are used
 };
 
@@ -35,14 +36,14 @@ struct BuiltinMaterialInputs {
     const json* compatibility_settings;  // null without a compatibility project
 };
 
-// With SlotProfiles::left_out the resolution's slot records leave out their fitting options: a
+// With SlotRecords::names_only the resolution's slot records hold their selected names alone: a
 // caller that composes reads only a ready resolution's names.
-BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs, SlotProfiles slot_profiles);
+BuiltinMaterialSelection select_builtin_materials(const BuiltinMaterialInputs& inputs, SlotRecords slot_records);
 
 // Checks that the composed per-variant arrays follow the selected presets' variants in slot
 // order and writes filament_self_index into the result's project settings.
 void check_variant_projection(json& result, const std::vector<std::string>& selected_names,
-                              const std::vector<std::vector<std::string>>& variant_lists);
+                              const SlotVariants& slot_variants);
 
 // The one option of that name, which has a text path.
 const json& find_native_profile_option(const json& options, const std::string& name, const std::string& context);

@@ -174,11 +174,11 @@ json compose_builtin_native_source(const json& request, const json& canonical, c
                                                 binding, compatibility_used, retained,
                                                 compatibility ? &compatibility->settings : nullptr};
     BuiltinMaterialSelection selection =
-        select_builtin_materials(material_inputs, resolve_only ? SlotProfiles::listed : SlotProfiles::left_out);
+        select_builtin_materials(material_inputs, resolve_only ? SlotRecords::full : SlotRecords::names_only);
     if (resolve_only) return std::move(selection.resolution);
     if (!selection.resolution.at("ready").get<bool>()) {
-        // A refusal carries the whole resolution: the same selection again, each slot's options listed.
-        selection = select_builtin_materials(material_inputs, SlotProfiles::listed);
+        // A refusal carries the whole resolution: the same selection again, each slot's record whole.
+        selection = select_builtin_materials(material_inputs, SlotRecords::full);
         const std::string message = selection.resolution.at("issues").at(0).at("message").get<std::string>();
         throw ProjectSettingsError(message, dump_compact(selection.resolution));
     }

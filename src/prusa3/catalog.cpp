@@ -1,10 +1,12 @@
 #include "prusa3/catalog.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -31,35 +33,44 @@ std::size_t position_of(Prusa3CatalogReading& reading, const json& sources, cons
     return position;
 }
 
+// A catalog text in a buffer that the padding the fast reader reads past it follows.
+struct CatalogText {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
 // Only a regular file is opened: a directory opens but cannot be read, and a pipe would block
-// the call; both count as missing. The text is read in one request of its stated size (a
-// character at a time costs as much as parsing it), then whatever a growing file adds, with
-// room for the padding the fast reader reads past it.
-std::string read_catalog_text(const fs::path& path) {
+// the call; both count as missing. The text is read in one request a byte longer than its
+// stated size (a character at a time costs as much as parsing it), then on while a growing
+// file fills the buffer; the buffer is not cleared first, as the read fills what is read.
+CatalogText read_catalog_text(const fs::path& path) {
     std::error_code error;
     std::ifstream in;
     if (fs::is_regular_file(path, error)) in.open(path, std::ios::binary);
     if (!in.is_open()) throw_prusa3_error("bundled native configuration catalog is missing");
-    const std::uintmax_t size = fs::file_size(path, error);
-    std::string text;
-    text.reserve((error ? 0 : static_cast<std::size_t>(size)) + json_dom_padding);
-    text.resize(error ? 0 : static_cast<std::size_t>(size));
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in && in.peek() != std::ifstream::traits_type::eof()) {
-        std::ostringstream rest;
-        rest << in.rdbuf();
-        text += std::move(rest).str();
-        text.reserve(text.size() + json_dom_padding);
+    const std::uintmax_t stated = fs::file_size(path, error);
+    std::size_t capacity = (error ? 0 : static_cast<std::size_t>(stated)) + 1;
+    CatalogText text{std::make_unique_for_overwrite<char[]>(capacity + json_dom_padding)};
+    for (;;) {
+        in.read(text.bytes.get() + text.size, static_cast<std::streamsize>(capacity - text.size));
+        text.size += static_cast<std::size_t>(in.gcount());
+        if (text.size < capacity) return text;
+        capacity *= 2;
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity + json_dom_padding);
+        std::copy_n(text.bytes.get(), text.size, larger.get());
+        text.bytes = std::move(larger);
     }
-    return text;
 }
 
 }  // namespace
 
 const json& read_prusa3_catalog(Prusa3CatalogReading& reading) {
     if (reading.catalog) return *reading.catalog;
-    json catalog = parse_prusa3_catalog(read_catalog_text(reading.native_sources_root / catalog_path), reading.patches);
+    json catalog;
+    {
+        const CatalogText text = read_catalog_text(reading.native_sources_root / catalog_path);
+        catalog = parse_prusa3_catalog(std::string_view(text.bytes.get(), text.size), reading.patches);
+    }
     if (catalog.at("application_version") != "3.0.0-alpha12") throw_prusa3_error("catalog version differs from target");
     return reading.catalog.emplace(std::move(catalog));
 }

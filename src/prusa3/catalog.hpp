@@ -20,7 +20,7 @@ struct Prusa3ResolvedConfig {
 
 // The PrusaSlicer 3 configuration catalog, prusa-3/catalog.json below the native sources root,
 // as one call reads it: loaded where a step first needs it, then shared by the call's later
-// steps (a built-in composition checks the materials, lists the options and composes from one
+// steps (a built-in composition lists the options, checks the materials and composes from one
 // reading), with each source's configuration resolved once. The catalog lacks its base and its
 // sources their config_patch members, which only the resolution reads.
 struct Prusa3CatalogReading {
@@ -28,9 +28,9 @@ struct Prusa3CatalogReading {
     std::optional<json> catalog;
     std::map<const json*, Prusa3ResolvedConfig> resolved = {};  // by the source in `catalog`
     std::shared_ptr<Prusa3CatalogPatches> patches = {};
-    // The material check's project (the selected source's configuration, normalised, its preset
-    // names checked and the request's materials applied), handed on to the composition of the
-    // same request, which would otherwise repeat those steps on another copy.
+    // The material check's source and project (the source's configuration taken over, normalised,
+    // its preset names checked and the request's materials applied), handed on to the composition
+    // of the same request, which would otherwise select and repeat those steps again.
     const json* checked_source = nullptr;
     json checked_project = {};
 };

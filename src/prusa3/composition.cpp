@@ -231,16 +231,11 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
 }
 
 json compose_prusa3_builtin_source(const json& request, const json& target, Prusa3CatalogReading& reading) {
-    const json& source = select_prusa3_material_source(reading, request, target);
-    json configuration = take_prusa3_source_config(reading, source);
-    json result;
-    if (reading.checked_source == &source) {
-        // The check worked on a copy of the configuration, which nothing reads any more.
-        configuration = nullptr;
-        result = compose_project(std::move(reading.checked_project), request, target, true);
-    } else {
-        result = compose_prusa3_project_settings(std::move(configuration), request, target);
-    }
+    // The material check of the same request selected the source already and composed its materials.
+    const bool checked = reading.checked_source != nullptr;
+    const json& source = checked ? *reading.checked_source : select_prusa3_material_source(reading, request, target);
+    json result = checked ? compose_project(std::move(reading.checked_project), request, target, true)
+                          : compose_prusa3_project_settings(take_prusa3_source_config(reading, source), request, target);
     result["process_source"] = {{"source_application_version", "3.0.0-alpha12"},
                                 {"source_profile_name", source.at("default_print_profile_name")},
                                 {"source_slicer_id", "PrusaSlicer"}};

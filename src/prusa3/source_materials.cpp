@@ -234,7 +234,7 @@ void check_prusa3_native_preset_names(const json& container, const json& request
 void validate_prusa3_material_selection(const json& request, const json& target, Prusa3CatalogReading& reading) {
     check_request_matches_target_contract(request, target);
     const json& source = select_prusa3_material_source(reading, request, target);
-    json project = normalize_prusa3_project(resolve_prusa3_source_config(reading, source));
+    json project = normalize_prusa3_project(take_prusa3_source_config(reading, source));
     check_prusa3_native_preset_names(first_config_container(project), request);
     apply_prusa3_source_materials(project, request, target);
     reading.checked_source = &source;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -98,26 +99,23 @@ std::uint32_t volume_classes(const std::vector<double>& volumes, std::size_t fir
 FlushCells flush_cells(const std::vector<double>& volumes, std::uint64_t slot_count, std::uint64_t nozzle_count) {
     FlushCells matrix;
     matrix.values.emplace_back("0");
-    matrix.cells.reserve(nozzle_count * slot_count * slot_count);
+    const std::size_t block = slot_count * slot_count;
+    matrix.cells.resize(nozzle_count * block);
     // A palette holds few distinct load and unload volumes: the sum of each distinct pair is checked
     // and placed among the distinct sums once (keyed by its bits, so -0 stays apart), in the order
     // the cells meet it, and every cell of the pair takes its place.
     std::vector<std::uint32_t> loads(slot_count);
     std::vector<std::uint32_t> unloads(slot_count);
-    volume_classes(volumes, 0, loads);
+    const std::uint32_t load_count = volume_classes(volumes, 0, loads);
     const std::uint32_t unload_count = volume_classes(volumes, 1, unloads);
     constexpr std::uint32_t unplaced = UINT32_MAX;
-    std::vector<std::uint32_t> pair_values(static_cast<std::size_t>(*std::max_element(loads.begin(), loads.end()) + 1) *
-                                               unload_count,
-                                           unplaced);
+    std::vector<std::uint32_t> pair_values(static_cast<std::size_t>(load_count) * unload_count, unplaced);
     std::unordered_map<std::uint64_t, std::uint32_t> written;
     for (std::uint64_t from = 0; from < slot_count; ++from) {
         std::uint32_t* row = pair_values.data() + static_cast<std::size_t>(loads[from]) * unload_count;
+        std::uint32_t* cells = matrix.cells.data() + from * slot_count;
         for (std::uint64_t to = 0; to < slot_count; ++to) {
-            if (from == to) {
-                matrix.cells.push_back(0);
-                continue;
-            }
+            if (from == to) continue;  // the diagonal's "0"
             std::uint32_t& value = row[unloads[to]];
             if (value == unplaced) {
                 const double volume = volumes[2 * from] + volumes[2 * to + 1];
@@ -127,13 +125,12 @@ FlushCells flush_cells(const std::vector<double>& volumes, std::uint64_t slot_co
                 if (added) matrix.values.emplace_back(json(volume).dump());
                 value = index->second;
             }
-            matrix.cells.push_back(value);
+            cells[to] = value;
         }
     }
     // Every further nozzle repeats the first block.
-    const std::size_t block = matrix.cells.size();
     for (std::uint64_t nozzle = 1; nozzle < nozzle_count; ++nozzle) {
-        for (std::size_t cell = 0; cell < block; ++cell) matrix.cells.push_back(matrix.cells[cell]);
+        std::copy_n(matrix.cells.begin(), block, matrix.cells.begin() + static_cast<std::ptrdiff_t>(nozzle * block));
     }
     return matrix;
 }

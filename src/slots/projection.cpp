@@ -1,5 +1,8 @@
 #include "slots/projection.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 #include "common/input_readers.hpp"
 #include "slots/slot_movers.hpp"
 #include "slots/variant_reduction.hpp"
@@ -102,6 +105,15 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
     const SlotSupplyPlan supply = one_source_plan(e, {outputs.begin(), outputs.end()});
     const VariantGroups variants = uneven_variant_groups(source, e);
     const bool identity = is_identity(outputs, e);
+    // Read from the project itself with every whole group in its own slot, only the structures
+    // that are rebuilt or numbered can change: every other key is passed without a closer look.
+    const bool in_place = identity && &source == &project && variants.starts.empty();
+    std::vector<std::string_view> reshaped;
+    if (in_place) {
+        for (const auto& [key, shape] : rules.declared_keys.by_key) {
+            if (shape != SlotKeyShape::per_slot) reshaped.push_back(key);
+        }
+    }
     for (auto member = project.begin(); member != project.end(); ++member) {
         json& value = member.value();
         if (!value.is_array() || value.empty()) continue;
@@ -129,10 +141,14 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
             }
             continue;
         }
+        if (in_place && key != "flush_volumes_matrix" && key != "filament_self_index" &&
+            std::find(reshaped.begin(), reshaped.end(), key) == reshaped.end()) {
+            continue;
+        }
         // One look at the declared keys decides the shape.
-        const auto declared = rules.declared_keys.find(key);
-        const bool is_declared = declared != rules.declared_keys.end();
-        if (key == "flush_volumes_matrix" || (is_declared && declared->second == SlotKeyShape::matrix)) {
+        const SlotKeyShape* declared = find_slot_key_shape(rules.declared_keys, key);
+        const bool is_declared = declared != nullptr;
+        if (key == "flush_volumes_matrix" || (is_declared && *declared == SlotKeyShape::matrix)) {
             // With added slots the matrix is rebuilt below; projecting it first would only
             // multiply its blocks.
             if (e >= n && e > 0 && length % (e * e) == 0) {
@@ -147,7 +163,7 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
             if (!uneven && (e == 0 || length % e != 0)) continue;
             // A slot's position number names its own slot, whatever the target's rules declare.
             const bool number_slots =
-                key == "filament_self_index" || (is_declared && declared->second == SlotKeyShape::slot_index);
+                key == "filament_self_index" || (is_declared && *declared == SlotKeyShape::slot_index);
             // Read from the project itself, whole groups that each stay with their own slot are
             // the array as it is.
             if (identity && &source == &project && !uneven && !number_slots) continue;

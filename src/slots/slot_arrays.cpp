@@ -1,5 +1,6 @@
 #include "slots/slot_arrays.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "common/input_readers.hpp"
@@ -56,6 +57,21 @@ json select_slot_groups(const json& values, const std::vector<std::uint64_t>& sl
     return selected;
 }
 
+namespace {
+
+bool key_before(const std::pair<std::string_view, SlotKeyShape>& left,
+                const std::pair<std::string_view, SlotKeyShape>& right) {
+    return left.first < right.first;
+}
+
+}  // namespace
+
+const SlotKeyShape* find_slot_key_shape(const SlotKeyShapes& shapes, std::string_view key) {
+    const auto found = std::lower_bound(shapes.by_key.begin(), shapes.by_key.end(),
+                                        std::pair(key, SlotKeyShape::per_slot), key_before);
+    return found == shapes.by_key.end() || found->first != key ? nullptr : &found->second;
+}
+
 SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot) {
     SlotKeyShapes keys;
     const auto rules = filament_snapshot.find("array_rules");
@@ -67,9 +83,14 @@ SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot) {
                                    : selection == "slot_index" ? SlotKeyShape::slot_index
                                                                : SlotKeyShape::per_slot;
         for (const json& key : rule.at("keys")) {
-            if (key.is_string()) keys[key.get_ref<const std::string&>()] = shape;
+            if (key.is_string()) keys.by_key.emplace_back(key.get_ref<const std::string&>(), shape);
         }
     }
+    // Listed in rule order, so of a key's entries the last sorted is the later rule's.
+    std::stable_sort(keys.by_key.begin(), keys.by_key.end(), key_before);
+    const auto later = std::unique(keys.by_key.rbegin(), keys.by_key.rend(),
+                                   [](const auto& left, const auto& right) { return left.first == right.first; });
+    keys.by_key.erase(keys.by_key.begin(), later.base());
     return keys;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/json_parse.hpp"
@@ -29,9 +29,14 @@ json select_slot_groups(const json& values, const std::vector<std::uint64_t>& sl
 // How the target's own filament snapshot rules lay out a key: one group per slot, one square
 // block per slot pair, or each slot's position number.
 enum class SlotKeyShape { per_slot, matrix, slot_index };
-using SlotKeyShapes = std::map<std::string_view, SlotKeyShape, std::less<>>;
+struct SlotKeyShapes {
+    std::vector<std::pair<std::string_view, SlotKeyShape>> by_key;  // sorted by key, one entry each
+};
+// The shape the rules give the key, or null when they do not name it.
+const SlotKeyShape* find_slot_key_shape(const SlotKeyShapes& shapes, std::string_view key);
 
-// The keys of every array rule of the snapshot (views into it), with their shape. The fixed
+// The keys of every array rule of the snapshot (views into it), with their shape (a later
+// rule's for a key named twice). The fixed
 // material keys miss some per-slot settings of some slicers (chamber, retraction and fan
 // settings); projected without these, such arrays would keep the source's slot count.
 SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot);

@@ -97,12 +97,11 @@ json synthesize_merge_array_rules(const json& package_dialect, const json& proje
     for (const auto& [key, value] : project.items()) {
         if (!value.is_array() || value.empty()) continue;
         std::uint64_t unit = 0;
-        const auto named = declared.find(key);
-        const bool matrix =
-            key == "flush_volumes_matrix" || (named != declared.end() && named->second == SlotKeyShape::matrix);
+        const SlotKeyShape* named = find_slot_key_shape(declared, key);
+        const bool matrix = key == "flush_volumes_matrix" || (named != nullptr && *named == SlotKeyShape::matrix);
         if (matrix) {
             unit = slots * slots;
-        } else if (key == "flush_volumes_vector" || is_material_setting_key(key) || named != declared.end()) {
+        } else if (key == "flush_volumes_vector" || is_material_setting_key(key) || named != nullptr) {
             unit = slots;
         } else {
             continue;

@@ -35,14 +35,16 @@ const json& read_palette(const json& request) {
     return palette;
 }
 
-std::vector<json> palette_colours(const json& palette) {
-    std::vector<json> colours;
+// Each slot's colour, checked; views into the palette.
+std::vector<const json*> palette_colours(const json& palette) {
+    std::vector<const json*> colours;
     colours.reserve(palette.size());
-    for (const json& entry : palette) colours.push_back(palette_colour(entry));
+    for (const json& entry : palette) colours.push_back(&palette_colour(entry));
     return colours;
 }
 
-void write_palette_colours(json& project, const json& request, const std::vector<json>& colours, bool compact) {
+void write_palette_colours(json& project, const json& request, const std::vector<const json*>& colours,
+                           bool compact) {
     const std::uint64_t n = colours.size();
     const std::uint64_t width = compact ? n : std::max(n, project_slot_count(project));
     const json slot_colours = request.value("source_slot_colours", json::object());
@@ -56,9 +58,9 @@ void write_palette_colours(json& project, const json& request, const std::vector
         while (defaults_read && array.size() < width) array.push_back(default_slot_colour(slot_colours, array.size()));
         for (std::uint64_t i = 0; i < n; ++i) {
             if (i < array.size()) {
-                array[i] = colours[i];
+                array[i] = *colours[i];
             } else {
-                array.push_back(colours[i]);
+                array.push_back(*colours[i]);
             }
         }
         while (array.size() < width) array.push_back(default_slot_colour(slot_colours, array.size()));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -112,7 +113,7 @@ json make_material_issue(const std::string& code, std::optional<std::uint64_t> m
 
 json resolve_native_materials(const json& request, const json& native_source, const json& target,
                               const json& source_materials, const json& build_plate_binding, const json& options,
-                              const json& build_plates, SlotProfiles slot_profiles) {
+                              const json& build_plates, SlotRecords slot_records) {
     if (!source_materials.is_array() || source_materials.empty()) {
         throw_project_settings_error("source_materials must contain at least one selected material");
     }
@@ -139,9 +140,10 @@ json resolve_native_materials(const json& request, const json& native_source, co
     struct PlateList {
         const json* choice;
         const std::vector<const json*>* fitting;
+        auto operator<=>(const PlateList&) const = default;
     };
     std::vector<PlateList> plate_lists;
-    plate_lists.reserve(source_materials.size());
+    std::set<PlateList> decided_lists;
     // Slots often repeat a material: each choice, type and name meets the options once.
     std::map<std::tuple<std::string, std::string, std::string>, OptionMatch> matches;
 
@@ -207,16 +209,21 @@ json resolve_native_materials(const json& request, const json& native_source, co
                       join_names(candidates) + "); select native_filament_profile_names explicitly";
         }
 
-        plate_lists.push_back({valid_choice ? selected : nullptr, &match.fitting});
+        // Slots of one choice and match decide alike: each such pair is checked once.
+        if (const PlateList list{valid_choice ? selected : nullptr, &match.fitting}; decided_lists.insert(list).second) {
+            plate_lists.push_back(list);
+        }
         if (!code.empty()) {
             result.at("ready") = false;
             issues.push_back(make_material_issue(code, slot, slot_name, type, plate_uid, message));
         }
         json& record = materials.emplace_back(json::object());
         json::object_t& fields = record.get_ref<json::object_t&>();
-        fields.emplace("material_type", std::move(type));
-        fields.emplace("name", slot_name);
-        if (slot_profiles == SlotProfiles::listed) fields.emplace("profiles", match.profiles);
+        if (slot_records == SlotRecords::full) {
+            fields.emplace("material_type", std::move(type));
+            fields.emplace("name", slot_name);
+            fields.emplace("profiles", match.profiles);
+        }
         fields.emplace("selected_profile_name", std::move(selected_name));
     }
 

@@ -13,12 +13,12 @@ namespace zorvik {
 // for malformed input; an unresolvable slot is an issue.
 //   native_source: default_filament_profile_names / default_filament_profile_name
 //   options: FilamentProfileOption list; build_plates: MachineBuildPlate list
-// With SlotProfiles::left_out a slot's record leaves out the options that fit it, for a caller
-// that reads only the selected names of a ready resolution (and asks again for a full one otherwise).
-enum class SlotProfiles { listed, left_out };
+// With SlotRecords::names_only a slot's record holds its selected name alone, for a caller that
+// reads only the selected names of a ready resolution (and asks again for a full one otherwise).
+enum class SlotRecords { full, names_only };
 json resolve_native_materials(const json& request, const json& native_source, const json& target,
                               const json& source_materials, const json& build_plate_binding, const json& options,
-                              const json& build_plates, SlotProfiles slot_profiles = SlotProfiles::listed);
+                              const json& build_plates, SlotRecords slot_records = SlotRecords::full);
 
 // A MaterialIssue; an absent index is written as null.
 json make_material_issue(const std::string& code, std::optional<std::uint64_t> material_index,

@@ -89,10 +89,20 @@ bool source_matches(TextIs text_is, std::string_view slicer_id, std::string_view
            text_is("machine_uid", "", machine_uid) && text_is("nozzle_uid", "", nozzle_uid);
 }
 
-// A profile member as build_json_part builds it. Most members are texts, built without setting
-// up a builder for each.
+// A profile member as build_json_part builds it. Most members are texts or lists of texts, built
+// without setting up a builder for each.
 json build_profile_member(simdjson::dom::element value) {
     if (value.is_string()) return json::string_t(value.get_string().value_unsafe());
+    if (value.is_array()) {
+        const simdjson::dom::array elements = value.get_array().value_unsafe();
+        json::array_t texts;
+        texts.reserve(elements.size());
+        for (const simdjson::dom::element element : elements) {
+            if (!element.is_string()) return build_json_part(value, "native profile");
+            texts.emplace_back(json::string_t(element.get_string().value_unsafe()));
+        }
+        return texts;
+    }
     return build_json_part(value, "native profile");
 }
 
@@ -109,6 +119,7 @@ json build_profile_member(simdjson::dom::element value) {
 std::string_view lookup_in_place(IndexReading& reading, std::string_view profile_path, const std::string& key,
                                  std::string_view kind, std::string_view name) {
     if (reading.by_profile.empty()) {
+        reading.by_profile.reserve(reading.references.size());
         for (const simdjson::dom::key_value_pair member : reading.references) {
             reading.by_profile.insert_or_assign(member.key, member.value);
         }

@@ -57,7 +57,7 @@ TEST(CompositionResult, WritesTheProjectTextAsTheLibraryWouldInsideTheResult) {
 }
 
 TEST(CompositionResult, EscapesEveryQuoteAndBackslashWhereverItFalls) {
-    // Texts of every length across a few 8-byte words, so each quote and backslash lands at every offset.
+    // Runs of quotes and backslashes of every length up to 20, each escaped where it falls.
     for (std::size_t length = 0; length < 20; ++length) {
         const json project = {{"q", std::string(length, '"') + "a\\b" + std::string(length % 3, '\\')},
                               {"r", std::string(length, 'x')}};

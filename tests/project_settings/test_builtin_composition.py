@@ -81,6 +81,20 @@ def test_refuses_what_a_built_in_source_cannot_be(crafted_data, change, members,
     assert compose(crafted_data, tree, request(**members)) == [{"error": "ValueError", "message": message}]
 
 
+def broken_petg(tree):
+    tree["native_project_sources/filament/petg.json"]["filament_type"] = ["PETG", "PLA"]
+    return tree
+
+
+@pytest.mark.parametrize("function", ["compose_project_settings", "resolve_project_materials"])
+def test_a_broken_preset_the_palette_does_not_select_still_refuses(crafted_data, function):
+    # Every offered preset is read before a slot is matched, so a palette never hides a broken one.
+    palette = [{"material_type": "PLA", "colour": "#FF0000"}]
+    records = crafted_data(broken_petg(composing_tree()), [(function, request(source_materials=palette))])
+    assert records == [{"error": "ValueError",
+                        "message": "native filament profile 'Open PETG' does not declare one consistent filament_type"}]
+
+
 def test_explicit_modes_of_the_one_road_are_accepted(crafted_data):
     [record] = compose(crafted_data, composing_tree(), request(
         hardware_mode="preserve_source", material_mode="preserve_template", preserve_source_material_settings=True))

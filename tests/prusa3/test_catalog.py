@@ -399,6 +399,24 @@ def test_replaced_members_hold_what_earlier_operations_read(crafted_data, patche
     assert (sheet_of(answer) if isinstance(answer, dict) else answer) == sheet
 
 
+FAILED_TEST = {"op": "test", "path": "/preset/print/name", "value": "x"}
+
+
+@pytest.mark.parametrize("function", ["resolve_project_materials", "compose_project_settings"])
+@pytest.mark.parametrize("settings, message", [
+    # A palette the first source holds: the options resolve the second, which fails.
+    ({}, "unsuccessful: " + json.dumps(FAILED_TEST, separators=(",", ":"))),
+    # The material check fails first.
+    ({"fan": 1}, "PrusaSlicer 3: unsupported material override 'fan'"),
+])
+def test_the_material_check_fails_before_the_options(crafted_data, function, settings, message):
+    crafted = catalog(source(), source(config_parent=0, config_patch=[FAILED_TEST]))
+    request = options_request(project_source="zorvik_native",
+                              source_materials=[{"material_type": "PLA", "native_settings": settings}])
+    files = {"translations/targets/prusa.json": TARGET, CATALOG_PATH: crafted, "translations/canonical.json": []}
+    assert crafted_data(files, [call(function, request)])[0]["message"].endswith(message)
+
+
 MOVE_INTO_FIRST = {"op": "move", "from": "/pair/0", "path": "/pair/0/x"}
 COPY_MOVED = {"op": "copy", "from": "/pair/0/x", "path": "/preset/hw_config/sheet/name"}
 
