@@ -80,10 +80,12 @@ json compose_builtin_project_settings_document(const json& request, const fs::pa
         // The entry reads the data itself; a file-system failure names the road, not the platform call.
         throw_project_settings_error(std::string("native project source file access failed: ") + error.what());
     }
-    return translate_data_failures("built-in project source", "native project source", [&] {
+    json result = translate_data_failures("built-in project source", "native project source", [&] {
         const json canonical = read_canonical_data(canonical_text, target);
         return compose_builtin_source(request, canonical, target, data_root / "native_project_sources");
     });
+    empty_innermost_first(target);
+    return result;
 }
 
 std::string compose_builtin_project_settings(std::string_view request_json, const fs::path& data_root) {
