@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -65,11 +66,13 @@ public:
                 }
                 const dom::key_value_pair member = *top.next_member;
                 ++top.next_member;
-                if (open_.size() == 1) {
-                    if (is_unbuilt(member.key)) continue;
-                    top_member_ = member.key;
-                } else if (open_.size() == 2 && parts_named_ && is_unbuilt_part(member.key)) {
-                    continue;
+                const std::size_t level = open_.size();
+                if (level == 1 && is_unbuilt(member.key)) continue;
+                if (parts_named_ && level <= part_levels) {
+                    const bool below = level == 1 || parts_below_[level - 2];
+                    path_[level - 1] = member.key;
+                    if (below && level > 1 && names_path(level, true)) continue;
+                    if (level < part_levels) parts_below_[level - 1] = below && names_path(level, false);
                 }
                 json::object_t& object = *top.object;
                 const auto in_object = [&](auto&&... value) -> json& {
@@ -96,6 +99,7 @@ public:
                 }
                 const dom::element element = *top.next_element;
                 ++top.next_element;
+                if (parts_named_ && open_.size() < part_levels) parts_below_[open_.size() - 1] = false;
                 json::array_t& array = *top.array;
                 const auto in_array = [&](auto&&... value) -> json& { return array.emplace_back(value...); };
                 if (!place(element, in_array)) return false;
@@ -122,11 +126,17 @@ private:
         return named == (named_ == NamedMembers::unbuilt);
     }
 
-    // Whether "top/key" is named, for a member of the object that is the top-level member top_member_.
-    bool is_unbuilt_part(std::string_view key) const {
+    // Whether a name starts with the keys being built down to `level`: those keys alone when
+    // `whole`, more after them when not.
+    bool names_path(std::size_t level, bool whole) const {
         return std::any_of(members_.begin(), members_.end(), [&](std::string_view name) {
-            return name.size() == top_member_.size() + 1 + key.size() && name.starts_with(top_member_) &&
-                   name[top_member_.size()] == '/' && name.ends_with(key);
+            for (std::size_t at = 0; at < level; ++at) {
+                const std::size_t end = name.find('/');
+                if (name.substr(0, end) != path_[at]) return false;
+                if (end == std::string_view::npos) return whole && at + 1 == level;
+                name.remove_prefix(end + 1);
+            }
+            return !whole;
         });
     }
 
@@ -188,8 +198,12 @@ private:
     DuplicateKeys* duplicates_;
     std::span<const std::string_view> members_;
     NamedMembers named_;
-    bool parts_named_;  // some name is a "top/part" path
-    std::string_view top_member_;  // the key of the top-level member being built
+    // Names may be paths of members below the top level, up to part_levels keys long.
+    static constexpr std::size_t part_levels = 3;
+    bool parts_named_;
+    std::array<std::string_view, part_levels> path_;  // the key of the member being built at each level
+    // Whether some name is a path below the member or element being built at each level.
+    std::array<bool, part_levels - 1> parts_below_{};
     std::vector<Open> open_;
 };
 

@@ -26,8 +26,9 @@ namespace {
 // Only the target's own native material bindings read these, and the built-in road hands its
 // project to the core with the presets it selected itself. The material bindings are read only
 // for a request that names material identities. The material contract and the package parts that
-// name the members of a saved package are read only by other calls.
-constexpr std::array<std::string_view, 11> unread_target_members = {
+// describe the members of a saved package are read only by other calls; of the metadata components
+// the result reads only the few that its metadata defaults name.
+constexpr std::array<std::string_view, 18> unread_target_members = {
     "material_bindings",
     "material_profiles",
     "target_parameter_sets",
@@ -38,7 +39,14 @@ constexpr std::array<std::string_view, 11> unread_target_members = {
     "package_dialect/root_metadata_merge_policy",
     "package_dialect/settings_parts",
     "package_dialect/slice_headers",
-    "package_dialect/source_identity"};
+    "package_dialect/source_identity",
+    "package_dialect/metadata_components/content_types",
+    "package_dialect/metadata_components/custom_gcode_per_layer",
+    "package_dialect/metadata_components/cut_information",
+    "package_dialect/metadata_components/filament_sequence",
+    "package_dialect/metadata_components/layer_config_ranges",
+    "package_dialect/metadata_components/model_relationships",
+    "package_dialect/metadata_components/resources"};
 
 // A PrusaSlicer 3 target's road reads only its contract, its format, its process and material
 // contracts and, as above, its material bindings.

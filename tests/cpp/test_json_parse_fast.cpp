@@ -266,6 +266,37 @@ TEST(ParseJsonFast, BuildsTheNamedTopLevelMembersAsAsked) {
     }
 }
 
+// A path names one member of an object below the top level, however the levels above it are
+// reached: not an array's element, nor a member of the same key at another level.
+TEST(ParseJsonFast, LeavesOutTheNamedMembersBelowTheTopLevel) {
+    constexpr std::array<std::string_view, 3> named = {"a/b", "a/c/d", "t"};
+    const struct {
+        const char* label;
+        std::string text;
+        std::string built;
+    } table[] = {
+        {"second level", R"({"a":{"b":1,"x":2},"b":3})", R"({"a":{"x":2},"b":3})"},
+        {"third level", R"({"a":{"c":{"d":[1],"e":2},"d":3}})", R"({"a":{"c":{"e":2},"d":3}})"},
+        {"not deeper", R"({"a":{"x":{"b":1,"c":{"d":2}}}})", R"({"a":{"x":{"b":1,"c":{"d":2}}}})"},
+        {"not below another member", R"({"x":{"b":1,"c":{"d":2}},"t":1})", R"({"x":{"b":1,"c":{"d":2}}})"},
+        {"not in an array", R"({"a":[{"b":1},{"c":{"d":2}}]})", R"({"a":[{"b":1},{"c":{"d":2}}]})"},
+        {"not past an array", R"({"x":[{"q":{"b":1}}],"a":{"b":2,"x":[{"b":3}]}})",
+         R"({"a":{"x":[{"b":3}]},"x":[{"q":{"b":1}}]})"},
+        {"repeated", R"({"a":{"b":1,"b":2,"c":{"d":1},"c":{"d":2,"f":3}}})", R"({"a":{"c":{"f":3}}})"},
+        {"repeated as an array", R"({"a":{"c":{}},"a":[{"d":1}]})", R"({"a":[{"d":1}]})"},
+        {"array root", R"([{"a":{"b":1}}])", R"([{"a":{"b":1}}])"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        JsonParseScratch scratch;
+        const std::optional<simdjson::dom::element> root = parse_json_dom(row.text, scratch);
+        ASSERT_TRUE(root);
+        const std::optional<json> built = build_json_document(*root, nullptr, named);
+        ASSERT_TRUE(built);
+        EXPECT_EQ(built->dump(), row.built);
+    }
+}
+
 std::filesystem::path data_root() { return ZORVIK_DATA_DIR; }
 
 std::string read_all(const std::filesystem::path& path) {
