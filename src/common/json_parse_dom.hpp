@@ -40,7 +40,8 @@ enum class NamedMembers { unbuilt, only_built };
 
 // The library's document built from simdjson's (as parse_json_fast builds it), or nothing for a
 // document nested deeper than the library reads. The top-level members named in `members` are
-// left out, or with NamedMembers::only_built every other one is (their repeats unrecorded).
+// left out, or with NamedMembers::only_built every other one is (their repeats unrecorded). Left
+// out, a name "top/part" names the member `part` of the object that is top-level member `top`.
 std::optional<json> build_json_document(simdjson::dom::element root, DuplicateKeys* duplicates,
                                         std::span<const std::string_view> members = {},
                                         NamedMembers named = NamedMembers::unbuilt);

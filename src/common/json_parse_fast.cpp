@@ -43,7 +43,10 @@ bool left_to_library(std::string_view text, bool numbers_checked_by_caller) {
 class DocumentBuilder {
 public:
     DocumentBuilder(DuplicateKeys* duplicates, std::span<const std::string_view> members, NamedMembers named)
-        : duplicates_(duplicates), members_(members), named_(named) {}
+        : duplicates_(duplicates), members_(members), named_(named),
+          parts_named_(named == NamedMembers::unbuilt &&
+                       std::any_of(members.begin(), members.end(),
+                                   [](std::string_view name) { return name.find('/') != std::string_view::npos; })) {}
 
     // False when the document nests deeper than the library reads.
     bool build(dom::element root, json& result) {
@@ -62,7 +65,12 @@ public:
                 }
                 const dom::key_value_pair member = *top.next_member;
                 ++top.next_member;
-                if (open_.size() == 1 && is_unbuilt(member.key)) continue;
+                if (open_.size() == 1) {
+                    if (is_unbuilt(member.key)) continue;
+                    top_member_ = member.key;
+                } else if (open_.size() == 2 && parts_named_ && is_unbuilt_part(member.key)) {
+                    continue;
+                }
                 json::object_t& object = *top.object;
                 const auto in_object = [&](auto&&... value) -> json& {
                     const std::size_t before = object.size();
@@ -112,6 +120,14 @@ private:
     bool is_unbuilt(std::string_view key) const {
         const bool named = std::find(members_.begin(), members_.end(), key) != members_.end();
         return named == (named_ == NamedMembers::unbuilt);
+    }
+
+    // Whether "top/key" is named, for a member of the object that is the top-level member top_member_.
+    bool is_unbuilt_part(std::string_view key) const {
+        return std::any_of(members_.begin(), members_.end(), [&](std::string_view name) {
+            return name.size() == top_member_.size() + 1 + key.size() && name.starts_with(top_member_) &&
+                   name[top_member_.size()] == '/' && name.ends_with(key);
+        });
     }
 
     // Adds `value` through `add`, which constructs the library's value where it goes from what it
@@ -172,6 +188,8 @@ private:
     DuplicateKeys* duplicates_;
     std::span<const std::string_view> members_;
     NamedMembers named_;
+    bool parts_named_;  // some name is a "top/part" path
+    std::string_view top_member_;  // the key of the top-level member being built
     std::vector<Open> open_;
 };
 

@@ -25,13 +25,31 @@ namespace {
 
 // Only the target's own native material bindings read these, and the built-in road hands its
 // project to the core with the presets it selected itself. The material bindings are read only
-// for a request that names material identities.
-constexpr std::array<std::string_view, 3> unread_target_members = {"material_bindings", "material_profiles",
-                                                                   "target_parameter_sets"};
+// for a request that names material identities. The material contract and the package parts that
+// name the members of a saved package are read only by other calls.
+constexpr std::array<std::string_view, 11> unread_target_members = {
+    "material_bindings",
+    "material_profiles",
+    "target_parameter_sets",
+    "material_settings_contract",
+    "package_dialect/namespaces",
+    "package_dialect/root_external_metadata_names",
+    "package_dialect/root_metadata",
+    "package_dialect/root_metadata_merge_policy",
+    "package_dialect/settings_parts",
+    "package_dialect/slice_headers",
+    "package_dialect/source_identity"};
 
-std::span<const std::string_view> unread_members(const json& request) {
-    const bool identities = request.contains("material_uid") || request.contains("material_uids");
-    return std::span<const std::string_view>(unread_target_members).subspan(identities ? 1 : 0);
+// A PrusaSlicer 3 target's road reads only its contract, its format, its process and material
+// contracts and, as above, its material bindings.
+constexpr std::array<std::string_view, 7> unread_prusa3_members = {
+    "material_bindings", "material_profiles", "target_parameter_sets", "build_plate_bindings",
+    "machine_bindings",  "package_dialect",   "native_project_defaults"};
+
+UnreadTargetMembers unread_members(const json& request) {
+    const std::size_t skipped = request.contains("material_uid") || request.contains("material_uids") ? 1 : 0;
+    return {std::span<const std::string_view>(unread_target_members).subspan(skipped), "prusa3",
+            std::span<const std::string_view>(unread_prusa3_members).subspan(skipped)};
 }
 
 // The built-in road on the parsed request, canonical data and target document.
@@ -80,10 +98,12 @@ json compose_builtin_project_settings_document(const json& request, const fs::pa
         // The entry reads the data itself; a file-system failure names the road, not the platform call.
         throw_project_settings_error(std::string("native project source file access failed: ") + error.what());
     }
-    return translate_data_failures("built-in project source", "native project source", [&] {
+    json result = translate_data_failures("built-in project source", "native project source", [&] {
         const json canonical = read_canonical_data(canonical_text, target);
         return compose_builtin_source(request, canonical, target, data_root / "native_project_sources");
     });
+    empty_innermost_first(target);
+    return result;
 }
 
 std::string compose_builtin_project_settings(std::string_view request_json, const fs::path& data_root) {

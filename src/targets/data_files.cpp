@@ -264,12 +264,12 @@ bool read_native_source_texts(const fs::path& root, std::string_view relative, s
     return true;
 }
 
-std::string read_file_text(const fs::path& path) {
+std::string read_file_text(const fs::path& path, std::size_t spare) {
     // Only a regular file is read: a directory opens but cannot be read as a file, and a pipe
     // (opened without waiting for a writer) would block the read; both are as missing as an absent file.
     std::string text;
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0 || !read_regular_file(descriptor, text, 0)) {
+    if (descriptor < 0 || !read_regular_file(descriptor, text, spare)) {
         throw_project_settings_error("native project source file is missing: " + path.string());
     }
     return text;

@@ -14,7 +14,8 @@ namespace zorvik {
 // absolute, rooted, drive and share forms, "." and ".." elements, and escapes through links.
 std::filesystem::path resolve_native_source_path(const std::filesystem::path& root, std::string_view relative);
 
-std::string read_file_text(const std::filesystem::path& path);
+// The file's text, with at least `spare` bytes of capacity after it.
+std::string read_file_text(const std::filesystem::path& path, std::size_t spare = 0);
 // The text of the file resolve_native_source_path resolves, read as read_file_text reads it, with
 // the same failures; a path without a link below the root is checked and opened at once.
 std::string read_native_source_text(const std::filesystem::path& root, std::string_view relative);

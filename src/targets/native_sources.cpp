@@ -49,9 +49,11 @@ std::optional<simdjson::dom::element> last_member(simdjson::dom::object object, 
 // references an object. Where the fast reading holds the whole index, its sources and references
 // are left unbuilt and read in place.
 void load_source_index(NativeSourceCatalog& catalog) {
-    const std::string text = read_file_text(catalog.root / "source-index.json");
+    // Read with simdjson's padding after it, so that the index is parsed where it lies, not copied.
+    const std::string text = read_file_text(catalog.root / "source-index.json", json_dom_padding);
     bool in_place = false;
-    if (const std::optional<simdjson::dom::element> root = parse_json_dom(text, catalog.index_scratch);
+    if (const std::optional<simdjson::dom::element> root =
+            numbers_read_apart(text) ? std::nullopt : parse_json_dom_in_place(text, catalog.index_scratch);
         root && root->is_object()) {
         static constexpr std::string_view unbuilt[] = {"references", "sources"};
         if (std::optional<json> index = build_json_document(*root, nullptr, unbuilt)) {

@@ -19,12 +19,25 @@ namespace fs = std::filesystem;
 namespace zorvik {
 namespace {
 
+// The members named for a document read whole by simdjson: those of its project format where the
+// caller names one (the last `project_format`, as the library keeps a repeated member's last value).
+std::span<const std::string_view> named_members(simdjson::dom::element root, const UnreadTargetMembers& named) {
+    if (named.format.empty() || !root.is_object()) return named.members;
+    std::string_view format;
+    const simdjson::dom::object members = root.get_object().value_unsafe();
+    for (const simdjson::dom::key_value_pair member : members) {
+        if (member.key != "project_format") continue;
+        format = member.value.is_string() ? member.value.get_string().value_unsafe() : std::string_view();
+    }
+    return format == named.format ? named.format_members : named.members;
+}
+
 // The document each slicer selects (by `application_version`, or its only document when that
 // is empty), in one pass over the directory. The failures are those of looking the slicers up
 // one after another: only the first slicer's repeat ends the pass at once, since a later
 // lookup runs only after a pass that found no broken document.
 std::vector<json> select_packaged_targets(std::span<const std::string> slicer_ids, std::string_view application_version,
-                                          const fs::path& data_root, std::span<const std::string_view> members = {},
+                                          const fs::path& data_root, const UnreadTargetMembers& members = {},
                                           NamedMembers named = NamedMembers::unbuilt) {
     const std::vector<json> wanted_slicers(slicer_ids.begin(), slicer_ids.end());
     const json wanted_version(application_version);
@@ -61,7 +74,7 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
                 // A document the fast pass read whole is built from that reading, unless the
                 // two readers would build its numbers apart.
                 std::optional<json> built;
-                if (keys && !numbers_read_apart(text)) built = build_json_document(*root, nullptr, members, named);
+                if (keys && !numbers_read_apart(text)) built = build_json_document(*root, nullptr, named_members(*root, members), named);
                 matches.push_back(built ? std::move(*built) : parse_json_object_text(text, "packaged target"));
             }
             kept[i] = match;
@@ -89,7 +102,7 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
 }
 
 json select_packaged_target(std::string_view slicer_id, std::string_view application_version, const fs::path& data_root,
-                            std::span<const std::string_view> members = {}, NamedMembers named = NamedMembers::unbuilt) {
+                            const UnreadTargetMembers& members = {}, NamedMembers named = NamedMembers::unbuilt) {
     const std::string slicer(slicer_id);
     return std::move(select_packaged_targets({&slicer, 1}, application_version, data_root, members, named).front());
 }
@@ -98,12 +111,18 @@ json select_packaged_target(std::string_view slicer_id, std::string_view applica
 
 json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
                                    const fs::path& data_root, std::span<const std::string_view> unbuilt_members) {
-    return select_packaged_target(slicer_id, application_version, data_root, unbuilt_members);
+    return select_packaged_target(slicer_id, application_version, data_root, {unbuilt_members, {}, {}});
+}
+
+json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
+                                   const fs::path& data_root, const UnreadTargetMembers& unread) {
+    return select_packaged_target(slicer_id, application_version, data_root, unread);
 }
 
 json load_packaged_target_members(std::string_view slicer_id, std::string_view application_version,
                                   const fs::path& data_root, std::span<const std::string_view> built_members) {
-    return select_packaged_target(slicer_id, application_version, data_root, built_members, NamedMembers::only_built);
+    return select_packaged_target(slicer_id, application_version, data_root, {built_members, {}, {}},
+                                  NamedMembers::only_built);
 }
 
 json load_packaged_target_contract(std::string_view slicer_id, std::string_view application_version,
@@ -122,7 +141,7 @@ std::vector<std::string> load_packaged_targets(std::span<const std::string> slic
     constexpr std::array<std::string_view, 2> identity_members = {"target_contract", "package_dialect"};
     std::vector<std::string> texts;
     texts.reserve(slicer_ids.size());
-    for (const json& target : select_packaged_targets(slicer_ids, "", data_root, identity_members, NamedMembers::only_built)) {
+    for (const json& target : select_packaged_targets(slicer_ids, "", data_root, {identity_members, {}, {}}, NamedMembers::only_built)) {
         texts.push_back(target.dump());
     }
     return texts;

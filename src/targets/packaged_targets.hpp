@@ -17,6 +17,18 @@ json load_packaged_target_document(std::string_view slicer_id, std::string_view 
                                    const std::filesystem::path& data_root,
                                    std::span<const std::string_view> unbuilt_members = {});
 
+// The members a caller reads none of: `members`, or `format_members` in a document whose
+// `project_format` is `format`, which a road of its own reads.
+struct UnreadTargetMembers {
+    std::span<const std::string_view> members;
+    std::string_view format;
+    std::span<const std::string_view> format_members;
+};
+
+// That document with the unread members of its format left out (see build_json_document).
+json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
+                                   const std::filesystem::path& data_root, const UnreadTargetMembers& unread);
+
 // That document with only its top-level members `built_members`, for callers that read no other.
 json load_packaged_target_members(std::string_view slicer_id, std::string_view application_version,
                                   const std::filesystem::path& data_root,

@@ -347,6 +347,17 @@ def test_a_carbon_fibre_type_is_not_served_with_plain_petg():
         zm.compose_project_settings(request)
 
 
+def test_material_identities_are_resolved_through_the_target_bindings():
+    request = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm",
+               "source_materials": [{"material_type": "PLA"}], "material_uid": "material:pla"}
+    assert zm.resolve_project_materials(request)["materials"][0]["selected_profile_name"] == "Prusament PLA"
+    with pytest.raises(ValueError, match="^PrusaSlicer 3: use a native material config or per-slot native_settings "
+                                         "for Prusa 3$"):
+        zm.compose_project_settings(request)
+    with pytest.raises(ValueError, match="^target has no exact native material binding for 'material:nope'$"):
+        zm.resolve_project_materials({**request, "material_uid": "material:nope"})
+
+
 def test_the_mmu3_loads_no_flexible_preset():
     request = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s-mmu3",
                "nozzle_uid": "nozzle:0.4mm", "source_materials": [{"material_type": "TPU"}]}
