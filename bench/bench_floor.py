@@ -8,8 +8,8 @@ library (bench/floor.cpp, built by bench/build_floor.sh against the module's own
 tinyxml2): the target documents it does not select syntax-checked (`json::accept`), the selected
 one and every other data file it opens built as a document, its JSON inputs parsed (and XML inputs
 for the metadata), its result written once. Which data files a call opens is read from one traced
-run of every case (strace). Each round times the call, then the floor (the order alternating
-between rounds), on the thread's CPU clock unless --clock wall: on a machine shared with builds,
+run of every case (strace). Each round times the call, the floor and the hosts in a shuffled
+order, on the thread's CPU clock unless --clock wall: on a machine shared with builds,
 wall time mostly measures the scheduler. The ratio is the median call over the median floor.
 
 Built-in cases also time a plain-Python host that loads the same preset files with the standard
@@ -25,6 +25,7 @@ import argparse
 import ctypes
 import json
 import os
+import random
 import re
 import statistics
 import subprocess
@@ -257,6 +258,7 @@ def timed(function, cpu_time):
 def measure(case, floor, handle, hosts, rounds, budget, cpu_time):
     """Medians in ms of the call, its floor and each host, interleaved round by round."""
     calls, floors, host_times = [], [], [[] for _ in hosts]
+    order = random.Random(len(hosts))
     case.run()
     floor.floor_run(handle, cpu_time)
     started = time.perf_counter()
@@ -265,7 +267,9 @@ def measure(case, floor, handle, hosts, rounds, budget, cpu_time):
                  lambda: floors.append(floor.floor_run(handle, cpu_time))]
         steps += [lambda host=host, times=times: times.append(timed(host, cpu_time))
                   for host, times in zip(hosts, host_times)]
-        for step in steps if index % 2 == 0 else reversed(steps):
+        # A fresh order each round: whatever runs right after the C++ floor meets colder caches.
+        order.shuffle(steps)
+        for step in steps:
             step()
         if index >= 2 and time.perf_counter() - started > budget:
             break

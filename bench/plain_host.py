@@ -17,14 +17,15 @@ def plain_host(paths, slots, same_project=True):
             document = json.load(file)
         if isinstance(document, dict) and "sources" not in document and "machines" not in document:
             project.update(document)
-            if "/filament/" in path:
+            if slots > 1 and "/filament/" in path:
                 per_slot.update(key for key, value in document.items() if isinstance(value, list))
-    for key, value in list(project.items()):
+    # One slot is what the presets hold already.
+    for key, value in list(project.items()) if slots > 1 else ():
         if not isinstance(value, list) or not value:
             continue
         if key in per_slot if same_project else key.startswith("filament_"):
             project[key] = [value[0]] * slots
-    if same_project:
+    if same_project and slots > 1:
         for key, cells in (("flush_volumes_matrix", slots * slots), ("flush_volumes_vector", 2 * slots)):
             value = project.get(key)
             if isinstance(value, list) and value:
