@@ -225,8 +225,7 @@ std::string read_native_source_text(const fs::path& root, std::string_view relat
 void read_native_source_text(const fs::path& root, std::string_view relative, std::string& text, std::size_t spare) {
     const std::string generic = checked_relative_path(relative);
     if (read_without_links(root, generic, text, spare)) return;
-    text = read_file_text(resolve_checked_path(root, relative, generic));
-    text.reserve(text.size() + spare);
+    text = read_file_text(resolve_checked_path(root, relative, generic), spare);
 }
 
 bool read_native_source_texts(const fs::path& root, std::string_view relative, std::string_view extension,
