@@ -66,7 +66,7 @@ const std::optional<std::string>& pick_native_profile(OptionMatch& match, const 
 }
 
 OptionMatch match_options(const json& options, const std::string& chosen, const std::string& type,
-                          const std::string& slot_name, const json& plate_uid) {
+                          const std::string& slot_name, const json& plate_uid, SlotRecords slot_records) {
     OptionMatch match;
     for (const json& option : options) {
         // Every option must be named, usable or not; an empty name is no selection, even
@@ -78,11 +78,14 @@ OptionMatch match_options(const json& options, const std::string& chosen, const 
         if (option_type.empty()) continue;
         const std::string option_name = name_member.get<std::string>();
         if (!type.empty() && !profile_matches_basic_type(type, option_type, option_name, slot_name)) continue;
-        json profile = option;
-        profile.erase("machine_compatible");
-        profile.erase("unavailable_reason");
-        profile["available"] = true;
-        match.profiles.push_back(std::move(profile));
+        // Only a full slot record lists its fitting profiles.
+        if (slot_records == SlotRecords::full) {
+            json profile = option;
+            profile.erase("machine_compatible");
+            profile.erase("unavailable_reason");
+            profile["available"] = true;
+            match.profiles.push_back(std::move(profile));
+        }
         match.fitting.push_back(&option);
         if (profile_supports_build_plate_uid(option, plate_uid)) match.candidates.push_back(option_name);
     }
@@ -166,7 +169,7 @@ json resolve_native_materials(const json& request, const json& native_source, co
         auto found = matches.find(std::tie(chosen, type, slot_name));
         if (found == matches.end()) {
             found = matches.emplace(std::tuple(chosen, type, slot_name),
-                                    match_options(options, chosen, type, slot_name, plate_uid)).first;
+                                    match_options(options, chosen, type, slot_name, plate_uid, slot_records)).first;
         }
         OptionMatch& match = found->second;
         const json* selected = match.selected;
