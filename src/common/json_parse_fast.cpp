@@ -308,4 +308,12 @@ json build_json_part(dom::element value, std::string_view label) {
     return std::move(*built);
 }
 
+std::optional<simdjson::dom::element> last_member(simdjson::dom::object object, std::string_view name) {
+    std::optional<simdjson::dom::element> found;
+    for (const simdjson::dom::key_value_pair member : object) {
+        if (member.key == name) found = member.value;
+    }
+    return found;
+}
+
 }  // namespace zorvik

@@ -36,15 +36,6 @@ struct ProfileReading {
 
 namespace {
 
-// The last value of an object's member `name`, as the library keeps it.
-std::optional<simdjson::dom::element> last_member(simdjson::dom::object object, std::string_view name) {
-    std::optional<simdjson::dom::element> found;
-    for (const simdjson::dom::key_value_pair member : object) {
-        if (member.key == name) found = member.value;
-    }
-    return found;
-}
-
 // source-index.json below the root, refused unless schema_version is 1, sources an array and
 // references an object. Where the fast reading holds the whole index, its sources and references
 // are left unbuilt and read in place.
