@@ -84,12 +84,11 @@ json compose_builtin_source(const json& request, const json& canonical, const js
 // The canonical data as parse_json reads it, checked but left unbuilt (null) for a PrusaSlicer 3
 // target, whose road reads none of it.
 json read_canonical_data(std::string_view text, const json& target) {
+    if (!is_prusa3_target(target)) return parse_json(text);
     JsonParseScratch scratch;
-    const std::optional<simdjson::dom::element> root = parse_json_dom(text, scratch);
-    if (!root) return parse_json(text);
-    if (is_prusa3_target(target)) return json();
-    std::optional<json> built = build_json_document(*root, nullptr);
-    return built ? std::move(*built) : parse_json(text);
+    // Left to the library, the text gets its refusal (or its document) as parse_json reads it.
+    if (!parse_json_dom(text, scratch)) return parse_json(text);
+    return json();
 }
 
 }  // namespace
