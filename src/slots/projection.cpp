@@ -1,8 +1,5 @@
 #include "slots/projection.hpp"
 
-#include <algorithm>
-#include <string_view>
-
 #include "common/input_readers.hpp"
 #include "slots/slot_movers.hpp"
 #include "slots/variant_reduction.hpp"
@@ -108,12 +105,6 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
     // Read from the project itself with every whole group in its own slot, only the structures
     // that are rebuilt or numbered can change: every other key is passed without a closer look.
     const bool in_place = identity && &source == &project && variants.starts.empty();
-    std::vector<std::string_view> reshaped;
-    if (in_place) {
-        for (const auto& [key, shape] : rules.declared_keys.by_key) {
-            if (shape != SlotKeyShape::per_slot) reshaped.push_back(key);
-        }
-    }
     for (auto member = project.begin(); member != project.end(); ++member) {
         json& value = member.value();
         if (!value.is_array() || value.empty()) continue;
@@ -141,12 +132,12 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
             }
             continue;
         }
-        if (in_place && key != "flush_volumes_matrix" && key != "filament_self_index" &&
-            std::find(reshaped.begin(), reshaped.end(), key) == reshaped.end()) {
-            continue;
-        }
         // One look at the declared keys decides the shape.
         const SlotKeyShape* declared = find_slot_key_shape(rules.declared_keys, key);
+        if (in_place && key != "flush_volumes_matrix" && key != "filament_self_index" &&
+            (declared == nullptr || *declared == SlotKeyShape::per_slot)) {
+            continue;
+        }
         const bool is_declared = declared != nullptr;
         if (key == "flush_volumes_matrix" || (is_declared && *declared == SlotKeyShape::matrix)) {
             // With added slots the matrix is rebuilt below; projecting it first would only
