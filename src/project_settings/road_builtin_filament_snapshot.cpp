@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/input_readers.hpp"
+#include "common/key_table.hpp"
 #include "common/setting_keys.hpp"
 
 namespace zorvik {
@@ -21,13 +22,10 @@ struct SnapshotRule {
 };
 
 // Each key's rule (a later rule wins), keyed by views into the target document and sorted by key.
-using KeyRule = std::pair<std::string_view, const SnapshotRule*>;
 struct RuleTable {
     std::vector<SnapshotRule> rules;
-    std::vector<KeyRule> of_key;
+    KeyTable<const SnapshotRule*> of_key;
 };
-
-bool key_before(const KeyRule& left, const KeyRule& right) { return left.first < right.first; }
 
 RuleTable read_rule_table(const json& filament_snapshot) {
     RuleTable table;
@@ -42,17 +40,14 @@ RuleTable read_rule_table(const json& filament_snapshot) {
             if (key.is_string()) table.of_key.emplace_back(key.get_ref<const std::string&>(), &entry);
         }
     }
-    // Listed in rule order, so of a key's entries the last sorted is the later rule's.
-    std::stable_sort(table.of_key.begin(), table.of_key.end(), key_before);
-    const auto later = std::unique(table.of_key.rbegin(), table.of_key.rend(),
-                                   [](const KeyRule& left, const KeyRule& right) { return left.first == right.first; });
-    table.of_key.erase(table.of_key.begin(), later.base());
+    // Listed in rule order: the later rule's entry is the one kept.
+    keep_last_per_key(table.of_key);
     return table;
 }
 
 const SnapshotRule* find_rule(const RuleTable& table, std::string_view key) {
-    const auto found = std::lower_bound(table.of_key.begin(), table.of_key.end(), KeyRule{key, nullptr}, key_before);
-    return found == table.of_key.end() || found->first != key ? nullptr : found->second;
+    const SnapshotRule* const* found = find_in_key_table(table.of_key, key);
+    return found == nullptr ? nullptr : *found;
 }
 
 bool is_variant_aware(const RuleTable& table) {

@@ -57,19 +57,8 @@ json select_slot_groups(const json& values, const std::vector<std::uint64_t>& sl
     return selected;
 }
 
-namespace {
-
-bool key_before(const std::pair<std::string_view, SlotKeyShape>& left,
-                const std::pair<std::string_view, SlotKeyShape>& right) {
-    return left.first < right.first;
-}
-
-}  // namespace
-
 const SlotKeyShape* find_slot_key_shape(const SlotKeyShapes& shapes, std::string_view key) {
-    const auto found = std::lower_bound(shapes.by_key.begin(), shapes.by_key.end(),
-                                        std::pair(key, SlotKeyShape::per_slot), key_before);
-    return found == shapes.by_key.end() || found->first != key ? nullptr : &found->second;
+    return find_in_key_table(shapes.by_key, key);
 }
 
 SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot) {
@@ -86,11 +75,8 @@ SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot) {
             if (key.is_string()) keys.by_key.emplace_back(key.get_ref<const std::string&>(), shape);
         }
     }
-    // Listed in rule order, so of a key's entries the last sorted is the later rule's.
-    std::stable_sort(keys.by_key.begin(), keys.by_key.end(), key_before);
-    const auto later = std::unique(keys.by_key.rbegin(), keys.by_key.rend(),
-                                   [](const auto& left, const auto& right) { return left.first == right.first; });
-    keys.by_key.erase(keys.by_key.begin(), later.base());
+    // Listed in rule order: the later rule's entry is the one kept.
+    keep_last_per_key(keys.by_key);
     return keys;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "common/key_table.hpp"
 
 namespace zorvik {
 
@@ -30,7 +31,7 @@ json select_slot_groups(const json& values, const std::vector<std::uint64_t>& sl
 // block per slot pair, or each slot's position number.
 enum class SlotKeyShape { per_slot, matrix, slot_index };
 struct SlotKeyShapes {
-    std::vector<std::pair<std::string_view, SlotKeyShape>> by_key;  // sorted by key, one entry each
+    KeyTable<SlotKeyShape> by_key;  // sorted by key, one entry each
 };
 // The shape the rules give the key, or null when they do not name it.
 const SlotKeyShape* find_slot_key_shape(const SlotKeyShapes& shapes, std::string_view key);
