@@ -94,7 +94,6 @@ bool reads_other_slots(const json& slot_map, std::size_t requested) {
     for (std::size_t slot = 0; slot < std::min(requested, slot_map.size()); ++slot) {
         const json& source = slot_map.at(slot);
         if (source.is_null()) continue;
-        if (source.is_number_unsigned() && source.get<std::uint64_t>() == slot) continue;
         if (source.is_number_integer() && source.get<std::int64_t>() == static_cast<std::int64_t>(slot)) continue;
         return true;
     }
