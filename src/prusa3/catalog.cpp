@@ -1,13 +1,16 @@
 #include "prusa3/catalog.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -39,22 +42,29 @@ struct CatalogText {
     std::size_t size = 0;
 };
 
-// Only a regular file is opened: a directory opens but cannot be read, and a pipe would block
-// the call; both count as missing. The text is read in one request a byte longer than its
-// stated size (a character at a time costs as much as parsing it), then on while a growing
-// file fills the buffer; the buffer is not cleared first, as the read fills what is read.
+// Only a regular file is read: a directory opens but cannot be read, and a pipe (opened without
+// waiting for a writer) would block the call; both count as missing. The text is read in one
+// request a byte longer than its stated size, then on while a growing file fills the buffer; the
+// buffer is not cleared first, as the read fills what is read.
 CatalogText read_catalog_text(const fs::path& path) {
-    std::error_code error;
-    std::ifstream in;
-    if (fs::is_regular_file(path, error)) in.open(path, std::ios::binary);
-    if (!in.is_open()) throw_prusa3_error("bundled native configuration catalog is missing");
-    const std::uintmax_t stated = fs::file_size(path, error);
-    std::size_t capacity = (error ? 0 : static_cast<std::size_t>(stated)) + 1;
+    struct Descriptor {
+        int number;
+        ~Descriptor() {
+            if (number >= 0) ::close(number);
+        }
+    } const file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    struct stat status {};
+    if (file.number < 0 || ::fstat(file.number, &status) != 0 || !S_ISREG(status.st_mode)) {
+        throw_prusa3_error("bundled native configuration catalog is missing");
+    }
+    std::size_t capacity = static_cast<std::size_t>(status.st_size) + 1;
     CatalogText text{std::make_unique_for_overwrite<char[]>(capacity + json_dom_padding)};
     for (;;) {
-        in.read(text.bytes.get() + text.size, static_cast<std::streamsize>(capacity - text.size));
-        text.size += static_cast<std::size_t>(in.gcount());
-        if (text.size < capacity) return text;
+        const ssize_t got = ::read(file.number, text.bytes.get() + text.size, capacity - text.size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return text;
+        text.size += static_cast<std::size_t>(got);
+        if (text.size < capacity) continue;
         capacity *= 2;
         auto larger = std::make_unique_for_overwrite<char[]>(capacity + json_dom_padding);
         std::copy_n(text.bytes.get(), text.size, larger.get());
