@@ -49,15 +49,30 @@ constexpr std::array<std::string_view, 18> unread_target_members = {
     "package_dialect/metadata_components/resources"};
 
 // A PrusaSlicer 3 target's road reads only its contract, its format, its process and material
-// contracts and, as above, its material bindings.
-constexpr std::array<std::string_view, 7> unread_prusa3_members = {
-    "material_bindings", "material_profiles", "target_parameter_sets", "build_plate_bindings",
-    "machine_bindings",  "package_dialect",   "native_project_defaults"};
+// contracts and, as above, its material bindings; of the process contract, a request without
+// process overrides or merges reads none within (the last members).
+constexpr std::array<std::string_view, 13> unread_prusa3_members = {
+    "material_bindings",
+    "material_profiles",
+    "target_parameter_sets",
+    "build_plate_bindings",
+    "machine_bindings",
+    "package_dialect",
+    "native_project_defaults",
+    "process_settings_contract/fields",
+    "process_settings_contract/aliases",
+    "process_settings_contract/enum_aliases",
+    "process_settings_contract/unsupported_fields",
+    "process_settings_contract/value_aliases",
+    "process_settings_contract/source"};
+constexpr std::size_t process_contract_parts = 6;
 
 UnreadTargetMembers unread_members(const json& request) {
     const std::size_t skipped = request.contains("material_uid") || request.contains("material_uids") ? 1 : 0;
+    const std::size_t read_parts = prusa3_request_reads_process_contract(request) ? process_contract_parts : 0;
     return {std::span<const std::string_view>(unread_target_members).subspan(skipped), "prusa3",
-            std::span<const std::string_view>(unread_prusa3_members).subspan(skipped)};
+            std::span<const std::string_view>(unread_prusa3_members)
+                .subspan(skipped, unread_prusa3_members.size() - skipped - read_parts)};
 }
 
 // The built-in road on the parsed request, canonical data and target document.
