@@ -129,6 +129,15 @@ public:
         ++written_;
     }
 
+    // Writes again the `length` characters written from `at` on.
+    void repeat(std::size_t at, std::size_t length) {
+        char* next = room(length);
+        std::memcpy(next, text_.data() + at, length);
+        written_ += length;
+    }
+
+    std::size_t written() const { return written_; }
+
     void write_verbatim(const char* s, std::size_t length) {
         std::memcpy(room(length), s, length);
         written_ += length;
@@ -194,16 +203,49 @@ void CompactTextWriter::value(const json& value) {
     serializer_.dump(value, false, false, 0);
 }
 
+namespace {
+
+// Texts at least this long are looked for among the last ones written before being written:
+// shorter ones cost no more to write than to compare.
+constexpr std::size_t repeated_text = 32;
+
+// A long text of an array and where its written form lies in the text.
+struct WrittenText {
+    const std::string* text = nullptr;
+    std::size_t at = 0;
+    std::size_t length = 0;
+};
+
+}  // namespace
+
+// A per-slot array repeats one or two values (a palette alternating two materials), so a long text
+// equal to one of the last two written is copied from where it was written.
 void CompactTextWriter::elements(const json::array_t& elements) {
     if (elements.empty()) {
         verbatim("[]");
         return;
     }
+    std::array<WrittenText, 2> last;
     char separator = '[';
     for (const json& element : elements) {
         output_->put(separator);
         separator = ',';
+        const std::string* text = element.get_ptr<const std::string*>();
+        if (text == nullptr || text->size() < repeated_text) {
+            value(element);
+            continue;
+        }
+        const auto same = std::find_if(last.begin(), last.end(), [&](const WrittenText& written) {
+            return written.text != nullptr && *written.text == *text;
+        });
+        if (same != last.end()) {
+            output_->repeat(same->at, same->length);
+            continue;
+        }
+        const std::size_t at = output_->written();
         value(element);
+        last[1] = last[0];
+        last[0] = {text, at, output_->written() - at};
     }
     output_->put(']');
 }
