@@ -1,6 +1,8 @@
 #include "common/json_text_writer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -8,6 +10,35 @@ namespace zorvik {
 namespace {
 
 constexpr std::size_t room_ahead = 4096;
+
+// How the library writes a byte of a text that is all ASCII: as it is, as a backslash and a
+// letter, or as a \u00XX escape. A byte from 0x80 on starts a UTF-8 sequence, left to the library,
+// which checks it and words its refusal.
+enum class ByteForm : std::uint8_t { plain, letter, unicode, outside_ascii };
+
+struct ByteForms {
+    std::array<ByteForm, 256> form{};
+    std::array<char, 256> letter{};
+};
+
+constexpr ByteForms byte_forms = [] {
+    ByteForms forms;
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        forms.form[byte] = byte < 0x20 ? ByteForm::unicode : byte < 0x80 ? ByteForm::plain : ByteForm::outside_ascii;
+    }
+    constexpr std::array<std::pair<char, char>, 7> letters = {
+        {{'\b', 'b'}, {'\t', 't'}, {'\n', 'n'}, {'\f', 'f'}, {'\r', 'r'}, {'"', '"'}, {'\\', '\\'}}};
+    for (const auto& [byte, letter] : letters) {
+        forms.form[static_cast<unsigned char>(byte)] = ByteForm::letter;
+        forms.letter[static_cast<unsigned char>(byte)] = letter;
+    }
+    return forms;
+}();
+
+// The most one byte of text becomes: \u00XX with its backslash escaped inside a string.
+constexpr std::size_t most_per_byte = 7;
+// Bytes of one text written per room made, so that a long text asks for no more room than it fills.
+constexpr std::size_t text_part = 512;
 
 // Writes `text` escaped from `next` on (room for twice its length); returns where it ended.
 char* write_escaped(std::string_view text, char* next) {
@@ -39,6 +70,48 @@ public:
             return;
         }
         end_at(write_escaped(std::string_view(s, length), room(2 * length)));
+    }
+
+    // Writes a JSON string of `text` as the library would (each character escaped as its
+    // serializer does), escaped again inside a string; writes nothing and answers false when the
+    // text holds a byte outside ASCII.
+    bool write_ascii_string(std::string_view text) {
+        const std::size_t start = written_;
+        const std::string_view quote = escaping ? "\\\"" : "\"";
+        write_verbatim(quote.data(), quote.size());
+        for (std::size_t from = 0; from < text.size(); from += text_part) {
+            const std::string_view part = text.substr(from, text_part);
+            char* next = room(most_per_byte * part.size());
+            for (const char c : part) {
+                const auto byte = static_cast<unsigned char>(c);
+                const ByteForm form = byte_forms.form[byte];
+                if (form == ByteForm::plain) [[likely]] {
+                    *next++ = c;
+                    continue;
+                }
+                if (form == ByteForm::outside_ascii) {
+                    written_ = start;
+                    return false;
+                }
+                if (escaping) *next++ = '\\';
+                *next++ = '\\';
+                if (form == ByteForm::letter) {
+                    const char letter = byte_forms.letter[byte];
+                    if (escaping && (letter == '"' || letter == '\\')) *next++ = '\\';
+                    *next++ = letter;
+                } else {
+                    constexpr std::string_view digits = "0123456789abcdef";
+                    *next++ = 'u';
+                    *next++ = '0';
+                    *next++ = '0';
+                    *next++ = digits[byte >> 4];
+                    *next++ = digits[byte & 0xF];
+                }
+            }
+            end_at(next);
+        }
+        write_verbatim(quote.data(), quote.size());
+        return true;
     }
 
     void write_verbatim(const char* s, std::size_t length) {
@@ -73,12 +146,57 @@ CompactTextWriter::CompactTextWriter(std::size_t first_size)
 
 CompactTextWriter::~CompactTextWriter() = default;
 
-void CompactTextWriter::value(const json& value) { serializer_.dump(value, false, false, 0); }
+// Objects, arrays and ASCII texts are written here, in the library's order, so that the usual
+// text costs one copy; numbers, literals and any other text are the library's to write, so that
+// their text and the refusal of ill-formed UTF-8 stay its own.
+void CompactTextWriter::value(const json& value) {
+    switch (value.type()) {
+        case json::value_t::object: {
+            const json::object_t& members = value.get_ref<const json::object_t&>();
+            if (members.empty()) {
+                verbatim("{}");
+                return;
+            }
+            std::string_view separator = "{";
+            for (const auto& [name, member] : members) {
+                verbatim(separator);
+                separator = ",";
+                key(name);
+                this->value(member);
+            }
+            verbatim("}");
+            return;
+        }
+        case json::value_t::array: {
+            const json::array_t& elements = value.get_ref<const json::array_t&>();
+            if (elements.empty()) {
+                verbatim("[]");
+                return;
+            }
+            std::string_view separator = "[";
+            for (const json& element : elements) {
+                verbatim(separator);
+                separator = ",";
+                this->value(element);
+            }
+            verbatim("]");
+            return;
+        }
+        case json::value_t::string:
+            if (output_->write_ascii_string(value.get_ref<const std::string&>())) return;
+            break;
+        default:
+            break;
+    }
+    serializer_.dump(value, false, false, 0);
+}
 
 void CompactTextWriter::key(const std::string& name) {
-    // One key value reused, so that a key costs no allocation of its own.
-    key_.get_ref<std::string&>() = name;
-    value(key_);
+    if (!output_->write_ascii_string(name)) {
+        // One key value reused, so that a key costs no allocation of its own.
+        key_.get_ref<std::string&>() = name;
+        serializer_.dump(key_, false, false, 0);
+    }
     output_->write_verbatim(":", 1);
 }
 
