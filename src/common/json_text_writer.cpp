@@ -1,6 +1,8 @@
 #include "common/json_text_writer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -8,6 +10,35 @@ namespace zorvik {
 namespace {
 
 constexpr std::size_t room_ahead = 4096;
+
+// How the library writes a byte of a text that is all ASCII: as it is, as a backslash and a
+// letter, or as a \u00XX escape. A byte from 0x80 on starts a UTF-8 sequence, left to the library,
+// which checks it and words its refusal.
+enum class ByteForm : std::uint8_t { plain, letter, unicode, outside_ascii };
+
+struct ByteForms {
+    std::array<ByteForm, 256> form{};
+    std::array<char, 256> letter{};
+};
+
+constexpr ByteForms byte_forms = [] {
+    ByteForms forms;
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        forms.form[byte] = byte < 0x20 ? ByteForm::unicode : byte < 0x80 ? ByteForm::plain : ByteForm::outside_ascii;
+    }
+    constexpr std::array<std::pair<char, char>, 7> letters = {
+        {{'\b', 'b'}, {'\t', 't'}, {'\n', 'n'}, {'\f', 'f'}, {'\r', 'r'}, {'"', '"'}, {'\\', '\\'}}};
+    for (const auto& [byte, letter] : letters) {
+        forms.form[static_cast<unsigned char>(byte)] = ByteForm::letter;
+        forms.letter[static_cast<unsigned char>(byte)] = letter;
+    }
+    return forms;
+}();
+
+// The most one byte of text becomes: \u00XX with its backslash escaped inside a string.
+constexpr std::size_t most_per_byte = 7;
+// Bytes of one text written per room made, so that a long text asks for no more room than it fills.
+constexpr std::size_t text_part = 512;
 
 // Writes `text` escaped from `next` on (room for twice its length); returns where it ended.
 char* write_escaped(std::string_view text, char* next) {
@@ -41,6 +72,72 @@ public:
         end_at(write_escaped(std::string_view(s, length), room(2 * length)));
     }
 
+    // Writes a JSON string of `text` as the library would (each character escaped as its
+    // serializer does), escaped again inside a string; writes nothing and answers false when the
+    // text holds a byte outside ASCII.
+    bool write_ascii_string(std::string_view text) {
+        const std::size_t start = written_;
+        // Room for a part of the text at its longest and both quotes.
+        const auto part_room = [&](std::size_t from) {
+            return room(most_per_byte * std::min(text.size() - from, text_part) + 4);
+        };
+        char* next = put_quote(part_room(0));
+        for (std::size_t from = 0;;) {
+            for (const char c : text.substr(from, text_part)) {
+                const auto byte = static_cast<unsigned char>(c);
+                const ByteForm form = byte_forms.form[byte];
+                if (form == ByteForm::plain) [[likely]] {
+                    *next++ = c;
+                    continue;
+                }
+                if (form == ByteForm::outside_ascii) {
+                    written_ = start;
+                    return false;
+                }
+                if (escaping) *next++ = '\\';
+                *next++ = '\\';
+                if (form == ByteForm::letter) {
+                    const char letter = byte_forms.letter[byte];
+                    if (escaping && (letter == '"' || letter == '\\')) *next++ = '\\';
+                    *next++ = letter;
+                } else {
+                    constexpr std::string_view digits = "0123456789abcdef";
+                    *next++ = 'u';
+                    *next++ = '0';
+                    *next++ = '0';
+                    *next++ = digits[byte >> 4];
+                    *next++ = digits[byte & 0xF];
+                }
+            }
+            from += text_part;
+            if (from >= text.size()) break;
+            end_at(next);
+            next = part_room(from);
+        }
+        end_at(put_quote(next));
+        return true;
+    }
+
+    char* put_quote(char* next) const {
+        if (escaping) *next++ = '\\';
+        *next++ = '"';
+        return next;
+    }
+
+    void put(char c) {
+        *room(1) = c;
+        ++written_;
+    }
+
+    // Writes again the `length` characters written from `at` on.
+    void repeat(std::size_t at, std::size_t length) {
+        char* next = room(length);
+        std::memcpy(next, text_.data() + at, length);
+        written_ += length;
+    }
+
+    std::size_t written() const { return written_; }
+
     void write_verbatim(const char* s, std::size_t length) {
         std::memcpy(room(length), s, length);
         written_ += length;
@@ -73,12 +170,92 @@ CompactTextWriter::CompactTextWriter(std::size_t first_size)
 
 CompactTextWriter::~CompactTextWriter() = default;
 
-void CompactTextWriter::value(const json& value) { serializer_.dump(value, false, false, 0); }
+// Objects, arrays and ASCII texts are written here, in the library's order, so that the usual
+// text costs one copy; numbers, literals and any other text are the library's to write, so that
+// their text and the refusal of ill-formed UTF-8 stay its own.
+void CompactTextWriter::value(const json& value) {
+    switch (value.type()) {
+        case json::value_t::object: {
+            const json::object_t& members = value.get_ref<const json::object_t&>();
+            if (members.empty()) {
+                verbatim("{}");
+                return;
+            }
+            char separator = '{';
+            for (const auto& [name, member] : members) {
+                output_->put(separator);
+                separator = ',';
+                key(name);
+                this->value(member);
+            }
+            output_->put('}');
+            return;
+        }
+        case json::value_t::array:
+            elements(value.get_ref<const json::array_t&>());
+            return;
+        case json::value_t::string:
+            if (output_->write_ascii_string(value.get_ref<const std::string&>())) return;
+            break;
+        default:
+            break;
+    }
+    serializer_.dump(value, false, false, 0);
+}
+
+namespace {
+
+// Texts at least this long are looked for among the last ones written before being written:
+// shorter ones cost no more to write than to compare.
+constexpr std::size_t repeated_text = 32;
+
+// A long text of an array and where its written form lies in the text.
+struct WrittenText {
+    const std::string* text = nullptr;
+    std::size_t at = 0;
+    std::size_t length = 0;
+};
+
+}  // namespace
+
+// A per-slot array repeats one or two values (a palette alternating two materials), so a long text
+// equal to one of the last two written is copied from where it was written.
+void CompactTextWriter::elements(const json::array_t& elements) {
+    if (elements.empty()) {
+        verbatim("[]");
+        return;
+    }
+    std::array<WrittenText, 2> last;
+    char separator = '[';
+    for (const json& element : elements) {
+        output_->put(separator);
+        separator = ',';
+        const std::string* text = element.get_ptr<const std::string*>();
+        if (text == nullptr || text->size() < repeated_text) {
+            value(element);
+            continue;
+        }
+        const auto same = std::find_if(last.begin(), last.end(), [&](const WrittenText& written) {
+            return written.text != nullptr && *written.text == *text;
+        });
+        if (same != last.end()) {
+            output_->repeat(same->at, same->length);
+            continue;
+        }
+        const std::size_t at = output_->written();
+        value(element);
+        last[1] = last[0];
+        last[0] = {text, at, output_->written() - at};
+    }
+    output_->put(']');
+}
 
 void CompactTextWriter::key(const std::string& name) {
-    // One key value reused, so that a key costs no allocation of its own.
-    key_.get_ref<std::string&>() = name;
-    value(key_);
+    if (!output_->write_ascii_string(name)) {
+        // One key value reused, so that a key costs no allocation of its own.
+        key_.get_ref<std::string&>() = name;
+        serializer_.dump(key_, false, false, 0);
+    }
     output_->write_verbatim(":", 1);
 }
 

@@ -20,6 +20,7 @@
 #include "project_settings/step_wipe_tower_request.hpp"
 #include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"
+#include "slots/compact_matrix.hpp"
 #include "slots/variant_reduction.hpp"
 #include "source_materials/auto_binding.hpp"
 #include "source_materials/flush_volumes.hpp"
@@ -195,6 +196,8 @@ json compose_preserve_source_hardware(json project, json request, const json& ta
                 }
             }
         }
+        // The merge reads every source's slots value by value.
+        expand_compact_matrices(project);
         const json machine = {{"nozzle_diameter", require_member(project, "nozzle_diameter", "source project")},
                               {"printer_model", require_member(project, "printer_model", "source project")}};
         MergeResult merged = merge_source_projects(std::move(project), request, dialect, machine, binding);

@@ -1,6 +1,7 @@
 #include "project_settings/road_builtin_filament_snapshot.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "common/input_readers.hpp"
 #include "common/key_table.hpp"
 #include "common/setting_keys.hpp"
+#include "slots/compact_matrix.hpp"
 
 namespace zorvik {
 namespace {
@@ -221,6 +223,63 @@ bool wide_group_allowed(const SnapshotRule* rule, bool variant_aware, std::optio
     return rule && rule->group_size >= 0 && static_cast<std::size_t>(rule->group_size) == width;
 }
 
+// Material keys that some stage of the composition reads or rewrites by name: these stay
+// ordinary arrays. Sorted.
+constexpr std::array<std::string_view, 30> keys_read_by_name = {
+    "cool_plate_temp",
+    "cool_plate_temp_initial_layer",
+    "eng_plate_temp",
+    "eng_plate_temp_initial_layer",
+    "filament_change_length",
+    "filament_colour",
+    "filament_colour_type",
+    "filament_diameter",
+    "filament_extruder_variant",
+    "filament_ids",
+    "filament_long_retractions_when_cut",
+    "filament_multi_colour",
+    "filament_prime_volume",
+    "filament_printable",
+    "filament_retraction_distances_when_cut",
+    "filament_settings_id",
+    "filament_type",
+    "filament_vendor",
+    "hot_plate_temp",
+    "hot_plate_temp_initial_layer",
+    "long_retractions_when_ec",
+    "nozzle_temperature",
+    "nozzle_temperature_initial_layer",
+    "nozzle_temperature_range_high",
+    "nozzle_temperature_range_low",
+    "override_process_overhang_speed",
+    "retraction_distances_when_ec",
+    "textured_plate_temp",
+    "textured_plate_temp_initial_layer",
+    "volumetric_speed_coefficients",
+};
+
+// From this many slots a material key whose presets each hold one text is held as one compact
+// value (slots/compact_matrix.hpp) instead of a value per slot; below it the array costs less.
+constexpr std::size_t compact_from_slots = 8;
+
+// The compact value of one text per slot, each slot's text its preset's; nothing when a preset
+// holds something else, or a text the library cannot write (refused where the array is written).
+std::optional<json> compact_slot_texts(const DistinctPresets& presets, const std::vector<json>& groups) {
+    MatrixCells cells;
+    cells.texts.reserve(groups.size());
+    for (const json& group : groups) {
+        const json& value = group.front();
+        if (!value.is_string()) return std::nullopt;
+        try {
+            cells.texts.push_back(dump_compact(value));
+        } catch (const json::type_error&) {
+            return std::nullopt;
+        }
+    }
+    cells.cells.assign(presets.of_slot.begin(), presets.of_slot.end());
+    return compact_matrix(cells);
+}
+
 json material_value(const DistinctPresets& presets, const std::string& key, const SnapshotRule* rule,
                     bool variant_aware, const json& filament_snapshot) {
     std::vector<json> groups;
@@ -240,6 +299,10 @@ json material_value(const DistinctPresets& presets, const std::string& key, cons
                                          " for its native role");
         }
         groups.push_back(std::move(group));
+    }
+    if (width == 1 && presets.of_slot.size() >= compact_from_slots &&
+        !std::binary_search(keys_read_by_name.begin(), keys_read_by_name.end(), key)) {
+        if (std::optional<json> compact = compact_slot_texts(presets, groups)) return std::move(*compact);
     }
     json combined = json::array();
     json::array_t& entries = combined.get_ref<json::array_t&>();

@@ -13,9 +13,11 @@ namespace zorvik {
 
 // A slot-pair matrix whose cells are all texts, held as one value instead of a node per cell (a
 // 256-slot palette has 65,536 cells): a binary value of a private subtype holding each distinct
-// cell's written text and every cell's index among them. No parsed input holds a binary value, so
-// only this room makes one. A document holding one is written by write_project_text and read
-// only through the functions below; every other reader gets the ordinary array first.
+// cell's written text and every cell's index among them. A per-slot array of texts that only
+// passes through the composition is held the same way (one cell per slot). No parsed input holds
+// a binary value, so only the composition makes one. A document holding one is written by
+// write_project_text and read only through the functions below; every other reader gets the
+// ordinary array first.
 
 // How a matrix that the system builds is held: an ordinary array, or one compact value where
 // nothing but these readers sees the project's matrix again before the project is written.

@@ -1,6 +1,7 @@
 #include "slots/projection.hpp"
 
 #include "common/input_readers.hpp"
+#include "slots/compact_matrix.hpp"
 #include "slots/slot_movers.hpp"
 #include "slots/variant_reduction.hpp"
 
@@ -105,6 +106,8 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
     // Read from the project itself with every whole group in its own slot, only the structures
     // that are rebuilt or numbered can change: every other key is passed without a closer look.
     const bool in_place = identity && &source == &project && variants.starts.empty();
+    // Per-slot texts held compactly pass in place only; moved, they are moved as arrays.
+    if (!in_place && &source == &project) expand_compact_matrices(project);
     for (auto member = project.begin(); member != project.end(); ++member) {
         json& value = member.value();
         if (!value.is_array() || value.empty()) continue;

@@ -9,6 +9,7 @@
 #include "common/applied_keys.hpp"
 #include "common/input_readers.hpp"
 #include "common/process_overrides.hpp"
+#include "slots/compact_matrix.hpp"
 #include "slots/difference_list.hpp"
 #include "slots/flush_matrix.hpp"
 #include "slots/slot_arrays.hpp"
@@ -185,7 +186,11 @@ json compose_source_materials(json project, const json& request, const json& tar
         // Kept presets read nothing of the source once the slots have moved, and the projection
         // reads each key before it replaces it, so the project is then its own source.
         std::optional<json> source_copy;
-        if (!preserve_settings) source_copy = composed;
+        if (!preserve_settings) {
+            // Slot values are matched and moved one by one from here on.
+            expand_compact_matrices(composed);
+            source_copy = composed;
+        }
         const json& source_snapshot = source_copy ? *source_copy : composed;
         std::vector<SourceMaterialMatch> matches;
         if (!preserve_settings) {

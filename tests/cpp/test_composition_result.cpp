@@ -1,4 +1,6 @@
 // The composition result's metadata defaults, build item properties and effective settings.
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,23 @@ TEST(CompositionResult, MetadataDefaultsFollowTheDialect) {
 }
 
 TEST(CompositionResult, WritesTheProjectTextAsTheLibraryWouldInsideTheResult) {
-    const json project = json::parse(R"({"g": "M104 S\"2\"\n\\", "t": "\u0001\u001f\u007f", "u": "é ✓ 😀",
-                                         "n": [1, -0.5, null, true, {"\"k\\": []}], "": {}})");
+    json project = json::parse(R"({"g": "M104 S\"2\"\n\\", "t": "\u0001\u001f\u007f", "u": "é ✓ 😀",
+                                   "n": [1, -0.5, null, true, {"\"k\\": []}], "": {}})");
+    // Texts longer than the part written at a time, their escapes falling across the parts; one
+    // ends in a character outside ASCII, after parts already written.
+    std::string long_text;
+    for (int run = 0; run < 300; ++run) long_text += "ab\n\"\\\x02";
+    project["long"] = long_text;
+    project["long then é"] = long_text + "é";
+    // Long texts repeating in an array, one after the other and two apart, beside texts of the
+    // same length that differ in their last character.
+    const std::string gcode = "; start\nM104 S\"210\"\n; end of the slot's start", other = gcode.substr(1) + "!";
+    const std::string varied = gcode.substr(0, gcode.size() - 1) + "?", wide = "é " + gcode;
+    project["slots"] = {gcode, gcode, other, gcode, other, varied, gcode, wide, long_text, wide, wide, varied};
+    project["k\x01\"\\\n"] = {{"ключ", std::numeric_limits<std::uint64_t>::max()},
+                                {"m", std::numeric_limits<std::int64_t>::min()},
+                                {"f", {-0.0, 1e300, 0.1}},
+                                {"o", {{"a", json::array({json::array(), json::object(), "\x7f"})}}}};
     const json result = build_composition_result(project, json::object(), plate, json::parse(R"({"x\"": "\\"})"),
                                                  json{{"a", "\""}});
     json expected = result;
@@ -96,6 +113,11 @@ TEST(CompositionResult, RefusesTheProjectsTextBeforeTheOtherMembers) {
     };
     EXPECT_EQ(message(json{{"p", "\xFF"}}), "[json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF");
     EXPECT_EQ(message(json{{"p", "x"}}), "[json.exception.type_error.316] invalid UTF-8 byte at index 2: 0xFE");
+    // In a key, after members written, and in a text that begins as ASCII.
+    EXPECT_EQ(message(json{{"a", "ok"}, {"b", {{"c", "1"}, {"d\xFF", "2"}}}}),
+              "[json.exception.type_error.316] invalid UTF-8 byte at index 1: 0xFF");
+    EXPECT_EQ(message(json{{"a", {"ok", "p\n\xC3"}}}),
+              "[json.exception.type_error.316] incomplete UTF-8 string; last byte: 0xC3");
 }
 
 TEST(CompositionResult, RefusesIncompleteBindingAndDialect) {
