@@ -317,7 +317,8 @@ def test_the_builtin_road_reads_the_process_contract_for_overrides_and_merges():
     assert (effective["layer_height"], effective["perimeters"]) == (0.15, 2)
     effective = zm.compose_project_settings({**request, "process_settings": {"wall_loops": 3}})["effective_settings"]
     assert (effective["layer_height"], effective["perimeters"]) == (0.2, 3)
-    with pytest.raises(ValueError, match=r"^PrusaSlicer 3: unsupported process override 'raft_layers' \[sdk_not_supported\]$"):
+    message = r"^PrusaSlicer 3: unsupported process override 'raft_layers' \[sdk_not_supported\]$"
+    with pytest.raises(ValueError, match=message):
         zm.compose_project_settings({**request, "raft_layers": 2})
     other = zm.compose_project_settings(request)["project_settings"]
     other["config_containers"][0]["configuration"]["print_settings"]["travel_speed"] = 150
