@@ -158,7 +158,8 @@ private:
         return std::any_of(members_.begin(), members_.end(), [&](std::string_view name) {
             for (std::size_t at = 0; at < level; ++at) {
                 const std::size_t end = name.find('/');
-                if (name.substr(0, end) != path_[at]) return false;
+                const std::string_view part = name.substr(0, end);
+                if (part != path_[at] && part != "*") return false;
                 if (end == std::string_view::npos) return whole && at + 1 == level;
                 name.remove_prefix(end + 1);
             }

@@ -319,6 +319,31 @@ TEST(ParseJsonFast, LeavesOutTheNamedMembersBelowTheTopLevel) {
     }
 }
 
+// A part "*" names every member of the object there, which stays, empty; what is not an object
+// there is built whole.
+TEST(ParseJsonFast, LeavesOutEveryMemberNamedByAStar) {
+    constexpr std::array<std::string_view, 2> named = {"a/f/*", "*/g"};
+    const struct {
+        const char* label;
+        std::string text;
+        std::string built;
+    } table[] = {
+        {"every member", R"({"a":{"f":{"x":{"y":1},"z":[2]},"h":3}})", R"({"a":{"f":{},"h":3}})"},
+        {"an empty object", R"({"a":{"f":{}}})", R"({"a":{"f":{}}})"},
+        {"not an object", R"({"a":{"f":[{"x":1}]},"b":{"f":{"x":1}}})", R"({"a":{"f":[{"x":1}]},"b":{"f":{"x":1}}})"},
+        {"under every top-level member", R"({"a":{"g":1,"h":2},"b":{"g":{"x":1}},"g":3})", R"({"a":{"h":2},"b":{},"g":3})"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        JsonParseScratch scratch;
+        const std::optional<simdjson::dom::element> root = parse_json_dom(row.text, scratch);
+        ASSERT_TRUE(root);
+        const std::optional<json> built = build_json_document(*root, nullptr, named);
+        ASSERT_TRUE(built);
+        EXPECT_EQ(built->dump(), row.built);
+    }
+}
+
 std::filesystem::path data_root() { return ZORVIK_DATA_DIR; }
 
 std::string read_all(const std::filesystem::path& path) {
