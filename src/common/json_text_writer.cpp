@@ -77,12 +77,13 @@ public:
     // text holds a byte outside ASCII.
     bool write_ascii_string(std::string_view text) {
         const std::size_t start = written_;
-        const std::string_view quote = escaping ? "\\\"" : "\"";
-        write_verbatim(quote.data(), quote.size());
-        for (std::size_t from = 0; from < text.size(); from += text_part) {
-            const std::string_view part = text.substr(from, text_part);
-            char* next = room(most_per_byte * part.size());
-            for (const char c : part) {
+        // Room for a part of the text at its longest and both quotes.
+        const auto part_room = [&](std::size_t from) {
+            return room(most_per_byte * std::min(text.size() - from, text_part) + 4);
+        };
+        char* next = put_quote(part_room(0));
+        for (std::size_t from = 0;;) {
+            for (const char c : text.substr(from, text_part)) {
                 const auto byte = static_cast<unsigned char>(c);
                 const ByteForm form = byte_forms.form[byte];
                 if (form == ByteForm::plain) [[likely]] {
@@ -108,11 +109,34 @@ public:
                     *next++ = digits[byte & 0xF];
                 }
             }
+            from += text_part;
+            if (from >= text.size()) break;
             end_at(next);
+            next = part_room(from);
         }
-        write_verbatim(quote.data(), quote.size());
+        end_at(put_quote(next));
         return true;
     }
+
+    char* put_quote(char* next) const {
+        if (escaping) *next++ = '\\';
+        *next++ = '"';
+        return next;
+    }
+
+    void put(char c) {
+        *room(1) = c;
+        ++written_;
+    }
+
+    // Writes again the `length` characters written from `at` on.
+    void repeat(std::size_t at, std::size_t length) {
+        char* next = room(length);
+        std::memcpy(next, text_.data() + at, length);
+        written_ += length;
+    }
+
+    std::size_t written() const { return written_; }
 
     void write_verbatim(const char* s, std::size_t length) {
         std::memcpy(room(length), s, length);
@@ -157,31 +181,19 @@ void CompactTextWriter::value(const json& value) {
                 verbatim("{}");
                 return;
             }
-            std::string_view separator = "{";
+            char separator = '{';
             for (const auto& [name, member] : members) {
-                verbatim(separator);
-                separator = ",";
+                output_->put(separator);
+                separator = ',';
                 key(name);
                 this->value(member);
             }
-            verbatim("}");
+            output_->put('}');
             return;
         }
-        case json::value_t::array: {
-            const json::array_t& elements = value.get_ref<const json::array_t&>();
-            if (elements.empty()) {
-                verbatim("[]");
-                return;
-            }
-            std::string_view separator = "[";
-            for (const json& element : elements) {
-                verbatim(separator);
-                separator = ",";
-                this->value(element);
-            }
-            verbatim("]");
+        case json::value_t::array:
+            elements(value.get_ref<const json::array_t&>());
             return;
-        }
         case json::value_t::string:
             if (output_->write_ascii_string(value.get_ref<const std::string&>())) return;
             break;
@@ -189,6 +201,53 @@ void CompactTextWriter::value(const json& value) {
             break;
     }
     serializer_.dump(value, false, false, 0);
+}
+
+namespace {
+
+// Texts at least this long are looked for among the last ones written before being written:
+// shorter ones cost no more to write than to compare.
+constexpr std::size_t repeated_text = 32;
+
+// A long text of an array and where its written form lies in the text.
+struct WrittenText {
+    const std::string* text = nullptr;
+    std::size_t at = 0;
+    std::size_t length = 0;
+};
+
+}  // namespace
+
+// A per-slot array repeats one or two values (a palette alternating two materials), so a long text
+// equal to one of the last two written is copied from where it was written.
+void CompactTextWriter::elements(const json::array_t& elements) {
+    if (elements.empty()) {
+        verbatim("[]");
+        return;
+    }
+    std::array<WrittenText, 2> last;
+    char separator = '[';
+    for (const json& element : elements) {
+        output_->put(separator);
+        separator = ',';
+        const std::string* text = element.get_ptr<const std::string*>();
+        if (text == nullptr || text->size() < repeated_text) {
+            value(element);
+            continue;
+        }
+        const auto same = std::find_if(last.begin(), last.end(), [&](const WrittenText& written) {
+            return written.text != nullptr && *written.text == *text;
+        });
+        if (same != last.end()) {
+            output_->repeat(same->at, same->length);
+            continue;
+        }
+        const std::size_t at = output_->written();
+        value(element);
+        last[1] = last[0];
+        last[0] = {text, at, output_->written() - at};
+    }
+    output_->put(']');
 }
 
 void CompactTextWriter::key(const std::string& name) {

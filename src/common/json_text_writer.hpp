@@ -42,6 +42,8 @@ public:
 private:
     class Output;
 
+    void elements(const json::array_t& elements);
+
     std::shared_ptr<Output> output_;
     nlohmann::detail::serializer<json> serializer_;
     json key_;

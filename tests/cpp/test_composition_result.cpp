@@ -54,6 +54,11 @@ TEST(CompositionResult, WritesTheProjectTextAsTheLibraryWouldInsideTheResult) {
     for (int run = 0; run < 300; ++run) long_text += "ab\n\"\\\x02";
     project["long"] = long_text;
     project["long then é"] = long_text + "é";
+    // Long texts repeating in an array, one after the other and two apart, beside texts of the
+    // same length that differ in their last character.
+    const std::string gcode = "; start\nM104 S\"210\"\n; end of the slot's start", other = gcode.substr(1) + "!";
+    const std::string varied = gcode.substr(0, gcode.size() - 1) + "?", wide = "é " + gcode;
+    project["slots"] = {gcode, gcode, other, gcode, other, varied, gcode, wide, long_text, wide, wide, varied};
     project["k\x01\"\\\n"] = {{"ключ", std::numeric_limits<std::uint64_t>::max()},
                                 {"m", std::numeric_limits<std::int64_t>::min()},
                                 {"f", {-0.0, 1e300, 0.1}},
