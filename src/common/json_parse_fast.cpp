@@ -15,9 +15,27 @@ namespace zorvik {
 
 bool numbers_read_apart(std::string_view text) {
     constexpr std::string_view value_ends = " \t\n\r,]}";
-    for (std::size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
+    const auto ends_number = [&](std::size_t at) {
         const std::size_t next = at + 2;
-        if (next == text.size() || value_ends.find(text[next]) != std::string_view::npos) return true;
+        return next == text.size() || value_ends.find(text[next]) != std::string_view::npos;
+    };
+    // Texts such as versions and file names hold many a "-0" that ends no number: blocks of a
+    // fixed length are tested for any "-0" in a loop the compiler turns into vector compares.
+    constexpr std::size_t block = 64;
+    const char* bytes = text.data();
+    std::size_t at = 0;
+    for (; at + block < text.size(); at += block) {
+        unsigned char any = 0;  // a byte, not a bool, for the compares to vectorise
+        for (std::size_t k = 0; k < block; ++k) {
+            any |= static_cast<unsigned char>((bytes[at + k] == '-') & (bytes[at + k + 1] == '0'));
+        }
+        if (!any) continue;
+        for (std::size_t k = 0; k < block; ++k) {
+            if (bytes[at + k] == '-' && bytes[at + k + 1] == '0' && ends_number(at + k)) return true;
+        }
+    }
+    for (; at + 1 < text.size(); ++at) {
+        if (bytes[at] == '-' && bytes[at + 1] == '0' && ends_number(at)) return true;
     }
     return false;
 }

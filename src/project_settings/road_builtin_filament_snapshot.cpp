@@ -223,39 +223,21 @@ bool wide_group_allowed(const SnapshotRule* rule, bool variant_aware, std::optio
     return rule && rule->group_size >= 0 && static_cast<std::size_t>(rule->group_size) == width;
 }
 
-// Material keys that some stage of the composition reads or rewrites by name: these stay
-// ordinary arrays. Sorted.
-constexpr std::array<std::string_view, 30> keys_read_by_name = {
-    "cool_plate_temp",
-    "cool_plate_temp_initial_layer",
-    "eng_plate_temp",
-    "eng_plate_temp_initial_layer",
+// Material keys that the composition of a project holding compact values reads or rewrites by
+// name (the slot count, identities, colours, variants, the host's effective settings): these stay
+// ordinary arrays. Roads that move slots value by value expand the compact values first. Sorted.
+constexpr std::array<std::string_view, 11> keys_read_by_name = {
     "filament_change_length",
     "filament_colour",
-    "filament_colour_type",
+    "filament_compatible_printers",
     "filament_diameter",
     "filament_extruder_variant",
     "filament_ids",
-    "filament_long_retractions_when_cut",
     "filament_multi_colour",
     "filament_prime_volume",
-    "filament_printable",
-    "filament_retraction_distances_when_cut",
     "filament_settings_id",
     "filament_type",
     "filament_vendor",
-    "hot_plate_temp",
-    "hot_plate_temp_initial_layer",
-    "long_retractions_when_ec",
-    "nozzle_temperature",
-    "nozzle_temperature_initial_layer",
-    "nozzle_temperature_range_high",
-    "nozzle_temperature_range_low",
-    "override_process_overhang_speed",
-    "retraction_distances_when_ec",
-    "textured_plate_temp",
-    "textured_plate_temp_initial_layer",
-    "volumetric_speed_coefficients",
 };
 
 // From this many slots a material key whose presets each hold one text is held as one compact

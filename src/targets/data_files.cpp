@@ -158,10 +158,13 @@ int open_without_links(int base, const char* relative, std::uint64_t flags) {
 // Non-blocking: a pipe opens at once and is then passed by as not a regular file.
 constexpr std::uint64_t file_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// `relative` opened below the root as open_without_links opens it, or -1. The root's own path
-// may hold links (a development build links its data directory), so it is opened first.
+// The root's directory for opening below it. Its own path may hold links (a development build
+// links its data directory), so it is opened as a whole first.
+int open_root(const fs::path& root) { return ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+// `relative` opened below the root as open_without_links opens it, or -1.
 int open_below_root(const fs::path& root, const std::string& relative, std::uint64_t flags) {
-    const int base = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int base = open_root(root);
     if (base < 0) return -1;
     const int opened = open_without_links(base, relative.c_str(), flags);
     ::close(base);
@@ -226,6 +229,45 @@ void read_native_source_text(const fs::path& root, std::string_view relative, st
     const std::string generic = checked_relative_path(relative);
     if (read_without_links(root, generic, text, spare)) return;
     text = read_file_text(resolve_checked_path(root, relative, generic), spare);
+}
+
+OpenedDataRoot::OpenedDataRoot(const fs::path& root) : descriptor_(open_root(root)) {}
+
+OpenedDataRoot::OpenedDataRoot(OpenedDataRoot&& other) noexcept : descriptor_(other.descriptor_) {
+    other.descriptor_ = -1;
+}
+
+OpenedDataRoot& OpenedDataRoot::operator=(OpenedDataRoot&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = other.descriptor_;
+        other.descriptor_ = -1;
+    }
+    return *this;
+}
+
+OpenedDataRoot::~OpenedDataRoot() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::string read_native_source_text(const fs::path& root, const OpenedDataRoot& opened, std::string_view relative) {
+    if (opened.descriptor() < 0) return read_native_source_text(root, relative);
+    std::string text;
+    const std::string generic = checked_relative_path(relative);
+    const int file = open_without_links(opened.descriptor(), generic.c_str(), file_flags);
+    if (file >= 0 && read_regular_file(file, text, 0)) return text;
+    return read_file_text(resolve_checked_path(root, relative, generic), 0);
+}
+
+std::string read_root_file_text(const fs::path& root, const OpenedDataRoot& opened, std::string_view name,
+                                std::size_t spare) {
+    const std::string file_name(name);
+    std::string text;
+    if (opened.descriptor() >= 0) {
+        const int file = ::openat(opened.descriptor(), file_name.c_str(), file_flags);
+        if (file >= 0 && read_regular_file(file, text, spare)) return text;
+    }
+    return read_file_text(root / file_name, spare);
 }
 
 bool read_native_source_texts(const fs::path& root, std::string_view relative, std::string_view extension,

@@ -14,6 +14,23 @@ namespace zorvik {
 // absolute, rooted, drive and share forms, "." and ".." elements, and escapes through links.
 std::filesystem::path resolve_native_source_path(const std::filesystem::path& root, std::string_view relative);
 
+// A data root's directory opened once for a call that reads many files below it, closed with it;
+// unopened (-1) where it cannot be opened, and each read then opens the root itself.
+class OpenedDataRoot {
+public:
+    OpenedDataRoot() = default;
+    explicit OpenedDataRoot(const std::filesystem::path& root);
+    OpenedDataRoot(OpenedDataRoot&& other) noexcept;
+    OpenedDataRoot& operator=(OpenedDataRoot&& other) noexcept;
+    OpenedDataRoot(const OpenedDataRoot&) = delete;
+    OpenedDataRoot& operator=(const OpenedDataRoot&) = delete;
+    ~OpenedDataRoot();
+    int descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_ = -1;
+};
+
 // The file's text, with at least `spare` bytes of capacity after it.
 std::string read_file_text(const std::filesystem::path& path, std::size_t spare = 0);
 // The text of the file resolve_native_source_path resolves, read as read_file_text reads it, with
@@ -23,6 +40,13 @@ std::string read_native_source_text(const std::filesystem::path& root, std::stri
 // `spare` bytes of capacity after it.
 void read_native_source_text(const std::filesystem::path& root, std::string_view relative, std::string& text,
                              std::size_t spare);
+// The same text read below the root's directory opened beforehand (`opened` opens `root`).
+std::string read_native_source_text(const std::filesystem::path& root, const OpenedDataRoot& opened,
+                                    std::string_view relative);
+// The text of the file `name` in the root's directory as read_file_text reads root / name: the
+// link-following read of a file the data itself does not name.
+std::string read_root_file_text(const std::filesystem::path& root, const OpenedDataRoot& opened,
+                                std::string_view name, std::size_t spare);
 
 // For each entry of the directory `relative` below `root` whose name has the extension `extension`
 // (as std::filesystem::path::extension reads it), in the order the system lists them: its text

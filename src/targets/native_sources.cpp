@@ -41,7 +41,7 @@ namespace {
 // are left unbuilt and read in place.
 void load_source_index(NativeSourceCatalog& catalog) {
     // Read with simdjson's padding after it, so that the index is parsed where it lies, not copied.
-    const std::string text = read_file_text(catalog.root / "source-index.json", json_dom_padding);
+    const std::string text = read_root_file_text(catalog.root, catalog.opened_root, "source-index.json", json_dom_padding);
     bool in_place = false;
     if (const std::optional<simdjson::dom::element> root =
             numbers_read_apart(text) ? std::nullopt : parse_json_dom_in_place(text, catalog.index_scratch);
@@ -129,6 +129,7 @@ std::string_view lookup_in_place(IndexReading& reading, std::string_view profile
 NativeSourceCatalog make_native_source_catalog(const fs::path& native_sources_root) {
     NativeSourceCatalog catalog;
     catalog.root = native_sources_root;
+    catalog.opened_root = OpenedDataRoot(native_sources_root);
     load_source_index(catalog);
     return catalog;
 }
@@ -199,7 +200,7 @@ NativeProfile& read_native_profile(NativeSourceCatalog& catalog, std::string_vie
     if (const auto cached = catalog.profile_cache.find(profile_path); cached != catalog.profile_cache.end()) {
         return cached->second;
     }
-    const std::string text = read_native_source_text(catalog.root, profile_path);
+    const std::string text = read_native_source_text(catalog.root, catalog.opened_root, profile_path);
     NativeProfile profile;
     auto reading = std::make_shared<ProfileReading>();
     const std::optional<simdjson::dom::element> root = parse_json_dom_kept(text, catalog.scratch, reading->document);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "targets/data_files.hpp"
 
 namespace zorvik {
 
@@ -48,6 +49,7 @@ struct IndexReading;
 // Node-based maps: resolution inserts while references into them are held.
 struct NativeSourceCatalog {
     std::filesystem::path root;
+    OpenedDataRoot opened_root;  // every file of the call is read below it
     JsonParseScratch scratch;  // the profiles' readings only (see parse_json_dom_kept)
     // The index; its sources and references are read in place where the fast reading holds it
     // (a call uses one source and a few dozen references), kept in its own scratch.

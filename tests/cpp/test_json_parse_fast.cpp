@@ -230,6 +230,28 @@ TEST(ParseJsonFast, ReadsATextInPlaceLeavingItsNumbersToTheCaller) {
     }
 }
 
+// A "-0" is found wherever it stands in a long text, and only where a number may end after it;
+// the rest of the text holds many a '-' followed by other bytes.
+TEST(ParseJsonFast, FindsANegativeZeroAnywhereInALongText) {
+    const auto filler = [](std::size_t length) {
+        std::string text;
+        for (std::size_t k = 0; k < length; ++k) text += k % 3 == 0 ? '-' : k % 3 == 1 ? '1' : 'a';
+        return text;
+    };
+    EXPECT_FALSE(numbers_read_apart(filler(300)));
+    const struct {
+        std::string after;
+        bool apart;
+    } endings[] = {{"", true}, {"}" + filler(150), true}, {" " + filler(150), true},
+                   {"5" + filler(150), false}, {".5" + filler(150), false}};
+    for (std::size_t at = 0; at < 200; ++at) {
+        for (const auto& ending : endings) {
+            SCOPED_TRACE(std::to_string(at) + " " + ending.after.substr(0, 2));
+            EXPECT_EQ(numbers_read_apart(filler(at) + "-0" + ending.after), ending.apart);
+        }
+    }
+}
+
 // A document built without some top-level members is the library's without them, and one built
 // with only some holds them alone, however deep the others nest.
 TEST(ParseJsonFast, BuildsTheNamedTopLevelMembersAsAsked) {
