@@ -45,7 +45,7 @@ enum class NamedMembers { unbuilt, only_built };
 // document nested deeper than the library reads. The top-level members named in `members` are
 // left out, or with NamedMembers::only_built every other one is (their repeats unrecorded). Left
 // out, a name "top/part" names the member `part` of the object that is top-level member `top`, and
-// "top/part/subpart" a member of that one.
+// "top/part/subpart" a member of that one; a part "*" names every member there.
 std::optional<json> build_json_document(simdjson::dom::element root, DuplicateKeys* duplicates,
                                         std::span<const std::string_view> members = {},
                                         NamedMembers named = NamedMembers::unbuilt);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,31 +12,38 @@
 #include "common/input_readers.hpp"
 #include "common/json_parse_dom.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zorvik {
 
 bool numbers_read_apart(std::string_view text) {
-    constexpr std::string_view value_ends = " \t\n\r,]}";
     const auto ends_number = [&](std::size_t at) {
-        const std::size_t next = at + 2;
-        return next == text.size() || value_ends.find(text[next]) != std::string_view::npos;
-    };
-    // Texts such as versions and file names hold many a "-0" that ends no number: blocks of a
-    // fixed length are tested for any "-0" in a loop the compiler turns into vector compares.
-    constexpr std::size_t block = 64;
-    const char* bytes = text.data();
-    std::size_t at = 0;
-    for (; at + block < text.size(); at += block) {
-        unsigned char any = 0;  // a byte, not a bool, for the compares to vectorise
-        for (std::size_t k = 0; k < block; ++k) {
-            any |= static_cast<unsigned char>((bytes[at + k] == '-') & (bytes[at + k + 1] == '0'));
+        if (at + 2 == text.size()) return true;
+        switch (text[at + 2]) {
+            case ' ': case '\t': case '\n': case '\r': case ',': case ']': case '}': return true;
+            default: return false;
         }
-        if (!any) continue;
-        for (std::size_t k = 0; k < block; ++k) {
-            if (bytes[at + k] == '-' && bytes[at + k + 1] == '0' && ends_number(at + k)) return true;
+    };
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // Versions and file names hold many a "-0" that ends no number: sixteen places are compared at
+    // once, and only a "-0" found is looked at.
+    const __m128i dash = _mm_set1_epi8('-');
+    const __m128i zero = _mm_set1_epi8('0');
+    for (; at + 16 < text.size(); at += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + 1));
+        auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, dash), _mm_cmpeq_epi8(second, zero))));
+        for (; found != 0; found &= found - 1) {
+            if (ends_number(at + static_cast<std::size_t>(std::countr_zero(found)))) return true;
         }
     }
-    for (; at + 1 < text.size(); ++at) {
-        if (bytes[at] == '-' && bytes[at + 1] == '0' && ends_number(at)) return true;
+#endif
+    for (at = text.find("-0", at); at != std::string_view::npos; at = text.find("-0", at + 2)) {
+        if (ends_number(at)) return true;
     }
     return false;
 }
@@ -150,7 +158,8 @@ private:
         return std::any_of(members_.begin(), members_.end(), [&](std::string_view name) {
             for (std::size_t at = 0; at < level; ++at) {
                 const std::size_t end = name.find('/');
-                if (name.substr(0, end) != path_[at]) return false;
+                const std::string_view part = name.substr(0, end);
+                if (part != path_[at] && part != "*") return false;
                 if (end == std::string_view::npos) return whole && at + 1 == level;
                 name.remove_prefix(end + 1);
             }

@@ -6,6 +6,7 @@
 #include "common/input_readers.hpp"
 #include "common/json_free.hpp"
 #include "common/json_parse_dom.hpp"
+#include "common/process_overrides.hpp"
 #include "common/project_settings_error.hpp"
 #include "project_settings/project_settings.hpp"
 #include "project_settings/result.hpp"
@@ -27,8 +28,9 @@ namespace {
 // project to the core with the presets it selected itself. The material bindings are read only
 // for a request that names material identities. The material contract and the package parts that
 // describe the members of a saved package are read only by other calls; of the metadata components
-// the result reads only the few that its metadata defaults name.
-constexpr std::array<std::string_view, 18> unread_target_members = {
+// the result reads only the few that its metadata defaults name. The process contract's fields
+// (left an empty table) are read only for a request that sets a process setting.
+constexpr std::array<std::string_view, 19> unread_target_members = {
     "material_bindings",
     "material_profiles",
     "target_parameter_sets",
@@ -46,7 +48,8 @@ constexpr std::array<std::string_view, 18> unread_target_members = {
     "package_dialect/metadata_components/filament_sequence",
     "package_dialect/metadata_components/layer_config_ranges",
     "package_dialect/metadata_components/model_relationships",
-    "package_dialect/metadata_components/resources"};
+    "package_dialect/metadata_components/resources",
+    "process_settings_contract/fields/*"};
 
 // A PrusaSlicer 3 target's road reads only its contract, its format, its process and material
 // contracts and, as above, its material bindings.
@@ -54,10 +57,27 @@ constexpr std::array<std::string_view, 7> unread_prusa3_members = {
     "material_bindings", "material_profiles", "target_parameter_sets", "build_plate_bindings",
     "machine_bindings",  "package_dialect",   "native_project_defaults"};
 
+// Whether the core's request holds a member that may set a process setting: one beyond the members
+// every request may hold. A request the road refuses is read whole, to be refused as before.
+bool sets_process_settings(const json& request) {
+    json core;
+    try {
+        core = builtin_core_request(request);
+    } catch (const std::exception&) {
+        return true;
+    }
+    for (const auto& [key, value] : core.items()) {
+        if (key == "process_settings" || !is_fixed_request_field(key)) return true;
+    }
+    return false;
+}
+
 UnreadTargetMembers unread_members(const json& request) {
     const std::size_t skipped = request.contains("material_uid") || request.contains("material_uids") ? 1 : 0;
-    return {std::span<const std::string_view>(unread_target_members).subspan(skipped), "prusa3",
-            std::span<const std::string_view>(unread_prusa3_members).subspan(skipped)};
+    const std::size_t fields_read = sets_process_settings(request) ? 1 : 0;
+    return {std::span<const std::string_view>(unread_target_members)
+                .subspan(skipped, unread_target_members.size() - skipped - fields_read),
+            "prusa3", std::span<const std::string_view>(unread_prusa3_members).subspan(skipped)};
 }
 
 // The built-in road on the parsed request, canonical data and target document.

@@ -44,8 +44,10 @@ void stamp_identity(json& project, const BuiltinBaseProject& base, const std::ve
     }
 }
 
+}  // namespace
+
 // Built-in sources support one road only: the native hardware, the selected presets as they are.
-json core_request(const json& request) {
+json builtin_core_request(const json& request) {
     json copy = request;
     if (request.value("slicer_id", std::string()) == "OrcaSlicer") {
         json settings = copy.value("process_settings", json::object());
@@ -75,8 +77,6 @@ json core_request(const json& request) {
     return copy;
 }
 
-}  // namespace
-
 json hand_over_builtin_project(const BuiltinBaseProject& base, json config, BuiltinMaterialSelection selection) {
     // A recorded default fills a gap; it never replaces the machine's or process's own value.
     lay_members_in_order(config, selection.snapshot, [&](const std::string& key, bool present) {
@@ -89,8 +89,8 @@ json hand_over_builtin_project(const BuiltinBaseProject& base, json config, Buil
     check_native_hardware(config, base.machine_layers);
     stamp_identity(config, base, selection.selected_names);
     wrap_filament_flush_blocks(config);
-    json result = compose_project_settings_parsed(std::move(config), core_request(base.request), base.canonical,
-                                                  base.target);
+    json result = compose_project_settings_parsed(std::move(config), builtin_core_request(base.request),
+                                                  base.canonical, base.target);
     if (!selection.retained) check_variant_projection(result, selection.selected_names, selection.variants);
     if (base.compatibility_used) result["process_source"] = *base.compatibility_source;
     if (selection.retained) {

@@ -32,6 +32,9 @@ struct BuiltinBaseProject {
 
 json hand_over_builtin_project(const BuiltinBaseProject& base, json config, BuiltinMaterialSelection selection);
 
+// The request the core composes the built-in project with.
+json builtin_core_request(const json& request);
+
 // Sets in `into` each member of `from` that `keep(key, present)` accepts (`present`: `into` holds
 // the key already), moved out of `from` when it is not const. Both objects hold their keys in
 // order, so one walk places every key without a search.

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -288,6 +289,15 @@ TEST(ParseJsonFast, BuildsTheNamedTopLevelMembersAsAsked) {
     }
 }
 
+// The document of `text` built without the members `named`, written out.
+std::string built_without(const std::string& text, std::span<const std::string_view> named) {
+    JsonParseScratch scratch;
+    const std::optional<simdjson::dom::element> root = parse_json_dom(text, scratch);
+    if (!root) return "not read";
+    const std::optional<json> built = build_json_document(*root, nullptr, named);
+    return built ? built->dump() : "not built";
+}
+
 // A path names one member of an object below the top level, however the levels above it are
 // reached: not an array's element, nor a member of the same key at another level.
 TEST(ParseJsonFast, LeavesOutTheNamedMembersBelowTheTopLevel) {
@@ -310,12 +320,29 @@ TEST(ParseJsonFast, LeavesOutTheNamedMembersBelowTheTopLevel) {
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.label);
-        JsonParseScratch scratch;
-        const std::optional<simdjson::dom::element> root = parse_json_dom(row.text, scratch);
-        ASSERT_TRUE(root);
-        const std::optional<json> built = build_json_document(*root, nullptr, named);
-        ASSERT_TRUE(built);
-        EXPECT_EQ(built->dump(), row.built);
+        EXPECT_EQ(built_without(row.text, named), row.built);
+    }
+}
+
+// A part "*" names every member of the object there, which stays, empty; what is not an object
+// there is built whole.
+TEST(ParseJsonFast, LeavesOutEveryMemberNamedByAStar) {
+    constexpr std::array<std::string_view, 2> named = {"a/f/*", "*/g"};
+    const struct {
+        const char* label;
+        std::string text;
+        std::string built;
+    } table[] = {
+        {"every member", R"({"a":{"f":{"x":{"y":1},"z":[2]},"h":3}})", R"({"a":{"f":{},"h":3}})"},
+        {"an empty object", R"({"a":{"f":{}}})", R"({"a":{"f":{}}})"},
+        {"not an object", R"({"a":{"f":[{"x":1}]},"b":{"f":{"x":1}}})",
+         R"({"a":{"f":[{"x":1}]},"b":{"f":{"x":1}}})"},
+        {"under every top-level member", R"({"a":{"g":1,"h":2},"b":{"g":{"x":1}},"g":3})",
+         R"({"a":{"h":2},"b":{},"g":3})"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(built_without(row.text, named), row.built);
     }
 }
 

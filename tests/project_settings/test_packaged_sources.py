@@ -110,3 +110,34 @@ def test_sixteen_slots_keep_their_per_slot_widths(target, source):
     for key, width in per_slot_widths(target).items():
         if key in project and isinstance(project[key], list) and key != "different_settings_to_system":
             assert len(project[key]) % 16 == 0, key
+
+
+def one_source_per_target():
+    slicers = set()
+    for param in packaged_sources():
+        slicer = param.values[0]["target_contract"]["slicer_id"]
+        if slicer not in slicers:
+            slicers.add(slicer)
+            yield param
+
+
+UNSUPPORTED = ("request contains unsupported field 'fan_speed' in Zorvik's request API [sdk_not_supported]; "
+               "native compatibility has not been checked")
+
+
+@pytest.mark.parametrize("target, source", list(one_source_per_target()))
+@pytest.mark.parametrize("members, outcome", [
+    ({"layer_height": "0.16", "wall_loops": 5}, {"layer_height": "0.16", "wall_loops": "5"}),
+    ({"layer_height": "abc"}, "request.layer_height must be a finite numeric value"),
+    ({"fan_speed": "50"}, UNSUPPORTED),
+])
+def test_top_level_process_settings_are_checked_and_written(target, source, members, outcome):
+    request = request_for(target, source, source_materials=[{"material_type": "PLA", "colour": "#FFFFFF"}],
+                          **members)
+    if isinstance(outcome, str):
+        with pytest.raises(ValueError) as refused:
+            zm.compose_project_settings(request)
+        assert str(refused.value) == outcome
+    else:
+        project = zm.compose_project_settings(request)["project_settings"]
+        assert {key: project[key] for key in outcome} == outcome
