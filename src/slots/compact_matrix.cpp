@@ -13,10 +13,6 @@ namespace {
 // each count and index a 32-bit word, each text its length then its bytes.
 constexpr std::uint64_t compact_matrix_subtype = 0x7a6d;
 
-void put_word(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t word) {
-    std::memcpy(bytes.data() + at, &word, sizeof word);
-}
-
 std::uint32_t word_at(const json::binary_t& bytes, std::size_t at) {
     std::uint32_t word = 0;
     std::memcpy(&word, bytes.data() + at, sizeof word);
@@ -30,19 +26,23 @@ std::size_t texts_start(const json::binary_t& bytes) { return sizeof(std::uint32
 json compact_matrix(const MatrixCells& cells) {
     std::size_t size = sizeof(std::uint32_t) * (2 + cells.cells.size());
     for (const std::string& text : cells.texts) size += sizeof(std::uint32_t) + text.size();
-    std::vector<std::uint8_t> bytes(size);
-    std::size_t at = 0;
+    // Appended piece by piece into the room reserved, so no byte is written twice.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(size);
+    const auto append = [&](const void* data, std::size_t length) {
+        const auto* first = static_cast<const std::uint8_t*>(data);
+        bytes.insert(bytes.end(), first, first + length);
+    };
     const auto word = [&](std::size_t value) {
-        put_word(bytes, at, static_cast<std::uint32_t>(value));
-        at += sizeof(std::uint32_t);
+        const auto narrow = static_cast<std::uint32_t>(value);
+        append(&narrow, sizeof narrow);
     };
     word(cells.cells.size());
-    for (const std::uint32_t cell : cells.cells) word(cell);
+    append(cells.cells.data(), cells.cells.size() * sizeof(std::uint32_t));
     word(cells.texts.size());
     for (const std::string& text : cells.texts) {
         word(text.size());
-        std::memcpy(bytes.data() + at, text.data(), text.size());
-        at += text.size();
+        append(text.data(), text.size());
     }
     return json::binary(std::move(bytes), compact_matrix_subtype);
 }
@@ -197,19 +197,20 @@ void write_compact_matrix(const json& matrix, CompactTextWriter& writer) {
 }  // namespace
 
 void write_project_text(const json& project, CompactTextWriter& writer) {
-    const auto compact = [](const json& member) { return is_compact_matrix(member); };
-    if (!project.is_object() || std::none_of(project.begin(), project.end(), compact)) {
+    if (!project.is_object()) {
         writer.value(project);
         return;
     }
     writer.verbatim("{");
-    for (auto member = project.begin(); member != project.end(); ++member) {
-        if (member != project.begin()) writer.verbatim(",");
-        writer.key(member.key());
-        if (is_compact_matrix(*member)) {
-            write_compact_matrix(*member, writer);
+    bool first = true;
+    for (const auto& [name, member] : project.get_ref<const json::object_t&>()) {
+        if (!first) writer.verbatim(",");
+        first = false;
+        writer.key(name);
+        if (is_compact_matrix(member)) {
+            write_compact_matrix(member, writer);
         } else {
-            writer.value(*member);
+            writer.value(member);
         }
     }
     writer.verbatim("}");

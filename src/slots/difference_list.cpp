@@ -154,7 +154,19 @@ void record_difference_keys(json& project, const KeySet& changed_keys, bool scop
         }
     }
     if (!material.empty()) {
-        for (std::uint64_t slot = 0; slot < slots; ++slot) add_difference_entry_keys(list[offset + slot], material);
+        // Slots mostly hold equal entries: an entry equal to the one before takes its result.
+        json earlier;
+        json result;
+        for (std::uint64_t slot = 0; slot < slots; ++slot) {
+            json& entry = list[offset + slot];
+            if (slot != 0 && entry == earlier) {
+                entry = result;
+                continue;
+            }
+            earlier = entry;
+            add_difference_entry_keys(entry, material);
+            result = entry;
+        }
     }
     list[0] = join_key_set(head);
     project[std::string(key)] = std::move(list);

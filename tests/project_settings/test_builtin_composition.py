@@ -282,3 +282,25 @@ def test_a_key_under_two_snapshot_rules_follows_the_later(crafted_data, later, e
         assert (record["error"], record["message"]) == ("ProjectValidationError", expected)
     else:
         assert record["result"]["project_settings"]["hot_plate_temp"] == expected
+
+
+def with_per_slot_values(tree):
+    tree["native_project_sources/filament/pla.json"].update(
+        filament_start_gcode=['; "start" \\ é\n\tM104'], filament_cost=[20], fan_max_speed=["100"])
+    tree["native_project_sources/filament/petg.json"].update(
+        filament_start_gcode=["; start"], filament_cost=["25"], fan_max_speed=["100"])
+    return tree
+
+
+@pytest.mark.parametrize("as_text", [False, True])
+def test_a_large_palette_takes_every_per_slot_value_as_its_preset_holds_it(crafted_data, as_text):
+    palette = [{"material_type": kind, "colour": "#%06X" % k} for k, kind in enumerate(["PLA", "PETG"] * 128)]
+    members = request(source_materials=palette)
+    [record] = compose(crafted_data, with_per_slot_values(composing_tree()),
+                       json.dumps(members) if as_text else members)
+    result = record["result"]
+    project = json.loads(json.loads(result)["project_settings_json"]) if as_text else result["project_settings"]
+    assert project["filament_start_gcode"] == ['; "start" \\ é\n\tM104', "; start"] * 128
+    assert project["filament_cost"] == [20, "25"] * 128
+    assert project["fan_max_speed"] == ["100"] * 256
+    assert project["nozzle_temperature"] == ["220", "215"] * 128
