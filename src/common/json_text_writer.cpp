@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -39,6 +40,59 @@ constexpr ByteForms byte_forms = [] {
 constexpr std::size_t most_per_byte = 7;
 // Bytes of one text written per room made, so that a long text asks for no more room than it fills.
 constexpr std::size_t text_part = 512;
+
+// True when a byte of the eight is not written as it is: below 0x20, a quote, a backslash, or
+// from 0x80 on. Whether a word holds such a byte is exact, though not which one.
+constexpr bool needs_care(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    const auto has_zero = [](std::uint64_t bytes) { return (bytes - ones) & ~bytes & highs; };
+    const std::uint64_t below_space = (word - 0x20 * ones) & ~word & highs;
+    return ((word & highs) | below_space | has_zero(word ^ ('"' * ones)) | has_zero(word ^ ('\\' * ones))) != 0;
+}
+
+// Writes a part of a text as the library writes it inside a JSON string, escaped once more when
+// `escaping`; nothing (a null end) when the part holds a byte outside ASCII. Eight plain bytes
+// at a time are copied as one.
+char* write_text_part(std::string_view part, char* next, bool escaping) {
+    const char* in = part.data();
+    const char* const end = in + part.size();
+    while (in != end) {
+        if (end - in >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, in, sizeof word);
+            if (!needs_care(word)) {
+                std::memcpy(next, in, sizeof word);
+                in += sizeof word;
+                next += sizeof word;
+                continue;
+            }
+        }
+        for (const char* word_end = in + std::min<std::ptrdiff_t>(8, end - in); in != word_end; ++in) {
+            const auto byte = static_cast<unsigned char>(*in);
+            const ByteForm form = byte_forms.form[byte];
+            if (form == ByteForm::plain) {
+                *next++ = *in;
+                continue;
+            }
+            if (form == ByteForm::outside_ascii) return nullptr;
+            if (escaping) *next++ = '\\';
+            *next++ = '\\';
+            if (form == ByteForm::letter) {
+                const char letter = byte_forms.letter[byte];
+                if (escaping && (letter == '"' || letter == '\\')) *next++ = '\\';
+                *next++ = letter;
+            } else {
+                constexpr std::string_view digits = "0123456789abcdef";
+                *next++ = 'u';
+                *next++ = '0';
+                *next++ = '0';
+                *next++ = digits[byte >> 4];
+                *next++ = digits[byte & 0xF];
+            }
+        }
+    }
+    return next;
+}
 
 // Writes `text` escaped from `next` on (room for twice its length); returns where it ended.
 char* write_escaped(std::string_view text, char* next) {
@@ -83,31 +137,10 @@ public:
         };
         char* next = put_quote(part_room(0));
         for (std::size_t from = 0;;) {
-            for (const char c : text.substr(from, text_part)) {
-                const auto byte = static_cast<unsigned char>(c);
-                const ByteForm form = byte_forms.form[byte];
-                if (form == ByteForm::plain) [[likely]] {
-                    *next++ = c;
-                    continue;
-                }
-                if (form == ByteForm::outside_ascii) {
-                    written_ = start;
-                    return false;
-                }
-                if (escaping) *next++ = '\\';
-                *next++ = '\\';
-                if (form == ByteForm::letter) {
-                    const char letter = byte_forms.letter[byte];
-                    if (escaping && (letter == '"' || letter == '\\')) *next++ = '\\';
-                    *next++ = letter;
-                } else {
-                    constexpr std::string_view digits = "0123456789abcdef";
-                    *next++ = 'u';
-                    *next++ = '0';
-                    *next++ = '0';
-                    *next++ = digits[byte >> 4];
-                    *next++ = digits[byte & 0xF];
-                }
+            next = write_text_part(text.substr(from, text_part), next, escaping);
+            if (next == nullptr) {
+                written_ = start;
+                return false;
             }
             from += text_part;
             if (from >= text.size()) break;

@@ -197,19 +197,20 @@ void write_compact_matrix(const json& matrix, CompactTextWriter& writer) {
 }  // namespace
 
 void write_project_text(const json& project, CompactTextWriter& writer) {
-    const auto compact = [](const json& member) { return is_compact_matrix(member); };
-    if (!project.is_object() || std::none_of(project.begin(), project.end(), compact)) {
+    if (!project.is_object()) {
         writer.value(project);
         return;
     }
     writer.verbatim("{");
-    for (auto member = project.begin(); member != project.end(); ++member) {
-        if (member != project.begin()) writer.verbatim(",");
-        writer.key(member.key());
-        if (is_compact_matrix(*member)) {
-            write_compact_matrix(*member, writer);
+    bool first = true;
+    for (const auto& [name, member] : project.get_ref<const json::object_t&>()) {
+        if (!first) writer.verbatim(",");
+        first = false;
+        writer.key(name);
+        if (is_compact_matrix(member)) {
+            write_compact_matrix(member, writer);
         } else {
-            writer.value(*member);
+            writer.value(member);
         }
     }
     writer.verbatim("}");

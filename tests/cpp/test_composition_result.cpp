@@ -85,6 +85,28 @@ TEST(CompositionResult, EscapesEveryQuoteAndBackslashWhereverItFalls) {
     }
 }
 
+TEST(CompositionResult, WritesEveryByteWhereverItFallsInAText) {
+    // Each byte at each place of a text of two words and one byte more, in a key and a value,
+    // inside the project's text and outside it.
+    for (int byte = 0; byte < 256; ++byte) {
+        for (std::size_t at = 0; at < 17; ++at) {
+            std::string text(17, 'a');
+            text[at] = static_cast<char>(byte);
+            const json project = {{"k", text}, {text, "v"}};
+            const json result = build_composition_result(project, json::object(), plate, json::object(), {{"e", text}});
+            std::string expected, written;
+            const std::string refusal = test::failure_message([&] {
+                json formed = result;
+                formed["project_settings_json"] = project.dump();
+                expected = formed.dump();
+            });
+            EXPECT_EQ(test::failure_message([&] { written = write_composition_result_text(result); }), refusal)
+                << byte << " at " << at;
+            EXPECT_EQ(written, expected) << byte << " at " << at;
+        }
+    }
+}
+
 TEST(CompositionResult, WritesACompactMatrixAsItsArrayInsideTheResult) {
     const json quoted = "\"a\\", plain = "1.5", long_text = "a cell longer than sixteen \"characters\"";
     std::vector<std::vector<const json*>> matrices = {{&plain}, {&quoted, &plain, &plain, &quoted}, {}, {}};
