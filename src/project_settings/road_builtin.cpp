@@ -52,10 +52,23 @@ constexpr std::array<std::string_view, 19> unread_target_members = {
     "process_settings_contract/fields/*"};
 
 // A PrusaSlicer 3 target's road reads only its contract, its format, its process and material
-// contracts and, as above, its material bindings.
-constexpr std::array<std::string_view, 7> unread_prusa3_members = {
-    "material_bindings", "material_profiles", "target_parameter_sets", "build_plate_bindings",
-    "machine_bindings",  "package_dialect",   "native_project_defaults"};
+// contracts and, as above, its material bindings; of the process contract, a request without
+// process overrides or merges reads none within (the last members).
+constexpr std::array<std::string_view, 13> unread_prusa3_members = {
+    "material_bindings",
+    "material_profiles",
+    "target_parameter_sets",
+    "build_plate_bindings",
+    "machine_bindings",
+    "package_dialect",
+    "native_project_defaults",
+    "process_settings_contract/fields",
+    "process_settings_contract/aliases",
+    "process_settings_contract/enum_aliases",
+    "process_settings_contract/unsupported_fields",
+    "process_settings_contract/value_aliases",
+    "process_settings_contract/source"};
+constexpr std::size_t process_contract_parts = 6;
 
 // Whether the core's request holds a member that may set a process setting: one beyond the members
 // every request may hold. A request the road refuses is read whole, to be refused as before.
@@ -75,9 +88,12 @@ bool sets_process_settings(const json& request) {
 UnreadTargetMembers unread_members(const json& request) {
     const std::size_t skipped = request.contains("material_uid") || request.contains("material_uids") ? 1 : 0;
     const std::size_t fields_read = sets_process_settings(request) ? 1 : 0;
+    const std::size_t prusa3_parts_read = prusa3_request_reads_process_contract(request) ? process_contract_parts : 0;
     return {std::span<const std::string_view>(unread_target_members)
                 .subspan(skipped, unread_target_members.size() - skipped - fields_read),
-            "prusa3", std::span<const std::string_view>(unread_prusa3_members).subspan(skipped)};
+            "prusa3",
+            std::span<const std::string_view>(unread_prusa3_members)
+                .subspan(skipped, unread_prusa3_members.size() - skipped - prusa3_parts_read)};
 }
 
 // The built-in road on the parsed request, canonical data and target document.

@@ -1,13 +1,16 @@
 #include "prusa3/catalog.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -39,22 +42,29 @@ struct CatalogText {
     std::size_t size = 0;
 };
 
-// Only a regular file is opened: a directory opens but cannot be read, and a pipe would block
-// the call; both count as missing. The text is read in one request a byte longer than its
-// stated size (a character at a time costs as much as parsing it), then on while a growing
-// file fills the buffer; the buffer is not cleared first, as the read fills what is read.
+// Only a regular file is read: a directory opens but cannot be read, and a pipe (opened without
+// waiting for a writer) would block the call; both count as missing. The text is read in one
+// request a byte longer than its stated size, then on while a growing file fills the buffer; the
+// buffer is not cleared first, as the read fills what is read.
 CatalogText read_catalog_text(const fs::path& path) {
-    std::error_code error;
-    std::ifstream in;
-    if (fs::is_regular_file(path, error)) in.open(path, std::ios::binary);
-    if (!in.is_open()) throw_prusa3_error("bundled native configuration catalog is missing");
-    const std::uintmax_t stated = fs::file_size(path, error);
-    std::size_t capacity = (error ? 0 : static_cast<std::size_t>(stated)) + 1;
+    struct Descriptor {
+        int number;
+        ~Descriptor() {
+            if (number >= 0) ::close(number);
+        }
+    } const file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    struct stat status {};
+    if (file.number < 0 || ::fstat(file.number, &status) != 0 || !S_ISREG(status.st_mode)) {
+        throw_prusa3_error("bundled native configuration catalog is missing");
+    }
+    std::size_t capacity = static_cast<std::size_t>(status.st_size) + 1;
     CatalogText text{std::make_unique_for_overwrite<char[]>(capacity + json_dom_padding)};
     for (;;) {
-        in.read(text.bytes.get() + text.size, static_cast<std::streamsize>(capacity - text.size));
-        text.size += static_cast<std::size_t>(in.gcount());
-        if (text.size < capacity) return text;
+        const ssize_t got = ::read(file.number, text.bytes.get() + text.size, capacity - text.size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return text;
+        text.size += static_cast<std::size_t>(got);
+        if (text.size < capacity) continue;
         capacity *= 2;
         auto larger = std::make_unique_for_overwrite<char[]>(capacity + json_dom_padding);
         std::copy_n(text.bytes.get(), text.size, larger.get());
@@ -84,17 +94,22 @@ const json& select_prusa3_catalog_source(const json& catalog, const json& reques
     throw_prusa3_error("no native configuration for selected machine/nozzle");
 }
 
-const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const json& source) {
-    if (const auto found = reading.resolved.find(&source); found != reading.resolved.end()) {
-        return found->second.container;
-    }
+namespace {
+
+// The source and its parents, the source first, as far as the first resolved in this call (the
+// start, last) or to the end of the chain. The chain is walked without recursion: each parent
+// sits at a lower position, so the chain ends; its patches then apply from the base outward, or
+// from the start (the same patches on the same start give the same result).
+struct ConfigChain {
+    std::vector<const json*> links;
+    const Prusa3ResolvedConfig* start = nullptr;
+};
+
+ConfigChain config_chain(Prusa3CatalogReading& reading, const json& source) {
     const json& catalog = read_prusa3_catalog(reading);
     const json& sources = catalog.at("sources");
     check_prusa3_catalog_base(reading.patches.get(), catalog);
-    // The parent chain is walked without recursion: each parent sits at a lower position, so
-    // the chain ends; its patches then apply from the base outward, or from the nearest link
-    // this call has resolved already (the same patches on the same start give the same result).
-    std::vector<const json*> chain{&source};
+    std::vector<const json*> links{&source};
     for (const json* current = &source;;) {
         const auto parent = current->find("config_parent");
         if (parent == current->end() || parent->is_null()) break;
@@ -104,23 +119,73 @@ const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const js
             throw_prusa3_error("native configuration parent must precede its child");
         }
         current = &sources.at(static_cast<std::size_t>(parent_index));
-        chain.push_back(current);
+        links.push_back(current);
     }
-    const Prusa3ResolvedConfig* start = nullptr;
-    std::size_t pending = chain.size();
-    for (std::size_t link = 1; link < chain.size() && start == nullptr; ++link) {
-        if (const auto found = reading.resolved.find(chain[link]); found != reading.resolved.end()) {
-            start = &found->second;
-            pending = link;
+    for (std::size_t link = 1; link < links.size(); ++link) {
+        if (const auto found = reading.resolved.find(links[link]); found != reading.resolved.end()) {
+            links.resize(link);
+            return {std::move(links), &found->second};
         }
     }
+    return {std::move(links), nullptr};
+}
+
+// Whether the member at a plain path is there, reached through objects only.
+bool holds_plain_member(const json& document, std::string_view path) {
+    const json* node = &document;
+    while (!path.empty()) {
+        path.remove_prefix(1);
+        const std::string_view name = path.substr(0, path.find('/'));
+        path.remove_prefix(name.size());
+        if (!node->is_object()) return false;
+        const auto& members = node->get_ref<const json::object_t&>();
+        const auto found = members.find(name);
+        if (found == members.end()) return false;
+        node = &found->second;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool prusa3_source_config_resolves(Prusa3CatalogReading& reading, const json& source) {
+    if (reading.resolved.contains(&source)) return true;
+    const ConfigChain chain = config_chain(reading, source);
+    if (chain.start == nullptr) return false;
+    // Replacing a member the start holds, outside every other replaced one, runs without fail
+    // unless the value would nest the document too deep.
+    std::vector<std::string_view> replaced;
+    for (auto link = chain.links.rbegin(); link != chain.links.rend(); ++link) {
+        const auto replacements = find_plain_replacements(reading.patches.get(), **link);
+        if (!replacements) return false;
+        for (const auto& [path, depth] : *replacements) {
+            const auto levels = static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
+            if (levels + depth > max_json_depth || !holds_plain_member(chain.start->container, path) ||
+                std::any_of(replaced.begin(), replaced.end(),
+                            [&](std::string_view earlier) { return prusa3_paths_overlap(earlier, path); })) {
+                return false;
+            }
+            replaced.push_back(path);
+        }
+    }
+    return true;
+}
+
+const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const json& source) {
+    if (const auto found = reading.resolved.find(&source); found != reading.resolved.end()) {
+        return found->second.container;
+    }
+    const json& catalog = read_prusa3_catalog(reading);
+    const ConfigChain chain = config_chain(reading, source);
+    const Prusa3ResolvedConfig* start = chain.start;
+    std::size_t pending = chain.links.size();
     // The patches are built first, so that the start leaves out what they replace unread; one
     // that cannot be looked up fails where it would apply, after those before it.
     std::vector<json> patches;
     std::exception_ptr missing_patch;
     while (pending > 0 && !missing_patch) {
         try {
-            patches.push_back(prusa3_source_patch(reading.patches.get(), *chain[--pending]));
+            patches.push_back(prusa3_source_patch(reading.patches.get(), *chain.links[--pending]));
         } catch (...) {
             missing_patch = std::current_exception();
         }

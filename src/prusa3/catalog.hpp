@@ -48,6 +48,12 @@ const json& select_prusa3_catalog_source(const json& catalog, const json& reques
 // container of its `config_parent`, with each `config_patch` applied from the base outward.
 // Resolved on its first use in the call; the reference stays valid as long as the reading.
 const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const json& source);
+// Whether resolve_prusa3_source_config resolves the source without fail, told without building
+// it where its patches only replace members that a resolved parent's configuration holds; false
+// where that does not tell, and resolving it then does. It fails as the resolution fails before
+// it builds anything.
+bool prusa3_source_config_resolves(Prusa3CatalogReading& reading, const json& source);
+
 // The same configuration handed over, for the call's last use of it.
 json take_prusa3_source_config(Prusa3CatalogReading& reading, const json& source);
 

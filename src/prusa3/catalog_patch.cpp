@@ -158,12 +158,6 @@ const std::string* plain_path(const json& operation, const char* key) {
     return path;
 }
 
-// Whether one path is the other or lies within it.
-bool overlap(std::string_view first, std::string_view second) {
-    if (first.size() > second.size()) std::swap(first, second);
-    return second.starts_with(first) && (second.size() == first.size() || second[first.size()] == '/');
-}
-
 void add_replaced_member(Prusa3ReplacedMembers& replaced, std::string_view path) {
     Prusa3ReplacedMembers* node = &replaced;
     while (!path.empty()) {
@@ -196,8 +190,9 @@ Prusa3ReplacedMembers find_replaced_members(const std::vector<json>& patches) {
                 if (from == nullptr) return replaced;
                 touched.emplace_back(*from);
             } else if (*op == "replace") {
-                const bool first = std::none_of(touched.begin(), touched.end(),
-                                                [&](std::string_view earlier) { return overlap(earlier, *path); });
+                const bool first = std::none_of(touched.begin(), touched.end(), [&](std::string_view earlier) {
+                    return prusa3_paths_overlap(earlier, *path);
+                });
                 if (first && !path->empty() && operation.contains("value")) add_replaced_member(replaced, *path);
             } else if (*op != "add" && *op != "remove" && *op != "test") {
                 return replaced;
@@ -206,6 +201,11 @@ Prusa3ReplacedMembers find_replaced_members(const std::vector<json>& patches) {
         }
     }
     return replaced;
+}
+
+bool prusa3_paths_overlap(std::string_view first, std::string_view second) {
+    if (first.size() > second.size()) std::swap(first, second);
+    return second.starts_with(first) && (second.size() == first.size() || second[first.size()] == '/');
 }
 
 const Prusa3ReplacedMembers* find_replaced_member(const Prusa3ReplacedMembers& replaced, std::string_view key) {

@@ -32,6 +32,9 @@ Prusa3ReplacedMembers find_replaced_members(const std::vector<json>& patches);
 // The node of the member `key` in a tree of replaced members, or null where none lies at or below it.
 const Prusa3ReplacedMembers* find_replaced_member(const Prusa3ReplacedMembers& replaced, std::string_view key);
 
+// Whether one "/"-separated path is the other or lies within it.
+bool prusa3_paths_overlap(std::string_view first, std::string_view second);
+
 // A copy of `document` with its replaced members null.
 json copy_unreplaced(const json& document, const Prusa3ReplacedMembers& replaced);
 

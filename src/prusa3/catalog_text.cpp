@@ -1,5 +1,6 @@
 #include "prusa3/catalog_text.hpp"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -77,6 +78,34 @@ json build_unreplaced(dom::element value, const Prusa3ReplacedMembers& replaced)
     return built;
 }
 
+// Levels of arrays and objects in a value, counted as the patch's checks count them (an empty
+// one counts), walked without recursion.
+std::size_t nesting_of(dom::element value) {
+    std::size_t deepest = 0;
+    std::vector<std::pair<dom::element, std::size_t>> pending{{value, 0}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        if (node.type() == dom::element_type::OBJECT) {
+            deepest = std::max(deepest, level + 1);
+            const dom::object members = node.get_object().value_unsafe();
+            for (const dom::key_value_pair member : members) pending.emplace_back(member.value, level + 1);
+        } else if (node.type() == dom::element_type::ARRAY) {
+            deepest = std::max(deepest, level + 1);
+            const dom::array elements = node.get_array().value_unsafe();
+            for (const dom::element element : elements) pending.emplace_back(element, level + 1);
+        }
+    }
+    return deepest;
+}
+
+// The text of an operation's member as the built operation holds it (its last value), when a text.
+std::optional<std::string_view> text_member(dom::object operation, std::string_view name) {
+    const std::optional<dom::element> member = last_member(operation, name);
+    if (!member || member->type() != dom::element_type::STRING) return std::nullopt;
+    return member->get_string().value_unsafe();
+}
+
 }  // namespace
 
 json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPatches>& patches) {
@@ -122,6 +151,28 @@ json prusa3_source_patch(const Prusa3CatalogPatches* patches, const json& source
     const auto found = patches->by_source.find(&source);
     if (found == patches->by_source.end()) return source.at("config_patch");
     return build_json_part(found->second, catalog_label);
+}
+
+std::optional<std::vector<Prusa3PlainReplacement>> find_plain_replacements(const Prusa3CatalogPatches* patches,
+                                                                          const json& source) {
+    if (patches == nullptr) return std::nullopt;
+    const auto found = patches->by_source.find(&source);
+    if (found == patches->by_source.end() || found->second.type() != dom::element_type::ARRAY) return std::nullopt;
+    std::vector<Prusa3PlainReplacement> replacements;
+    const dom::array operations = found->second.get_array().value_unsafe();
+    for (const dom::element element : operations) {
+        if (element.type() != dom::element_type::OBJECT) return std::nullopt;
+        const dom::object operation = element.get_object().value_unsafe();
+        const std::optional<std::string_view> op = text_member(operation, "op");
+        const std::optional<std::string_view> path = text_member(operation, "path");
+        const std::optional<dom::element> value = last_member(operation, "value");
+        const bool plain = path && path->starts_with('/') && path->find('~') == std::string_view::npos;
+        if (op != "replace" || !plain || !value) {
+            return std::nullopt;
+        }
+        replacements.push_back({*path, nesting_of(*value)});
+    }
+    return replacements;
 }
 
 bool same_prusa3_source(const Prusa3CatalogPatches* patches, const json& first, const json& second) {

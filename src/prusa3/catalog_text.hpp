@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/json_parse.hpp"
 #include "prusa3/catalog_patch.hpp"
@@ -29,6 +32,18 @@ json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalo
 // A copy of `source.at("config_patch")` as the whole document answers it: a held-back patch is
 // built where it is applied, with no copy of its own kept.
 json prusa3_source_patch(const Prusa3CatalogPatches* patches, const json& source);
+
+// An operation of a held-back patch that replaces the member at `path` ("/"-separated names
+// without escapes) with a value nesting `depth` levels of arrays and objects.
+struct Prusa3PlainReplacement {
+    std::string_view path;
+    std::size_t depth = 0;
+};
+
+// The operations of a source's held-back patch when each is such a replacement; nothing for any
+// other patch (a patch built whole, or one with another operation), which only applying it judges.
+std::optional<std::vector<Prusa3PlainReplacement>> find_plain_replacements(const Prusa3CatalogPatches* patches,
+                                                                          const json& source);
 
 // Whether two sources of the catalog are equal as whole documents, their patches included.
 bool same_prusa3_source(const Prusa3CatalogPatches* patches, const json& first, const json& second);

@@ -230,6 +230,14 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
     return compose_project(normalize_prusa3_project(std::move(base_project)), request, target, false);
 }
 
+bool prusa3_request_reads_process_contract(const json& request) {
+    if (!request.is_object() || request.contains("process_settings") || request.contains("merge_sources")) return true;
+    for (const auto& [key, value] : request.items()) {
+        if (!is_fixed_request_key(key)) return true;
+    }
+    return false;
+}
+
 json compose_prusa3_builtin_source(const json& request, const json& target, Prusa3CatalogReading& reading) {
     // The material check of the same request selected the source already and composed its materials.
     const bool checked = reading.checked_source != nullptr;

@@ -1,5 +1,6 @@
 #include "prusa3/material_source.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -76,12 +77,28 @@ const json& select_prusa3_material_source(Prusa3CatalogReading& reading, const j
     return first;
 }
 
+namespace {
+
+// Whether every default preset name of the source is listed already (a name that is not a text
+// is read where it is listed).
+bool lists_no_new_name(const json& source, const std::unordered_set<std::string>& listed) {
+    const auto names = source.find("default_filament_profile_names");
+    if (names == source.end() || !names->is_array()) return false;
+    return std::all_of(names->begin(), names->end(), [&](const json& name) {
+        return name.is_string() && listed.contains(name.get_ref<const std::string&>());
+    });
+}
+
+}  // namespace
+
 json list_prusa3_filament_profiles(Prusa3CatalogReading& reading, const json& request) {
     const json& catalog = read_prusa3_catalog(reading);
     json profiles = json::array();
     std::unordered_set<std::string> listed;
     for (const json& source : catalog.at("sources")) {
         if (!same_hardware(source, request)) continue;
+        // A source that adds no name is only checked to resolve; built, it would be read for nothing.
+        if (lists_no_new_name(source, listed) && prusa3_source_config_resolves(reading, source)) continue;
         const json& container = resolve_prusa3_source_config(reading, source);
         const json& materials = container.at("preset").at("materials");
         const json& filament = container.at("configuration").at("filament_settings");

@@ -376,6 +376,23 @@ def test_patches_count_towards_the_nesting_limit(crafted_data, levels, first_sou
     assert (json.loads(answer)["sources"][0] if answer.startswith("{") else answer) == first_source
 
 
+def replace_nozzle(value):
+    return [{"op": "replace", "path": "/preset/hw_config/tools/0/features/nozzle_diameter", "value": value}]
+
+
+@pytest.mark.parametrize("patch, answer", [
+    (rename_sheet("B"), "Satin Sheet"),
+    ([{"op": "replace", "path": "/nope/x", "value": 1}],
+     "invalid native options JSON: [json.exception.out_of_range.403] key 'nope' not found"),
+    (replace_nozzle(nested_arrays(506)), "Satin Sheet"),
+    (replace_nozzle(nested_arrays(507)), "PrusaSlicer 3: native configuration patch nests deeper than 512 levels"),
+])
+def test_a_source_adding_no_preset_name_still_fails_to_resolve(crafted_data, patch, answer):
+    # The options list the presets of both sources of the machine; the second's are the first's.
+    result = options(crafted_data, catalog(source(), source(config_parent=0, config_patch=patch)))
+    assert (sheet_of(result) if isinstance(result, dict) else result) == answer
+
+
 KEEP_NAME = {"op": "copy", "from": "/preset/hw_config/sheet/name", "path": "/kept"}
 NEW_SHEET = {"op": "replace", "path": "/preset/hw_config/sheet", "value": {"type": "new", "name": "New"}}
 NAME_BACK = {"op": "copy", "from": "/kept", "path": "/preset/hw_config/sheet/name"}

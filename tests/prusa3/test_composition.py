@@ -311,6 +311,23 @@ def test_every_packaged_machine_composes_from_the_catalog(machine_uid, nozzle_ui
     assert error.value.detail["ready"] is False
 
 
+def test_the_builtin_road_reads_the_process_contract_for_overrides_and_merges():
+    request = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm"}
+    effective = zm.compose_project_settings({**request, "layer_height": 0.15})["effective_settings"]
+    assert (effective["layer_height"], effective["perimeters"]) == (0.15, 2)
+    effective = zm.compose_project_settings({**request, "process_settings": {"wall_loops": 3}})["effective_settings"]
+    assert (effective["layer_height"], effective["perimeters"]) == (0.2, 3)
+    message = r"^PrusaSlicer 3: unsupported process override 'raft_layers' \[sdk_not_supported\]$"
+    with pytest.raises(ValueError, match=message):
+        zm.compose_project_settings({**request, "raft_layers": 2})
+    other = zm.compose_project_settings(request)["project_settings"]
+    other["config_containers"][0]["configuration"]["print_settings"]["travel_speed"] = 150
+    sources = [{"source_id": "a", "slots": [merge_slot(0, 0, "#FF8000")]},
+               {"source_id": "b", "project_settings": other, "slots": [merge_slot(0, 0, "#FF8000")]}]
+    with pytest.raises(ValueError, match="^PrusaSlicer 3: merged process difference is project-wide: travel_speed$"):
+        zm.compose_project_settings({**request, "merge_sources": sources})
+
+
 CF = "Prusament PETG Carbon Fiber"
 
 
