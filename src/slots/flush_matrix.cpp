@@ -102,8 +102,8 @@ FlushCells flush_cells(const std::vector<double>& volumes, std::uint64_t slot_co
     const std::size_t block = slot_count * slot_count;
     matrix.cells.resize(nozzle_count * block);
     // A palette holds few distinct load and unload volumes: the sum of each distinct pair is checked
-    // and placed among the distinct sums once (keyed by its bits, so -0 stays apart), in the order
-    // the cells meet it, and every cell of the pair takes its place.
+    // and placed among the distinct sums once (keyed by its bits, so -0 stays apart), and every
+    // cell of the pair takes its place.
     std::vector<std::uint32_t> loads(slot_count);
     std::vector<std::uint32_t> unloads(slot_count);
     const std::uint32_t load_count = volume_classes(volumes, 0, loads);
@@ -111,22 +111,34 @@ FlushCells flush_cells(const std::vector<double>& volumes, std::uint64_t slot_co
     constexpr std::uint32_t unplaced = UINT32_MAX;
     std::vector<std::uint32_t> pair_values(static_cast<std::size_t>(load_count) * unload_count, unplaced);
     std::unordered_map<std::uint64_t, std::uint32_t> written;
-    for (std::uint64_t from = 0; from < slot_count; ++from) {
-        std::uint32_t* row = pair_values.data() + static_cast<std::size_t>(loads[from]) * unload_count;
-        std::uint32_t* cells = matrix.cells.data() + from * slot_count;
-        for (std::uint64_t to = 0; to < slot_count; ++to) {
-            if (from == to) continue;  // the diagonal's "0"
-            std::uint32_t& value = row[unloads[to]];
-            if (value == unplaced) {
-                const double volume = volumes[2 * from] + volumes[2 * to + 1];
-                check_finite_sum(volume);
-                const auto [index, added] = written.try_emplace(std::bit_cast<std::uint64_t>(volume),
-                                                                static_cast<std::uint32_t>(matrix.values.size()));
-                if (added) matrix.values.emplace_back(json(volume).dump());
-                value = index->second;
-            }
-            cells[to] = value;
+    // The place of off-diagonal cell (from, to).
+    const auto place = [&](std::uint64_t from, std::uint64_t to) {
+        std::uint32_t& value = pair_values[static_cast<std::size_t>(loads[from]) * unload_count + unloads[to]];
+        if (value == unplaced) {
+            const double volume = volumes[2 * from] + volumes[2 * to + 1];
+            check_finite_sum(volume);
+            const auto [index, added] = written.try_emplace(std::bit_cast<std::uint64_t>(volume),
+                                                            static_cast<std::uint32_t>(matrix.values.size()));
+            if (added) matrix.values.emplace_back(json(volume).dump());
+            value = index->second;
         }
+        return value;
+    };
+    // Rows of one load volume differ only where their diagonals lie: the first such row is placed
+    // cell by cell, each later one copies it and mends those two cells.
+    constexpr std::uint64_t no_row = UINT64_MAX;
+    std::vector<std::uint64_t> first_rows(load_count, no_row);
+    for (std::uint64_t from = 0; from < slot_count; ++from) {
+        std::uint32_t* cells = matrix.cells.data() + from * slot_count;
+        std::uint64_t& first = first_rows[loads[from]];
+        if (first == no_row) {
+            first = from;
+            for (std::uint64_t to = 0; to < slot_count; ++to) cells[to] = from == to ? 0 : place(from, to);
+            continue;
+        }
+        std::copy_n(matrix.cells.data() + first * slot_count, slot_count, cells);
+        cells[first] = place(from, first);
+        cells[from] = 0;  // the diagonal's "0"
     }
     // Every further nozzle repeats the first block.
     for (std::uint64_t nozzle = 1; nozzle < nozzle_count; ++nozzle) {

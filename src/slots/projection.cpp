@@ -116,6 +116,8 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
         if (key == rules.difference_list_key) {
             if (length == 1) continue;
             if (length == rules.slot_offset + e + rules.trailing_count) {
+                // In place, every entry stays where it is.
+                if (in_place) continue;
                 const json& list = source.at(key);
                 DifferenceEntryRead read;
                 read.offset = rules.slot_offset;
@@ -129,7 +131,7 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
             continue;
         }
         if (key == "inherits_group") {
-            if (length == e + 2) {
+            if (length == e + 2 && !in_place) {
                 const json& group = source.at(key);
                 value = gather_inherits_group(supply, {&group}, group);
             }
