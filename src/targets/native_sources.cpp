@@ -251,13 +251,26 @@ void add_missing_profile_members(const NativeProfile& profile, json::object_t& s
         }
         return;
     }
-    // From the end, so that of a repeated key the last value is the one placed.
+    // From the end, so that of a repeated key the last value is the one placed. A profile lists its
+    // keys mostly in order, so a key's place is most often just before the last key's place: that
+    // is tried first, and searched for only where it fails.
+    auto last = settings.end();
     for (auto member = profile.reading->members.rbegin(); member != profile.reading->members.rend(); ++member) {
         const auto& [key, value] = *member;
-        const auto place = settings.lower_bound(key);
-        if ((place == settings.end() || place->first != key) && keep(key)) {
-            settings.emplace_hint(place, key, build_profile_member(value));
+        auto place = settings.end();
+        if (last != settings.end() && last != settings.begin() && key < last->first) {
+            const auto before = std::prev(last);
+            if (before->first < key) {
+                place = last;
+            } else if (before->first == key) {
+                place = before;
+            }
         }
+        if (place == settings.end()) place = settings.lower_bound(key);
+        if ((place == settings.end() || place->first != key) && keep(key)) {
+            place = settings.emplace_hint(place, key, build_profile_member(value));
+        }
+        last = place;
     }
 }
 
