@@ -73,9 +73,17 @@ constexpr std::size_t process_contract_parts = 6;
 // Whether the core's request holds a member that may set a process setting: one beyond the members
 // every request may hold. A request the road refuses is read whole, to be refused as before.
 bool sets_process_settings(const json& request) {
+    // The palette sets no process setting, and the core request only passes it on: it stays out
+    // of the copy.
+    json members = json::object();
+    if (request.is_object()) {
+        for (const auto& [key, value] : request.items()) {
+            if (key != "source_materials") members.emplace(key, value);
+        }
+    }
     json core;
     try {
-        core = builtin_core_request(request);
+        core = builtin_core_request(request.is_object() ? members : request);
     } catch (const std::exception&) {
         return true;
     }

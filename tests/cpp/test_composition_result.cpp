@@ -85,6 +85,20 @@ TEST(CompositionResult, EscapesEveryQuoteAndBackslashWhereverItFalls) {
     }
 }
 
+TEST(CompositionResult, WritesALargeProjectAsTheLibraryWould) {
+    // Hundreds of kilobytes of texts of many lengths, repeating in arrays; some end outside ASCII.
+    json project = json::object();
+    for (std::size_t member = 0; member < 300; ++member) {
+        std::string text = "G1 X" + std::to_string(member) + "\n\"" + std::string(member * 37 % 700, 'x');
+        if (member % 5 == 0) text += "é";
+        project["k" + std::to_string(member)] = {text, text, "short", text, member};
+    }
+    const json result = build_composition_result(project, json::object(), plate, json::object(), json::object());
+    json expected = result;
+    expected["project_settings_json"] = project.dump();
+    EXPECT_EQ(write_composition_result_text(result), expected.dump());
+}
+
 TEST(CompositionResult, WritesEveryByteWhereverItFallsInAText) {
     // Each byte at each place of a text of two words and one byte more, in a key and a value,
     // inside the project's text and outside it.
