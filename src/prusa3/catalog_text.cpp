@@ -1,6 +1,7 @@
 #include "prusa3/catalog_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,17 +25,14 @@ namespace {
 // The catalog's name in the library's refusals.
 constexpr std::string_view catalog_label = "native source catalog";
 
-// One source without its config_patch; a repeated member keeps its last value, as the library's.
-json build_source(dom::object source, std::optional<dom::element>& patch) {
-    json built = json::object();
-    for (const dom::key_value_pair member : source) {
-        if (member.key == "config_patch") {
-            patch = member.value;
-        } else {
-            built[std::string(member.key)] = build_json_part(member.value, catalog_label);
-        }
-    }
-    return built;
+constexpr std::array<std::string_view, 1> held_back_members = {"config_patch"};
+
+// One source built in one pass without its config_patch; a repeated member keeps its last value,
+// as the library's.
+json build_source(dom::element source, std::optional<dom::element>& patch) {
+    patch = last_member(source.get_object().value_unsafe(), "config_patch");
+    std::optional<json> built = build_json_document(source, nullptr, held_back_members);
+    return built ? std::move(*built) : build_json_part(source, catalog_label);
 }
 
 json build_sources(dom::element sources, Prusa3CatalogPatches& patches) {
@@ -45,8 +43,7 @@ json build_sources(dom::element sources, Prusa3CatalogPatches& patches) {
     for (const dom::element source : list) {
         std::optional<dom::element>& patch = held_back.emplace_back();
         const bool object = source.type() == dom::element_type::OBJECT;
-        built.push_back(object ? build_source(source.get_object().value_unsafe(), patch)
-                               : build_json_part(source, catalog_label));
+        built.push_back(object ? build_source(source, patch) : build_json_part(source, catalog_label));
     }
     // Keyed once the array is complete, when its elements no longer move.
     for (std::size_t index = 0; index < held_back.size(); ++index) {
