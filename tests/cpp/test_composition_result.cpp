@@ -100,23 +100,26 @@ TEST(CompositionResult, WritesALargeProjectAsTheLibraryWould) {
 }
 
 TEST(CompositionResult, WritesEveryByteWhereverItFallsInAText) {
-    // Each byte at each place of a text of two words and one byte more, in a key and a value,
-    // inside the project's text and outside it.
-    for (int byte = 0; byte < 256; ++byte) {
-        for (std::size_t at = 0; at < 17; ++at) {
-            std::string text(17, 'a');
-            text[at] = static_cast<char>(byte);
-            const json project = {{"k", text}, {text, "v"}};
-            const json result = build_composition_result(project, json::object(), plate, json::object(), {{"e", text}});
-            std::string expected, written;
-            const std::string refusal = test::failure_message([&] {
-                json formed = result;
-                formed["project_settings_json"] = project.dump();
-                expected = formed.dump();
-            });
-            EXPECT_EQ(test::failure_message([&] { written = write_composition_result_text(result); }), refusal)
-                << byte << " at " << at;
-            EXPECT_EQ(written, expected) << byte << " at " << at;
+    // Each byte at each place of texts shorter than a word, of a word and a part, and of two words
+    // and a byte, in a key and a value, inside the project's text and outside it.
+    for (const std::size_t length : {7, 12, 17}) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string text(length, 'a');
+                text[at] = static_cast<char>(byte);
+                const json project = {{"k", text}, {text, "v"}};
+                const json result =
+                    build_composition_result(project, json::object(), plate, json::object(), {{"e", text}});
+                std::string expected, written;
+                const std::string refusal = test::failure_message([&] {
+                    json formed = result;
+                    formed["project_settings_json"] = project.dump();
+                    expected = formed.dump();
+                });
+                EXPECT_EQ(test::failure_message([&] { written = write_composition_result_text(result); }), refusal)
+                    << byte << " at " << at << " of " << length;
+                EXPECT_EQ(written, expected) << byte << " at " << at << " of " << length;
+            }
         }
     }
 }
