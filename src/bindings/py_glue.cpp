@@ -12,7 +12,12 @@ namespace py = pybind11;
 namespace zorvik {
 
 std::filesystem::path data_file_path(const char* name) {
-    py::module_ module = py::module_::import("zorvik_metadata");
+    // The module is looked up where an import would find it first, and imported only when missing.
+    py::object module = py::reinterpret_steal<py::object>(PyImport_GetModule(py::str("zorvik_metadata").ptr()));
+    if (!module) {
+        if (PyErr_Occurred()) throw py::error_already_set();
+        module = py::module_::import("zorvik_metadata");
+    }
     std::string file = module.attr("__file__").cast<std::string>();
     std::filesystem::path module_path(std::u8string(file.begin(), file.end()));
     return module_path.parent_path() / "zorvik_metadata_data" / name;

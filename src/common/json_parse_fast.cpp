@@ -70,10 +70,19 @@ bool left_to_library(std::string_view text, bool numbers_checked_by_caller) {
 class DocumentBuilder {
 public:
     DocumentBuilder(DuplicateKeys* duplicates, std::span<const std::string_view> members, NamedMembers named)
-        : duplicates_(duplicates), members_(members), named_(named),
-          parts_named_(named == NamedMembers::unbuilt &&
-                       std::any_of(members.begin(), members.end(),
-                                   [](std::string_view name) { return name.find('/') != std::string_view::npos; })) {}
+        : duplicates_(duplicates), members_(members), named_(named) {
+        if (named != NamedMembers::unbuilt) return;
+        for (std::string_view name : members) {
+            if (name.find('/') == std::string_view::npos) continue;
+            NamedPath& path = paths_.emplace_back();
+            for (std::size_t end = 0; end != std::string_view::npos; ++path.count) {
+                end = name.find('/');
+                if (path.count < part_levels) path.parts[path.count] = name.substr(0, end);
+                name.remove_prefix(end == std::string_view::npos ? name.size() : end + 1);
+            }
+        }
+        parts_named_ = !paths_.empty();
+    }
 
     // False when the document nests deeper than the library reads.
     bool build(dom::element root, json& result) {
@@ -155,15 +164,12 @@ private:
     // Whether a name starts with the keys being built down to `level`: those keys alone when
     // `whole`, more after them when not.
     bool names_path(std::size_t level, bool whole) const {
-        return std::any_of(members_.begin(), members_.end(), [&](std::string_view name) {
+        return std::any_of(paths_.begin(), paths_.end(), [&](const NamedPath& path) {
+            if (whole ? path.count != level : path.count <= level) return false;
             for (std::size_t at = 0; at < level; ++at) {
-                const std::size_t end = name.find('/');
-                const std::string_view part = name.substr(0, end);
-                if (part != path_[at] && part != "*") return false;
-                if (end == std::string_view::npos) return whole && at + 1 == level;
-                name.remove_prefix(end + 1);
+                if (path.parts[at] != path_[at] && path.parts[at] != "*") return false;
             }
-            return !whole;
+            return true;
         });
     }
 
@@ -225,9 +231,15 @@ private:
     DuplicateKeys* duplicates_;
     std::span<const std::string_view> members_;
     NamedMembers named_;
-    // Names may be paths of members below the top level, up to part_levels keys long.
+    // Names may be paths of members below the top level, up to part_levels keys long: each is
+    // kept split into its keys (those past part_levels uncounted).
     static constexpr std::size_t part_levels = 3;
-    bool parts_named_;
+    struct NamedPath {
+        std::array<std::string_view, part_levels> parts;
+        std::size_t count = 0;
+    };
+    std::vector<NamedPath> paths_;
+    bool parts_named_ = false;
     std::array<std::string_view, part_levels> path_;  // the key of the member being built at each level
     // Whether some name is a path below the member or element being built at each level.
     std::array<bool, part_levels - 1> parts_below_{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <set>
 
 namespace zorvik {
@@ -37,6 +38,22 @@ bool is_profile_metadata_key(std::string_view key) {
         "filament_settings_id", "filament_id", "filament_notes", "description", "version", "filament_self_index",
         "is_custom_defined",
     };
+    // Asked of every setting of every preset: most keys are passed by at once on their first byte
+    // or their length, which no key of the table shares.
+    static constexpr auto first_bytes = [] {
+        std::array<bool, 256> bytes{};
+        for (const std::string_view listed : keys) bytes[static_cast<unsigned char>(listed.front())] = true;
+        return bytes;
+    }();
+    static constexpr std::uint64_t lengths = [] {
+        std::uint64_t bits = 0;
+        for (const std::string_view listed : keys) bits |= std::uint64_t{1} << listed.size();
+        return bits;
+    }();
+    if (key.empty() || key.size() >= 64 || !first_bytes[static_cast<unsigned char>(key.front())] ||
+        ((lengths >> key.size()) & 1) == 0) {
+        return false;
+    }
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
