@@ -130,22 +130,6 @@ ConfigChain config_chain(Prusa3CatalogReading& reading, const json& source) {
     return {std::move(links), nullptr};
 }
 
-// Whether the member at a plain path is there, reached through objects only.
-bool holds_plain_member(const json& document, std::string_view path) {
-    const json* node = &document;
-    while (!path.empty()) {
-        path.remove_prefix(1);
-        const std::string_view name = path.substr(0, path.find('/'));
-        path.remove_prefix(name.size());
-        if (!node->is_object()) return false;
-        const auto& members = node->get_ref<const json::object_t&>();
-        const auto found = members.find(name);
-        if (found == members.end()) return false;
-        node = &found->second;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool prusa3_source_config_resolves(Prusa3CatalogReading& reading, const json& source) {
@@ -160,7 +144,7 @@ bool prusa3_source_config_resolves(Prusa3CatalogReading& reading, const json& so
         if (!replacements) return false;
         for (const auto& [path, depth] : *replacements) {
             const auto levels = static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
-            if (levels + depth > max_json_depth || !holds_plain_member(chain.start->container, path) ||
+            if (levels + depth > max_json_depth || find_plain_member(chain.start->container, path) == nullptr ||
                 std::any_of(replaced.begin(), replaced.end(),
                             [&](std::string_view earlier) { return prusa3_paths_overlap(earlier, path); })) {
                 return false;

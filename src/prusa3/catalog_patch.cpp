@@ -128,6 +128,14 @@ void run_operation(json& document, json& operation, std::size_t& copy_budget) {
             run_move(document, *path, *from, copy_budget);
             return;
         }
+        // A replacement of a member a plain path reaches needs none of the lookups below.
+        if (const auto value = operation.find("value"); *op == "replace" && value != operation.end()) {
+            if (json* member = find_plain_member(document, *path); member != nullptr) {
+                check_insertion(document, *path, nullptr, *value, false, copy_budget);
+                *member = std::move(*value);
+                return;
+            }
+        }
         if (const json* value = inserted_value(document, operation, *op); value != nullptr) {
             const std::optional<json::json_pointer> pointer = read_pointer(*path);
             check_insertion(document, *path, pointer ? &*pointer : nullptr, *value, *op == "copy", copy_budget);
@@ -201,6 +209,26 @@ Prusa3ReplacedMembers find_replaced_members(const std::vector<json>& patches) {
         }
     }
     return replaced;
+}
+
+const json* find_plain_member(const json& document, std::string_view path) {
+    if (!path.starts_with('/') || path.find('~') != std::string_view::npos) return nullptr;
+    const json* node = &document;
+    while (!path.empty()) {
+        path.remove_prefix(1);
+        const std::string_view name = path.substr(0, path.find('/'));
+        path.remove_prefix(name.size());
+        if (!node->is_object()) return nullptr;
+        const auto& members = node->get_ref<const json::object_t&>();
+        const auto found = members.find(name);
+        if (found == members.end()) return nullptr;
+        node = &found->second;
+    }
+    return node;
+}
+
+json* find_plain_member(json& document, std::string_view path) {
+    return const_cast<json*>(find_plain_member(std::as_const(document), path));
 }
 
 bool prusa3_paths_overlap(std::string_view first, std::string_view second) {

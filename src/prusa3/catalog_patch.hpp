@@ -32,6 +32,11 @@ Prusa3ReplacedMembers find_replaced_members(const std::vector<json>& patches);
 // The node of the member `key` in a tree of replaced members, or null where none lies at or below it.
 const Prusa3ReplacedMembers* find_replaced_member(const Prusa3ReplacedMembers& replaced, std::string_view key);
 
+// The member at a plain path ("/"-separated names without escapes) reached through objects only,
+// as the library's lookup of that path finds it; null for any other path or a member not there.
+const json* find_plain_member(const json& document, std::string_view path);
+json* find_plain_member(json& document, std::string_view path);
+
 // Whether one "/"-separated path is the other or lies within it.
 bool prusa3_paths_overlap(std::string_view first, std::string_view second);
 
