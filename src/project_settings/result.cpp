@@ -79,7 +79,8 @@ json metadata_defaults(const json& dialect, const json& binding, json& propertie
     return defaults;
 }
 
-// Room the result text starts with: a one-slot result fits; a larger one grows as it is written.
+// Room the result text starts with beside its compact matrices: a one-slot result fits; a larger
+// one grows as it is written.
 constexpr std::size_t first_result_size = std::size_t{64} << 10;
 
 // The project as the contents of the `project_settings_json` text.
@@ -127,7 +128,7 @@ json build_composition_result(json project, const json& dialect, const json& bin
 std::string write_composition_result_text(const json& result) {
     const auto project = result.is_object() ? result.find("project_settings_json") : result.end();
     if (project == result.end() || project->is_string()) return dump_compact(result);
-    CompactTextWriter writer(first_result_size);
+    CompactTextWriter writer(first_result_size + compact_matrices_room(*project));
     writer.verbatim("{");
     bool project_written = false;
     for (auto member = result.begin(); member != result.end(); ++member) {

@@ -132,6 +132,19 @@ void expand_compact_matrices(json& project) {
     }
 }
 
+std::size_t compact_matrices_room(const json& project) {
+    std::size_t room = 0;
+    if (!project.is_object()) return room;
+    for (const auto& [key, member] : project.get_ref<const json::object_t&>()) {
+        if (!is_compact_matrix(member)) continue;
+        std::size_t widest = 0;
+        for (const std::string_view text : compact_matrix_texts(member)) widest = std::max(widest, text.size());
+        // Each cell escaped at most to twice its length, behind its comma, between the brackets.
+        room += compact_matrix_size(member) * (2 * widest + 1) + 2;
+    }
+    return room;
+}
+
 namespace {
 
 // Cells as short as the usual ones are copied as one fixed block each.

@@ -53,6 +53,10 @@ json expand_compact_matrix(const json& matrix);
 // Replaces every compact matrix among an object's members by its ordinary array.
 void expand_compact_matrices(json& project);
 
+// At least the room the compact matrices among an object's members take written, even escaped
+// inside a string, so that a text holding them can be given its room at once.
+std::size_t compact_matrices_room(const json& project);
+
 // Writes the compact JSON text of a value whose members may be compact matrices: what the
 // library writes for the value with each matrix expanded.
 void write_project_text(const json& project, CompactTextWriter& writer);
