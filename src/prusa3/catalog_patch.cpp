@@ -120,6 +120,14 @@ void run_move(json& document, const std::string& path, const std::string& from, 
     run_single(document, {{"op", "add"}, {"path", path}, {"value", std::move(value)}});
 }
 
+// The object whose member a plain path names, when the document's objects reach it.
+json* find_plain_parent_object(json& document, std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || path.find('~') != std::string_view::npos) return nullptr;
+    json* parent = slash == 0 ? &document : find_plain_member(document, path.substr(0, slash));
+    return parent != nullptr && parent->is_object() ? parent : nullptr;
+}
+
 void run_operation(json& document, json& operation, std::size_t& copy_budget) {
     const std::string* op = operation.is_object() ? text_member(operation, "op") : nullptr;
     const std::string* path = operation.is_object() ? text_member(operation, "path") : nullptr;
@@ -128,11 +136,17 @@ void run_operation(json& document, json& operation, std::size_t& copy_budget) {
             run_move(document, *path, *from, copy_budget);
             return;
         }
-        // A replacement of a member a plain path reaches needs none of the lookups below.
-        if (const auto value = operation.find("value"); *op == "replace" && value != operation.end()) {
-            if (json* member = find_plain_member(document, *path); member != nullptr) {
+        // A replacement of a member, or an addition to an object, that a plain path reaches needs
+        // none of the lookups below: the library places the value there as these do.
+        if (const auto value = operation.find("value"); value != operation.end()) {
+            if (json* member = *op == "replace" ? find_plain_member(document, *path) : nullptr) {
                 check_insertion(document, *path, nullptr, *value, false, copy_budget);
                 *member = std::move(*value);
+                return;
+            }
+            if (json* object = *op == "add" ? find_plain_parent_object(document, *path) : nullptr) {
+                check_insertion(document, *path, nullptr, *value, false, copy_budget);
+                (*object)[path->substr(path->rfind('/') + 1)] = std::move(*value);
                 return;
             }
         }

@@ -270,6 +270,20 @@ def test_sources_resolve_from_their_parents(crafted_data, sources, sheet):
     assert sheet_of(result) == sheet
 
 
+SHEET_NAME = "/preset/hw_config/sheet/name"
+
+
+@pytest.mark.parametrize("patch, answer", [
+    ([{"op": "add", "path": SHEET_NAME, "value": "Added"}], "Added"),
+    ([{"op": "add", "path": "/kept", "value": "Top"}, {"op": "copy", "from": "/kept", "path": SHEET_NAME}], "Top"),
+    ([{"op": "add", "path": "/preset/hw_config/sheet/more/name", "value": 1}],
+     "invalid native options JSON: [json.exception.out_of_range.403] key 'more' not found"),
+])
+def test_patches_add_members_to_objects(crafted_data, patch, answer):
+    result = options(crafted_data, catalog(source(config_patch=patch)))
+    assert (sheet_of(result) if isinstance(result, dict) else result) == answer
+
+
 def nested_arrays(levels):
     value = []
     for _ in range(levels - 1):
