@@ -304,3 +304,17 @@ def test_a_large_palette_takes_every_per_slot_value_as_its_preset_holds_it(craft
     assert project["filament_cost"] == [20, "25"] * 128
     assert project["fan_max_speed"] == ["100"] * 256
     assert project["nozzle_temperature"] == ["220", "215"] * 128
+
+
+@pytest.mark.parametrize("members, kinds", [
+    ({"filament_source_slots": list(range(7, -1, -1))}, ["PETG", "PLA"] * 4),
+    ({"filament_slot_mode": "compact", "filament_source_slots": [0, 0, 0, 0, 1, 1, 1, 1]}, ["PLA"] * 4 + ["PETG"] * 4),
+])
+def test_slots_the_request_moves_take_every_per_slot_value_along(crafted_data, members, kinds):
+    palette = [{"material_type": kind, "colour": "#%06X" % k} for k, kind in enumerate(["PLA", "PETG"] * 4)]
+    [record] = compose(crafted_data, with_per_slot_values(composing_tree()), request(source_materials=palette, **members))
+    project = record["result"]["project_settings"]
+    gcode = {"PLA": '; "start" \\ é\n\tM104', "PETG": "; start"}
+    assert project["filament_type"] == kinds
+    assert project["nozzle_temperature"] == [{"PLA": "220", "PETG": "215"}[kind] for kind in kinds]
+    assert project["filament_start_gcode"] == [gcode[kind] for kind in kinds]
