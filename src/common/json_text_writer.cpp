@@ -38,7 +38,8 @@ constexpr ByteForms byte_forms = [] {
 
 // The most one byte of text becomes: \u00XX with its backslash escaped inside a string.
 constexpr std::size_t most_per_byte = 7;
-// Bytes of one text written per room made, so that a long text asks for no more room than it fills.
+// Bytes of one text written per room made, so that a long text asks for room a part at a time,
+// not for seven times its length at once.
 constexpr std::size_t text_part = 512;
 
 // True when a byte of the eight is not written as it is: below 0x20, a quote, a backslash, or

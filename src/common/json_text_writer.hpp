@@ -9,11 +9,12 @@
 
 namespace zorvik {
 
-// Compact JSON texts written one after another straight into one text through the library's
-// serializer: what dump_compact writes for each value, without a string per value to join
-// afterwards. Between begin_string and end_string everything goes in as the contents of one JSON
-// string: the library's compact text escapes every control character itself, so the library
-// writing that text as a string escapes only its quotes and backslashes, and so does the writer.
+// Compact JSON texts written one after another straight into one text: what dump_compact writes
+// for each value, without a string per value to join afterwards. Objects, arrays and ASCII texts
+// are written by the writer itself, every other value by the library's serializer. Between
+// begin_string and end_string everything goes in as the contents of one JSON string: the
+// library's compact text escapes every control character itself, so the library writing that
+// text as a string escapes only its quotes and backslashes, and so does the writer.
 class CompactTextWriter {
 public:
     // `first_size`: the room the text starts with; it grows as needed.

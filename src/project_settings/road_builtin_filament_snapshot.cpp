@@ -337,6 +337,17 @@ json shared_value(const DistinctPresets& presets, const std::string& key, const 
 
 }  // namespace
 
+json repeated_slot_text(const json& text, std::size_t slots) {
+    if (slots >= compact_from_slots) {
+        try {
+            return compact_matrix({{dump_compact(text)}, std::vector<std::uint32_t>(slots, 0)});
+        } catch (const json::type_error&) {
+            // A text the library cannot write stays in the array, to be refused where it is written.
+        }
+    }
+    return json::array_t(slots, text);
+}
+
 json compose_filament_snapshot(const std::vector<json*>& profiles, const std::vector<std::string>& names,
                                const json& target, SlotVariants& variants,
                                std::set<std::string, std::less<>>* defaults_only_keys) {
