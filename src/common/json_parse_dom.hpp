@@ -45,10 +45,12 @@ enum class NamedMembers { unbuilt, only_built };
 // document nested deeper than the library reads. The top-level members named in `members` are
 // left out, or with NamedMembers::only_built every other one is (their repeats unrecorded). Left
 // out, a name "top/part" names the member `part` of the object that is top-level member `top`, and
-// "top/part/subpart" a member of that one; a part "*" names every member there.
+// "top/part/subpart" a member of that one; a part "*" names every member there whose key is not
+// one of `kept`.
 std::optional<json> build_json_document(simdjson::dom::element root, DuplicateKeys* duplicates,
                                         std::span<const std::string_view> members = {},
-                                        NamedMembers named = NamedMembers::unbuilt);
+                                        NamedMembers named = NamedMembers::unbuilt,
+                                        std::span<const std::string_view> kept = {});
 
 // A part of a document the fast reader took whole, built as build_json_document builds it. That
 // reader refuses a text nested deeper than the library reads, so no part of it reaches the limit;

@@ -69,8 +69,9 @@ bool left_to_library(std::string_view text, bool numbers_checked_by_caller) {
 // anything at its depth limit, so no reading nests deeper than the library reads.
 class DocumentBuilder {
 public:
-    DocumentBuilder(DuplicateKeys* duplicates, std::span<const std::string_view> members, NamedMembers named)
-        : duplicates_(duplicates), members_(members), named_(named) {
+    DocumentBuilder(DuplicateKeys* duplicates, std::span<const std::string_view> members, NamedMembers named,
+                    std::span<const std::string_view> kept)
+        : duplicates_(duplicates), members_(members), named_(named), kept_(kept) {
         if (named != NamedMembers::unbuilt) return;
         for (std::string_view name : members) {
             if (name.find('/') == std::string_view::npos) continue;
@@ -162,14 +163,15 @@ private:
     }
 
     // Whether a name starts with the keys being built down to `level`: those keys alone when
-    // `whole`, more after them when not.
+    // `whole`, more after them when not; a key kept is not named by a last part "*".
     bool names_path(std::size_t level, bool whole) const {
         return std::any_of(paths_.begin(), paths_.end(), [&](const NamedPath& path) {
             if (whole ? path.count != level : path.count <= level) return false;
             for (std::size_t at = 0; at < level; ++at) {
                 if (path.parts[at] != path_[at] && path.parts[at] != "*") return false;
             }
-            return true;
+            return !whole || path.parts[level - 1] != "*" ||
+                   std::find(kept_.begin(), kept_.end(), path_[level - 1]) == kept_.end();
         });
     }
 
@@ -231,6 +233,7 @@ private:
     DuplicateKeys* duplicates_;
     std::span<const std::string_view> members_;
     NamedMembers named_;
+    std::span<const std::string_view> kept_;
     // Names may be paths of members below the top level, up to part_levels keys long: each is
     // kept split into its keys (those past part_levels uncounted).
     static constexpr std::size_t part_levels = 3;
@@ -311,9 +314,10 @@ std::optional<dom::element> parse_json_dom_kept(std::string_view text, JsonParse
 }
 
 std::optional<json> build_json_document(dom::element root, DuplicateKeys* duplicates,
-                                        std::span<const std::string_view> members, NamedMembers named) {
+                                        std::span<const std::string_view> members, NamedMembers named,
+                                        std::span<const std::string_view> kept) {
     DuplicateKeys seen;
-    DocumentBuilder builder(duplicates != nullptr ? &seen : nullptr, members, named);
+    DocumentBuilder builder(duplicates != nullptr ? &seen : nullptr, members, named, kept);
     json result;
     if (!builder.build(root, result)) return std::nullopt;
     if (duplicates != nullptr && seen.repeated) *duplicates = std::move(seen);

@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/input_readers.hpp"
 #include "common/json_free.hpp"
@@ -28,8 +32,8 @@ namespace {
 // project to the core with the presets it selected itself. The material bindings are read only
 // for a request that names material identities. The material contract and the package parts that
 // describe the members of a saved package are read only by other calls; of the metadata components
-// the result reads only the few that its metadata defaults name. The process contract's fields
-// (left an empty table) are read only for a request that sets a process setting.
+// the result reads only the few that its metadata defaults name. Of the process contract's fields
+// (a table left empty of the others) only those of the process settings a request sets are read.
 constexpr std::array<std::string_view, 19> unread_target_members = {
     "material_bindings",
     "material_profiles",
@@ -70,9 +74,10 @@ constexpr std::array<std::string_view, 13> unread_prusa3_members = {
     "process_settings_contract/source"};
 constexpr std::size_t process_contract_parts = 6;
 
-// Whether the core's request holds a member that may set a process setting: one beyond the members
-// every request may hold. A request the road refuses is read whole, to be refused as before.
-bool sets_process_settings(const json& request) {
+// The members of the core's request that may set a process setting: those of its process
+// settings and those beyond the members every request may hold. Nothing for a request the road
+// refuses or whose process settings are no object, which reads the contract's fields whole.
+std::optional<std::vector<std::string>> process_setting_keys(const json& request) {
     // The palette sets no process setting, and the core request only passes it on: it stays out
     // of the copy.
     json members = json::object();
@@ -85,23 +90,55 @@ bool sets_process_settings(const json& request) {
     try {
         core = builtin_core_request(request.is_object() ? members : request);
     } catch (const std::exception&) {
-        return true;
+        return std::nullopt;
     }
+    std::vector<std::string> keys;
     for (const auto& [key, value] : core.items()) {
-        if (key == "process_settings" || !is_fixed_request_field(key)) return true;
+        if (key == "process_settings") {
+            if (!value.is_object()) return std::nullopt;
+            for (const auto& [setting, setting_value] : value.items()) keys.push_back(setting);
+        } else if (!is_fixed_request_field(key)) {
+            keys.push_back(key);
+        }
     }
-    return false;
+    return keys;
 }
 
-UnreadTargetMembers unread_members(const json& request) {
+// The unread members; the contract's fields are built for the `kept` keys alone unless `fields_read`.
+UnreadTargetMembers unread_members(const json& request, bool fields_read,
+                                   std::span<const std::string_view> kept = {}) {
     const std::size_t skipped = request.contains("material_uid") || request.contains("material_uids") ? 1 : 0;
-    const std::size_t fields_read = sets_process_settings(request) ? 1 : 0;
     const std::size_t prusa3_parts_read = prusa3_request_reads_process_contract(request) ? process_contract_parts : 0;
     return {std::span<const std::string_view>(unread_target_members)
-                .subspan(skipped, unread_target_members.size() - skipped - fields_read),
+                .subspan(skipped, unread_target_members.size() - skipped - (fields_read ? 1 : 0)),
             "prusa3",
             std::span<const std::string_view>(unread_prusa3_members)
-                .subspan(skipped, unread_prusa3_members.size() - skipped - prusa3_parts_read)};
+                .subspan(skipped, unread_prusa3_members.size() - skipped - prusa3_parts_read),
+            kept};
+}
+
+// Whether the target's process contract lists one of the keys as an alias, whose field is known
+// only once the aliases are read.
+bool names_an_alias(const json& target, const std::vector<std::string>& keys) {
+    const auto contract = target.find("process_settings_contract");
+    if (contract == target.end() || !contract->is_object()) return false;
+    const auto aliases = contract->find("aliases");
+    if (aliases == contract->end() || !aliases->is_object()) return false;
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return aliases->contains(key); });
+}
+
+// The target document for a built-in request: its process contract's fields built for the keys
+// the request may set alone, or whole where one of them is an alias.
+json load_builtin_target(const json& request, const std::string& slicer_id, const std::string& version,
+                         const fs::path& data_root) {
+    const std::optional<std::vector<std::string>> keys = process_setting_keys(request);
+    if (!keys) return load_packaged_target_document(slicer_id, version, data_root, unread_members(request, true));
+    const std::vector<std::string_view> kept(keys->begin(), keys->end());
+    json target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request, false, kept));
+    if (names_an_alias(target, *keys)) {
+        target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request, true));
+    }
+    return target;
 }
 
 // The built-in road on the parsed request, canonical data and target document.
@@ -143,7 +180,7 @@ json compose_builtin_project_settings_document(const json& request, const fs::pa
     json target;
     std::string canonical_text;
     try {
-        target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request));
+        target = load_builtin_target(request, slicer_id, version, data_root);
         canonical_text = read_native_source_text(data_root, "translations/canonical.json");
     } catch (const fs::filesystem_error& error) {
         // The entry reads the data itself; a file-system failure names the road, not the platform call.
@@ -172,7 +209,7 @@ namespace {
 json resolve_materials(const json& request, const fs::path& data_root) {
     const std::string version = require_text_field(request, "application_version", "material selection");
     const std::string slicer_id = require_text_field(request, "slicer_id", "material selection");
-    const json target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request));
+    const json target = load_builtin_target(request, slicer_id, version, data_root);
     const fs::path native_root = data_root / "native_project_sources";
     if (is_prusa3_target(target)) {
         Prusa3CatalogReading catalog{native_root, std::nullopt};

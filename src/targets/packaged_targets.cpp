@@ -71,7 +71,9 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
                 // A document the fast pass read whole is built from that reading, unless the
                 // two readers would build its numbers apart.
                 std::optional<json> built;
-                if (keys && !numbers_read_apart(text)) built = build_json_document(*root, nullptr, named_members(*root, members), named);
+                if (keys && !numbers_read_apart(text)) {
+                    built = build_json_document(*root, nullptr, named_members(*root, members), named, members.kept);
+                }
                 matches.push_back(built ? std::move(*built) : parse_json_object_text(text, "packaged target"));
             }
             kept[i] = match;
@@ -108,7 +110,7 @@ json select_packaged_target(std::string_view slicer_id, std::string_view applica
 
 json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
                                    const fs::path& data_root, std::span<const std::string_view> unbuilt_members) {
-    return select_packaged_target(slicer_id, application_version, data_root, {unbuilt_members, {}, {}});
+    return select_packaged_target(slicer_id, application_version, data_root, {unbuilt_members, {}, {}, {}});
 }
 
 json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
@@ -118,7 +120,7 @@ json load_packaged_target_document(std::string_view slicer_id, std::string_view 
 
 json load_packaged_target_members(std::string_view slicer_id, std::string_view application_version,
                                   const fs::path& data_root, std::span<const std::string_view> built_members) {
-    return select_packaged_target(slicer_id, application_version, data_root, {built_members, {}, {}},
+    return select_packaged_target(slicer_id, application_version, data_root, {built_members, {}, {}, {}},
                                   NamedMembers::only_built);
 }
 
@@ -138,7 +140,7 @@ std::vector<std::string> load_packaged_targets(std::span<const std::string> slic
     constexpr std::array<std::string_view, 2> identity_members = {"target_contract", "package_dialect"};
     std::vector<std::string> texts;
     texts.reserve(slicer_ids.size());
-    for (const json& target : select_packaged_targets(slicer_ids, "", data_root, {identity_members, {}, {}}, NamedMembers::only_built)) {
+    for (const json& target : select_packaged_targets(slicer_ids, "", data_root, {identity_members, {}, {}, {}}, NamedMembers::only_built)) {
         texts.push_back(target.dump());
     }
     return texts;

@@ -18,11 +18,13 @@ json load_packaged_target_document(std::string_view slicer_id, std::string_view 
                                    std::span<const std::string_view> unbuilt_members = {});
 
 // The members a caller reads none of: `members`, or `format_members` in a document whose
-// `project_format` is `format`, which a road of its own reads.
+// `project_format` is `format`, which a road of its own reads; of the members a name's part "*"
+// names, those with a key of `kept` are read (see build_json_document).
 struct UnreadTargetMembers {
     std::span<const std::string_view> members;
     std::string_view format;
     std::span<const std::string_view> format_members;
+    std::span<const std::string_view> kept;
 };
 
 // That document with the unread members of its format left out (see build_json_document).

@@ -289,12 +289,13 @@ TEST(ParseJsonFast, BuildsTheNamedTopLevelMembersAsAsked) {
     }
 }
 
-// The document of `text` built without the members `named`, written out.
-std::string built_without(const std::string& text, std::span<const std::string_view> named) {
+// The document of `text` built without the members `named` (but those kept), written out.
+std::string built_without(const std::string& text, std::span<const std::string_view> named,
+                          std::span<const std::string_view> kept = {}) {
     JsonParseScratch scratch;
     const std::optional<simdjson::dom::element> root = parse_json_dom(text, scratch);
     if (!root) return "not read";
-    const std::optional<json> built = build_json_document(*root, nullptr, named);
+    const std::optional<json> built = build_json_document(*root, nullptr, named, NamedMembers::unbuilt, kept);
     return built ? built->dump() : "not built";
 }
 
@@ -344,6 +345,10 @@ TEST(ParseJsonFast, LeavesOutEveryMemberNamedByAStar) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(built_without(row.text, named), row.built);
     }
+    // A kept key stays, whole, where a last part "*" names it, and only there.
+    constexpr std::array<std::string_view, 2> kept = {"x", "g"};
+    EXPECT_EQ(built_without(R"({"a":{"f":{"x":{"y":1},"z":[2]},"g":1},"b":{"g":2}})", named, kept),
+              R"({"a":{"f":{"x":{"y":1}}},"b":{}})");
 }
 
 std::filesystem::path data_root() { return ZORVIK_DATA_DIR; }

@@ -128,10 +128,13 @@ UNSUPPORTED = ("request contains unsupported field 'fan_speed' in Zorvik's reque
 @pytest.mark.parametrize("target, source", list(one_source_per_target()))
 @pytest.mark.parametrize("members, outcome", [
     ({"layer_height": "0.16", "wall_loops": 5}, {"layer_height": "0.16", "wall_loops": "5"}),
+    # A setting named by its alias is written under the field the alias names.
+    ({"process_settings": {"perimeters": "3"}}, {"wall_loops": "3"}),
+    ({"perimeters": 4, "process_settings": {"layer_height": "0.12"}}, {"layer_height": "0.12", "wall_loops": "4"}),
     ({"layer_height": "abc"}, "request.layer_height must be a finite numeric value"),
     ({"fan_speed": "50"}, UNSUPPORTED),
 ])
-def test_top_level_process_settings_are_checked_and_written(target, source, members, outcome):
+def test_process_settings_are_checked_and_written(target, source, members, outcome):
     request = request_for(target, source, source_materials=[{"material_type": "PLA", "colour": "#FFFFFF"}],
                           **members)
     if isinstance(outcome, str):
