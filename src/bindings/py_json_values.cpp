@@ -156,10 +156,10 @@ py::object python_scalar(const json& value) {
 py::object compact_matrix_list(const json& matrix) {
     std::vector<py::object> values;
     for (const std::string_view text : compact_matrix_texts(matrix)) values.push_back(json_text_to_python(text));
-    const std::size_t size = compact_matrix_size(matrix);
-    py::object list = checked(PyList_New(static_cast<Py_ssize_t>(size)));
-    for (std::size_t cell = 0; cell < size; ++cell) {
-        PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(cell), values[compact_matrix_cell(matrix, cell)].inc_ref().ptr());
+    const std::vector<std::uint32_t> cells = compact_matrix_cells(matrix);
+    py::object list = checked(PyList_New(static_cast<Py_ssize_t>(cells.size())));
+    for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+        PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(cell), values[cells[cell]].inc_ref().ptr());
     }
     return list;
 }

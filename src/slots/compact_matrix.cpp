@@ -19,43 +19,139 @@ std::uint32_t word_at(const json::binary_t& bytes, std::size_t at) {
     return word;
 }
 
-std::size_t texts_start(const json::binary_t& bytes) { return sizeof(std::uint32_t) * (1 + word_at(bytes, 0)); }
+// Marks a factored matrix; its bytes are [slots][blocks][diagonal][row class count][column class
+// count][each slot's row class][each slot's column class][each class pair's cell][text count][texts].
+constexpr std::uint64_t factored_matrix_subtype = 0x7a6e;
+constexpr std::size_t word = sizeof(std::uint32_t);
+
+bool is_factored(const json::binary_t& bytes) { return bytes.subtype() == factored_matrix_subtype; }
+
+// Where the parts of a factored matrix lie.
+struct FactoredView {
+    std::size_t slots = 0;
+    std::size_t blocks = 0;
+    std::uint32_t diagonal = 0;
+    std::size_t row_classes = 0;
+    std::size_t column_classes = 0;
+    std::size_t row_class_at = 0;
+    std::size_t column_class_at = 0;
+    std::size_t pair_cell_at = 0;
+    std::size_t texts_at = 0;
+};
+
+FactoredView factored_view(const json::binary_t& bytes) {
+    FactoredView view;
+    view.slots = word_at(bytes, 0);
+    view.blocks = word_at(bytes, word);
+    view.diagonal = word_at(bytes, 2 * word);
+    view.row_classes = word_at(bytes, 3 * word);
+    view.column_classes = word_at(bytes, 4 * word);
+    view.row_class_at = 5 * word;
+    view.column_class_at = view.row_class_at + view.slots * word;
+    view.pair_cell_at = view.column_class_at + view.slots * word;
+    view.texts_at = view.pair_cell_at + view.row_classes * view.column_classes * word;
+    return view;
+}
+
+// The cells of one row of a factored matrix, each through `put(index)`.
+template <typename Put>
+void factored_row(const json::binary_t& bytes, const FactoredView& view, std::size_t row, Put put) {
+    const std::size_t pairs = view.pair_cell_at + word * view.column_classes * word_at(bytes, view.row_class_at + word * row);
+    for (std::size_t column = 0; column < view.slots; ++column) {
+        put(column == row ? view.diagonal
+                          : word_at(bytes, pairs + word * word_at(bytes, view.column_class_at + word * column)));
+    }
+}
+
+std::size_t texts_start(const json::binary_t& bytes) {
+    return is_factored(bytes) ? factored_view(bytes).texts_at : word * (1 + word_at(bytes, 0));
+}
+
+// Appends words and bytes to a value's bytes.
+struct ByteAppender {
+    std::vector<std::uint8_t>& bytes;
+    void append(const void* data, std::size_t length) {
+        const auto* first = static_cast<const std::uint8_t*>(data);
+        bytes.insert(bytes.end(), first, first + length);
+    }
+    void words(const std::vector<std::uint32_t>& values) { append(values.data(), values.size() * word); }
+    void one(std::size_t value) {
+        const auto narrow = static_cast<std::uint32_t>(value);
+        append(&narrow, sizeof narrow);
+    }
+    void texts(const std::vector<std::string>& texts) {
+        one(texts.size());
+        for (const std::string& text : texts) {
+            one(text.size());
+            append(text.data(), text.size());
+        }
+    }
+};
+
+std::size_t texts_size(const std::vector<std::string>& texts) {
+    std::size_t size = word;
+    for (const std::string& text : texts) size += word + text.size();
+    return size;
+}
 
 }  // namespace
 
 json compact_matrix(const MatrixCells& cells) {
-    std::size_t size = sizeof(std::uint32_t) * (2 + cells.cells.size());
-    for (const std::string& text : cells.texts) size += sizeof(std::uint32_t) + text.size();
     // Appended piece by piece into the room reserved, so no byte is written twice.
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(size);
-    const auto append = [&](const void* data, std::size_t length) {
-        const auto* first = static_cast<const std::uint8_t*>(data);
-        bytes.insert(bytes.end(), first, first + length);
-    };
-    const auto word = [&](std::size_t value) {
-        const auto narrow = static_cast<std::uint32_t>(value);
-        append(&narrow, sizeof narrow);
-    };
-    word(cells.cells.size());
-    append(cells.cells.data(), cells.cells.size() * sizeof(std::uint32_t));
-    word(cells.texts.size());
-    for (const std::string& text : cells.texts) {
-        word(text.size());
-        append(text.data(), text.size());
-    }
+    bytes.reserve(word * (1 + cells.cells.size()) + texts_size(cells.texts));
+    ByteAppender out{bytes};
+    out.one(cells.cells.size());
+    out.words(cells.cells);
+    out.texts(cells.texts);
     return json::binary(std::move(bytes), compact_matrix_subtype);
+}
+
+json factored_matrix(const FactoredCells& cells) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(word * (5 + cells.row_classes.size() + cells.column_classes.size() + cells.pair_cells.size()) +
+                  texts_size(cells.texts));
+    ByteAppender out{bytes};
+    out.one(cells.row_classes.size());
+    out.one(cells.blocks);
+    out.one(cells.diagonal);
+    out.one(cells.pair_cells.size() / std::max<std::size_t>(cells.column_class_count, 1));
+    out.one(cells.column_class_count);
+    out.words(cells.row_classes);
+    out.words(cells.column_classes);
+    out.words(cells.pair_cells);
+    out.texts(cells.texts);
+    return json::binary(std::move(bytes), factored_matrix_subtype);
 }
 
 bool is_compact_matrix(const json& value) {
     return value.is_binary() && value.get_binary().has_subtype() &&
-           value.get_binary().subtype() == compact_matrix_subtype;
+           (value.get_binary().subtype() == compact_matrix_subtype ||
+            value.get_binary().subtype() == factored_matrix_subtype);
 }
 
-std::size_t compact_matrix_size(const json& matrix) { return word_at(matrix.get_binary(), 0); }
+std::size_t compact_matrix_size(const json& matrix) {
+    const json::binary_t& bytes = matrix.get_binary();
+    if (!is_factored(bytes)) return word_at(bytes, 0);
+    const FactoredView view = factored_view(bytes);
+    return view.blocks * view.slots * view.slots;
+}
 
-std::uint32_t compact_matrix_cell(const json& matrix, std::size_t cell) {
-    return word_at(matrix.get_binary(), sizeof(std::uint32_t) * (1 + cell));
+std::vector<std::uint32_t> compact_matrix_cells(const json& matrix) {
+    const json::binary_t& bytes = matrix.get_binary();
+    std::vector<std::uint32_t> cells(compact_matrix_size(matrix));
+    if (!is_factored(bytes)) {
+        if (!cells.empty()) std::memcpy(cells.data(), bytes.data() + word, cells.size() * word);
+        return cells;
+    }
+    const FactoredView view = factored_view(bytes);
+    std::uint32_t* next = cells.data();
+    for (std::size_t block = 0; block < view.blocks; ++block) {
+        for (std::size_t row = 0; row < view.slots; ++row) {
+            factored_row(bytes, view, row, [&](std::uint32_t index) { *next++ = index; });
+        }
+    }
+    return cells;
 }
 
 std::vector<std::string_view> compact_matrix_texts(const json& matrix) {
@@ -82,10 +178,10 @@ std::vector<json> compact_matrix_values(const json& matrix) {
 
 json expand_compact_matrix(const json& matrix) {
     const std::vector<json> values = compact_matrix_values(matrix);
-    const std::size_t size = compact_matrix_size(matrix);
     json::array_t cells;
-    cells.reserve(size);
-    for (std::size_t cell = 0; cell < size; ++cell) cells.push_back(values[compact_matrix_cell(matrix, cell)]);
+    const std::vector<std::uint32_t> indexes = compact_matrix_cells(matrix);
+    cells.reserve(indexes.size());
+    for (const std::uint32_t index : indexes) cells.push_back(values[index]);
     return cells;
 }
 
@@ -190,12 +286,59 @@ void copy_cells(const json::binary_t& bytes, const CellTable& table, std::size_t
     }
 }
 
+// A factored matrix row by row: each row class's row is put in the writer's form once, with every
+// cell its class pair's, and each row is that text with its own diagonal cell in place.
+void write_factored_rows(const json::binary_t& bytes, const CellTable& table, CompactTextWriter& writer) {
+    const FactoredView view = factored_view(bytes);
+    const auto form = [&](std::uint32_t index) {
+        return std::string_view(table.slots.data() + index * table.width, table.lengths[index]);
+    };
+    struct ClassRow {
+        std::string text;
+        std::vector<std::size_t> starts;  // where each cell starts, then where the row ends
+    };
+    std::vector<std::optional<ClassRow>> rows(view.row_classes);
+    const std::string_view diagonal = form(view.diagonal);
+    bool first = true;
+    // The matrix's first cell goes in without its comma.
+    const auto put = [&](std::string_view piece) {
+        if (piece.empty()) return;
+        if (first) {
+            piece.remove_prefix(1);
+            first = false;
+        }
+        writer.verbatim(piece);
+    };
+    for (std::size_t block = 0; block < view.blocks; ++block) {
+        for (std::size_t row = 0; row < view.slots; ++row) {
+            const std::uint32_t row_class = word_at(bytes, view.row_class_at + word * row);
+            std::optional<ClassRow>& made = rows.at(row_class);
+            if (!made) {
+                made.emplace();
+                made->starts.reserve(view.slots + 1);
+                const std::size_t pairs = view.pair_cell_at + word * view.column_classes * row_class;
+                for (std::size_t column = 0; column < view.slots; ++column) {
+                    made->starts.push_back(made->text.size());
+                    made->text.append(form(word_at(bytes, pairs + word * word_at(bytes, view.column_class_at + word * column))));
+                }
+                made->starts.push_back(made->text.size());
+            }
+            const std::string_view text = made->text;
+            put(text.substr(0, made->starts[row]));
+            put(diagonal);
+            put(text.substr(made->starts[row + 1]));
+        }
+    }
+}
+
 void write_compact_matrix(const json& matrix, CompactTextWriter& writer) {
     const CellTable table = cell_table(matrix, writer);
     writer.verbatim("[");
-    if (compact_matrix_size(matrix) != 0) {
+    if (is_factored(matrix.get_binary())) {
+        write_factored_rows(matrix.get_binary(), table, writer);
+    } else if (compact_matrix_size(matrix) != 0) {
         // The first cell without its comma.
-        const std::size_t first = compact_matrix_cell(matrix, 0);
+        const std::size_t first = word_at(matrix.get_binary(), word);
         writer.verbatim(std::string_view(table.slots.data() + first * table.width + 1, table.lengths[first] - 1));
         const json::binary_t& bytes = matrix.get_binary();
         if (table.width == short_cell) {

@@ -31,16 +31,34 @@ struct MatrixCells {
 
 json compact_matrix(const MatrixCells& cells);
 
+// The cells of square blocks in which a cell off the diagonal depends only on its row's class and
+// its column's class (a flush matrix of slots with few distinct volumes): held without a word per
+// cell, and written a row class at a time.
+struct FactoredCells {
+    std::vector<std::string> texts;             // each distinct cell as compact JSON text
+    std::uint32_t diagonal = 0;                 // the diagonal cells' index into `texts`
+    std::vector<std::uint32_t> row_classes;     // each slot's row class
+    std::vector<std::uint32_t> column_classes;  // each slot's column class
+    std::uint32_t column_class_count = 0;
+    std::vector<std::uint32_t> pair_cells;  // index into `texts` of row class r, column class c at r * count + c
+    std::size_t blocks = 1;                 // blocks of slots x slots cells, each alike
+};
+
+json factored_matrix(const FactoredCells& cells);
+
+// Either form above.
 bool is_compact_matrix(const json& value);
 
 // Cells of a compact matrix.
 std::size_t compact_matrix_size(const json& matrix);
-std::uint32_t compact_matrix_cell(const json& matrix, std::size_t cell);
 
-// The distinct cells' written texts, indexed as compact_matrix_cell answers.
+// Every cell's index into compact_matrix_texts, in order.
+std::vector<std::uint32_t> compact_matrix_cells(const json& matrix);
+
+// The distinct cells' written texts, indexed as compact_matrix_cells answers.
 std::vector<std::string_view> compact_matrix_texts(const json& matrix);
 
-// The distinct cells' values, indexed as compact_matrix_cell answers.
+// The distinct cells' values, indexed as compact_matrix_cells answers.
 std::vector<json> compact_matrix_values(const json& matrix);
 
 // The matrix of the given cells (null where a cell has none): compact when asked and every cell

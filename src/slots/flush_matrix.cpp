@@ -80,10 +80,18 @@ bool flush_matrix_buildable(const json& project, std::uint64_t slot_count, std::
 
 namespace {
 
-// Each cell's index among the distinct cell values, the diagonal's "0" first.
-struct FlushCells {
+// The distinct cell values, the diagonal's "0" first, and the value of each pair of a slot's load
+// volume class and another slot's unload volume class.
+struct FlushPairs {
     std::vector<json> values;
-    std::vector<std::uint32_t> cells;
+    std::vector<std::uint32_t> loads;    // each slot's load volume class
+    std::vector<std::uint32_t> unloads;  // each slot's unload volume class
+    std::uint32_t unload_count = 0;
+    std::vector<std::uint32_t> pair_values;  // at load class * unload_count + unload class
+
+    std::uint32_t cell(std::uint64_t from, std::uint64_t to) const {
+        return from == to ? 0 : pair_values[static_cast<std::size_t>(loads[from]) * unload_count + unloads[to]];
+    }
 };
 
 // The class of each slot's volume among the distinct ones (keyed by their bits); the class count.
@@ -96,55 +104,45 @@ std::uint32_t volume_classes(const std::vector<double>& volumes, std::size_t fir
     return static_cast<std::uint32_t>(seen.size());
 }
 
-FlushCells flush_cells(const std::vector<double>& volumes, std::uint64_t slot_count, std::uint64_t nozzle_count) {
-    FlushCells matrix;
-    matrix.values.emplace_back("0");
-    const std::size_t block = slot_count * slot_count;
-    matrix.cells.resize(nozzle_count * block);
-    // A palette holds few distinct load and unload volumes: the sum of each distinct pair is checked
-    // and placed among the distinct sums once (keyed by its bits, so -0 stays apart), and every
-    // cell of the pair takes its place.
-    std::vector<std::uint32_t> loads(slot_count);
-    std::vector<std::uint32_t> unloads(slot_count);
-    const std::uint32_t load_count = volume_classes(volumes, 0, loads);
-    const std::uint32_t unload_count = volume_classes(volumes, 1, unloads);
-    constexpr std::uint32_t unplaced = UINT32_MAX;
-    std::vector<std::uint32_t> pair_values(static_cast<std::size_t>(load_count) * unload_count, unplaced);
+FlushPairs flush_pairs(const std::vector<double>& volumes, std::uint64_t slot_count) {
+    FlushPairs pairs;
+    pairs.values.emplace_back("0");
+    // A palette holds few distinct load and unload volumes: the sum of each distinct pair that
+    // some cell off the diagonal holds is checked and placed among the distinct sums once (keyed
+    // by its bits, so -0 stays apart), and every cell of the pair takes its place.
+    pairs.loads.resize(slot_count);
+    pairs.unloads.resize(slot_count);
+    const std::uint32_t load_count = volume_classes(volumes, 0, pairs.loads);
+    pairs.unload_count = volume_classes(volumes, 1, pairs.unloads);
+    const std::size_t pair_count = static_cast<std::size_t>(load_count) * pairs.unload_count;
+    // A pair is held off the diagonal when its rows and columns meet in more cells than on it.
+    std::vector<std::uint64_t> rows(load_count);
+    std::vector<std::uint64_t> columns(pairs.unload_count);
+    std::vector<std::uint64_t> diagonal(pair_count);
+    std::vector<std::uint64_t> first_load_slots(load_count);
+    std::vector<std::uint64_t> first_unload_slots(pairs.unload_count);
+    for (std::uint64_t slot = slot_count; slot-- > 0;) {
+        ++rows[pairs.loads[slot]];
+        ++columns[pairs.unloads[slot]];
+        ++diagonal[static_cast<std::size_t>(pairs.loads[slot]) * pairs.unload_count + pairs.unloads[slot]];
+        first_load_slots[pairs.loads[slot]] = slot;
+        first_unload_slots[pairs.unloads[slot]] = slot;
+    }
+    pairs.pair_values.assign(pair_count, 0);
     std::unordered_map<std::uint64_t, std::uint32_t> written;
-    // The place of off-diagonal cell (from, to).
-    const auto place = [&](std::uint64_t from, std::uint64_t to) {
-        std::uint32_t& value = pair_values[static_cast<std::size_t>(loads[from]) * unload_count + unloads[to]];
-        if (value == unplaced) {
-            const double volume = volumes[2 * from] + volumes[2 * to + 1];
+    for (std::uint32_t load = 0; load < load_count; ++load) {
+        for (std::uint32_t unload = 0; unload < pairs.unload_count; ++unload) {
+            const std::size_t pair = static_cast<std::size_t>(load) * pairs.unload_count + unload;
+            if (rows[load] * columns[unload] == diagonal[pair]) continue;
+            const double volume = volumes[2 * first_load_slots[load]] + volumes[2 * first_unload_slots[unload] + 1];
             check_finite_sum(volume);
             const auto [index, added] = written.try_emplace(std::bit_cast<std::uint64_t>(volume),
-                                                            static_cast<std::uint32_t>(matrix.values.size()));
-            if (added) matrix.values.emplace_back(json(volume).dump());
-            value = index->second;
+                                                            static_cast<std::uint32_t>(pairs.values.size()));
+            if (added) pairs.values.emplace_back(json(volume).dump());
+            pairs.pair_values[pair] = index->second;
         }
-        return value;
-    };
-    // Rows of one load volume differ only where their diagonals lie: the first such row is placed
-    // cell by cell, each later one copies it and mends those two cells.
-    constexpr std::uint64_t no_row = UINT64_MAX;
-    std::vector<std::uint64_t> first_rows(load_count, no_row);
-    for (std::uint64_t from = 0; from < slot_count; ++from) {
-        std::uint32_t* cells = matrix.cells.data() + from * slot_count;
-        std::uint64_t& first = first_rows[loads[from]];
-        if (first == no_row) {
-            first = from;
-            for (std::uint64_t to = 0; to < slot_count; ++to) cells[to] = from == to ? 0 : place(from, to);
-            continue;
-        }
-        std::copy_n(matrix.cells.data() + first * slot_count, slot_count, cells);
-        cells[first] = place(from, first);
-        cells[from] = 0;  // the diagonal's "0"
     }
-    // Every further nozzle repeats the first block.
-    for (std::uint64_t nozzle = 1; nozzle < nozzle_count; ++nozzle) {
-        std::copy_n(matrix.cells.begin(), block, matrix.cells.begin() + static_cast<std::ptrdiff_t>(nozzle * block));
-    }
-    return matrix;
+    return pairs;
 }
 
 }  // namespace
@@ -152,17 +150,26 @@ FlushCells flush_cells(const std::vector<double>& volumes, std::uint64_t slot_co
 void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t nozzle_count, MatrixForm form) {
     const auto read = slot_volumes(project, slot_count, nozzle_count);
     if (!read) return;
-    FlushCells matrix = flush_cells(*read, slot_count, nozzle_count);
+    FlushPairs pairs = flush_pairs(*read, slot_count);
     if (form == MatrixForm::compact) {
-        MatrixCells compact;
-        for (const json& value : matrix.values) compact.texts.push_back(dump_compact(value));
-        compact.cells = std::move(matrix.cells);
-        project["flush_volumes_matrix"] = compact_matrix(compact);
+        FactoredCells compact;
+        for (const json& value : pairs.values) compact.texts.push_back(dump_compact(value));
+        compact.row_classes = std::move(pairs.loads);
+        compact.column_classes = std::move(pairs.unloads);
+        compact.column_class_count = pairs.unload_count;
+        compact.pair_cells = std::move(pairs.pair_values);
+        // Every further nozzle repeats the first block.
+        compact.blocks = nozzle_count;
+        project["flush_volumes_matrix"] = factored_matrix(compact);
         return;
     }
     json::array_t entries;
-    entries.reserve(matrix.cells.size());
-    for (const std::uint32_t cell : matrix.cells) entries.push_back(matrix.values[cell]);
+    entries.reserve(nozzle_count * slot_count * slot_count);
+    for (std::uint64_t nozzle = 0; nozzle < nozzle_count; ++nozzle) {
+        for (std::uint64_t from = 0; from < slot_count; ++from) {
+            for (std::uint64_t to = 0; to < slot_count; ++to) entries.push_back(pairs.values[pairs.cell(from, to)]);
+        }
+    }
     project["flush_volumes_matrix"] = std::move(entries);
 }
 

@@ -47,11 +47,15 @@ struct HeldGroup {
 struct HeldBlocks {
     MatrixBlocks blocks;
     std::vector<json> distinct;
+    std::vector<std::uint32_t> cells;
 };
 
 HeldBlocks held_blocks(const MatrixBlocks& blocks) {
-    HeldBlocks held{blocks, {}};
-    if (blocks.values != nullptr && is_compact_matrix(*blocks.values)) held.distinct = compact_matrix_values(*blocks.values);
+    HeldBlocks held{blocks, {}, {}};
+    if (blocks.values != nullptr && is_compact_matrix(*blocks.values)) {
+        held.distinct = compact_matrix_values(*blocks.values);
+        held.cells = compact_matrix_cells(*blocks.values);
+    }
     return held;
 }
 
@@ -59,7 +63,7 @@ HeldBlocks held_blocks(const MatrixBlocks& blocks) {
 const json& block_cell(const HeldBlocks& held, std::uint64_t a, std::uint64_t b, std::uint64_t t) {
     const MatrixBlocks& from = held.blocks;
     const std::size_t index = from.slots * (t * from.slots + a) + b;
-    if (is_compact_matrix(*from.values)) return held.distinct.at(compact_matrix_cell(*from.values, index));
+    if (is_compact_matrix(*from.values)) return held.distinct.at(held.cells.at(index));
     return from.values->at(index);
 }
 
