@@ -1,7 +1,7 @@
 #include "common/setting_keys.hpp"
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <set>
 
@@ -38,23 +38,17 @@ bool is_profile_metadata_key(std::string_view key) {
         "filament_settings_id", "filament_id", "filament_notes", "description", "version", "filament_self_index",
         "is_custom_defined",
     };
-    // Asked of every setting of every preset: most keys are passed by at once on their first byte
-    // or their length, which no key of the table shares.
-    static constexpr auto first_bytes = [] {
-        std::array<bool, 256> bytes{};
-        for (const std::string_view listed : keys) bytes[static_cast<unsigned char>(listed.front())] = true;
-        return bytes;
+    // Asked of every setting of every preset: a key is compared only with the keys of its length.
+    static constexpr auto of_length = [] {
+        std::array<std::uint32_t, 64> listed{};
+        for (std::size_t at = 0; at < keys.size(); ++at) listed[keys[at].size()] |= std::uint32_t{1} << at;
+        return listed;
     }();
-    static constexpr std::uint64_t lengths = [] {
-        std::uint64_t bits = 0;
-        for (const std::string_view listed : keys) bits |= std::uint64_t{1} << listed.size();
-        return bits;
-    }();
-    if (key.empty() || key.size() >= 64 || !first_bytes[static_cast<unsigned char>(key.front())] ||
-        ((lengths >> key.size()) & 1) == 0) {
-        return false;
+    if (key.size() >= of_length.size()) return false;
+    for (std::uint32_t listed = of_length[key.size()]; listed != 0; listed &= listed - 1) {
+        if (keys[static_cast<std::size_t>(std::countr_zero(listed))] == key) return true;
     }
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
+    return false;
 }
 
 }  // namespace zorvik

@@ -1,10 +1,11 @@
 #include "targets/native_sources.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "common/input_readers.hpp"
 #include "common/json_parse_dom.hpp"
@@ -14,14 +15,23 @@ namespace fs = std::filesystem;
 
 namespace zorvik {
 
+// One profile's edges in the table of references by profile path.
+struct ReferenceSlot {
+    std::string_view path;
+    simdjson::dom::element edges;
+    bool used = false;
+};
+
 // The index's sources and references in the catalog's reading of the index; the sources a call
 // looks up, built by their position; once a profile's edges are first looked up, the references
-// by profile path (a repeated path keeps its last value, as the library keeps it).
+// by profile path (a repeated path keeps its last value, as the library keeps it), in a table of
+// open slots: a call looks a few dozen up among hundreds, and a table of nodes would allocate one
+// for each.
 struct IndexReading {
     simdjson::dom::element sources;  // an array
     simdjson::dom::object references;
     std::map<std::size_t, json> built_sources;
-    std::unordered_map<std::string_view, simdjson::dom::element> by_profile;
+    std::vector<ReferenceSlot> by_profile;  // a power of two slots, at most half used
 };
 
 // A profile's reading: its top-level members in the order written (a repeated key keeps its last
@@ -109,17 +119,29 @@ json build_profile_member(simdjson::dom::element value) {
                                  std::string(name) + "' in " + std::string(profile_path));
 }
 
+// The slot of the path: the one holding it, or the free one where it would go.
+ReferenceSlot& reference_slot(std::vector<ReferenceSlot>& slots, std::string_view path) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = std::hash<std::string_view>{}(path) & mask;
+    while (slots[at].used && slots[at].path != path) at = (at + 1) & mask;
+    return slots[at];
+}
+
 std::string_view lookup_in_place(IndexReading& reading, std::string_view profile_path, const std::string& key,
                                  std::string_view kind, std::string_view name) {
     if (reading.by_profile.empty()) {
-        reading.by_profile.reserve(reading.references.size());
+        std::size_t count = 0;
+        for ([[maybe_unused]] const simdjson::dom::key_value_pair member : reading.references) ++count;
+        std::size_t slots = 4;
+        while (slots < 2 * count) slots *= 2;
+        reading.by_profile.resize(slots);
         for (const simdjson::dom::key_value_pair member : reading.references) {
-            reading.by_profile.insert_or_assign(member.key, member.value);
+            reference_slot(reading.by_profile, member.key) = {member.key, member.value, true};
         }
     }
-    const auto edges = reading.by_profile.find(profile_path);
-    if (edges == reading.by_profile.end() || !edges->second.is_object()) throw_no_reference_map(profile_path);
-    const std::optional<simdjson::dom::element> edge = last_member(edges->second.get_object().value_unsafe(), key);
+    const ReferenceSlot& edges = reference_slot(reading.by_profile, profile_path);
+    if (!edges.used || !edges.edges.is_object()) throw_no_reference_map(profile_path);
+    const std::optional<simdjson::dom::element> edge = last_member(edges.edges.get_object().value_unsafe(), key);
     if (!edge || !edge->is_string()) throw_no_edge(profile_path, kind, name);
     return edge->get_string().value_unsafe();
 }
