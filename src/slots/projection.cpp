@@ -1,5 +1,8 @@
 #include "slots/projection.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 #include "common/input_readers.hpp"
 #include "slots/compact_matrix.hpp"
 #include "slots/slot_movers.hpp"
@@ -108,16 +111,14 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
     const bool in_place = identity && &source == &project && variants.starts.empty();
     // Per-slot texts held compactly pass in place only; moved, they are moved as arrays.
     if (!in_place && &source == &project) expand_compact_matrices(project);
-    for (auto member = project.begin(); member != project.end(); ++member) {
-        json& value = member.value();
-        if (!value.is_array() || value.empty()) continue;
-        const std::string& key = member.key();
+    const auto project_member = [&](const std::string& key, json& value) {
+        if (!value.is_array() || value.empty()) return;
         const std::uint64_t length = value.size();
         if (key == rules.difference_list_key) {
-            if (length == 1) continue;
+            if (length == 1) return;
             if (length == rules.slot_offset + e + rules.trailing_count) {
                 // In place, every entry stays where it is.
-                if (in_place) continue;
+                if (in_place) return;
                 const json& list = source.at(key);
                 DifferenceEntryRead read;
                 read.offset = rules.slot_offset;
@@ -128,20 +129,20 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
                 throw_project_settings_error("source project " + key +
                                              " count does not match its declared filament-slot protocol");
             }
-            continue;
+            return;
         }
         if (key == "inherits_group") {
             if (length == e + 2 && !in_place) {
                 const json& group = source.at(key);
                 value = gather_inherits_group(supply, {&group}, group);
             }
-            continue;
+            return;
         }
         // One look at the declared keys decides the shape.
         const SlotKeyShape* declared = find_slot_key_shape(rules.declared_keys, key);
         if (in_place && key != "flush_volumes_matrix" && key != "filament_self_index" &&
             (declared == nullptr || *declared == SlotKeyShape::per_slot)) {
-            continue;
+            return;
         }
         const bool is_declared = declared != nullptr;
         if (key == "flush_volumes_matrix" || (is_declared && *declared == SlotKeyShape::matrix)) {
@@ -156,13 +157,13 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
             }
         } else if (key == "flush_volumes_vector" || is_declared || is_slot_array_key(key)) {
             const bool uneven = !variants.starts.empty() && length == variants.total;
-            if (!uneven && (e == 0 || length % e != 0)) continue;
+            if (!uneven && (e == 0 || length % e != 0)) return;
             // A slot's position number names its own slot, whatever the target's rules declare.
             const bool number_slots =
                 key == "filament_self_index" || (is_declared && *declared == SlotKeyShape::slot_index);
             // Read from the project itself, whole groups that each stay with their own slot are
             // the array as it is.
-            if (identity && &source == &project && !uneven && !number_slots) continue;
+            if (identity && &source == &project && !uneven && !number_slots) return;
             SlotGroups groups;
             if (uneven) {
                 groups.starts = variants.starts;
@@ -175,6 +176,23 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
             read.number_slots = number_slots;
             value = gather_slot_groups(supply, read);
         }
+    };
+    if (in_place) {
+        // Every other key passes as it is: only these are numbered, rebuilt or checked. They are
+        // visited in the project's own key order, as a walk of every key would meet them.
+        std::vector<std::string_view> changing = {rules.difference_list_key, "flush_volumes_matrix",
+                                                  "filament_self_index"};
+        for (const auto& [key, shape] : rules.declared_keys.by_key) {
+            if (shape != SlotKeyShape::per_slot) changing.push_back(key);
+        }
+        std::sort(changing.begin(), changing.end());
+        changing.erase(std::unique(changing.begin(), changing.end()), changing.end());
+        for (const std::string_view key : changing) {
+            const auto member = project.find(key);
+            if (member != project.end()) project_member(member.key(), member.value());
+        }
+    } else {
+        for (auto member = project.begin(); member != project.end(); ++member) project_member(member.key(), member.value());
     }
     // Slots the source never had get no copied purge volumes: the flush defaults rebuild them.
     if (plan.compact && e < n) {
