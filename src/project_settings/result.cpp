@@ -109,7 +109,10 @@ json build_effective_settings(const json& project, std::string_view material_mod
     if (!project.is_object()) return effective;
     for (std::string_view key : effective_setting_keys) {
         const auto found = project.find(key);
-        if (found != project.end()) effective[std::string(key)] = *found;
+        // The effective settings are handed out as they are: a compact value goes as its array.
+        if (found != project.end()) {
+            effective[std::string(key)] = is_compact_matrix(*found) ? expand_compact_matrix(*found) : *found;
+        }
     }
     return effective;
 }

@@ -117,14 +117,20 @@ UnreadTargetMembers unread_members(const json& request, bool fields_read,
             kept};
 }
 
-// Whether the target's process contract lists one of the keys as an alias, whose field is known
-// only once the aliases are read.
-bool names_an_alias(const json& target, const std::vector<std::string>& keys) {
+// Whether one of the keys is an alias whose field the table built for the keys lacks: its field
+// is known only once the aliases are read.
+bool lacks_an_aliased_field(const json& target, const std::vector<std::string>& keys) {
     const auto contract = target.find("process_settings_contract");
     if (contract == target.end() || !contract->is_object()) return false;
     const auto aliases = contract->find("aliases");
     if (aliases == contract->end() || !aliases->is_object()) return false;
-    return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return aliases->contains(key); });
+    const auto fields = contract->find("fields");
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
+        const auto alias = aliases->find(key);
+        if (alias == aliases->end()) return false;
+        return !alias->is_string() || fields == contract->end() || !fields->is_object() ||
+               !fields->contains(alias->get_ref<const std::string&>());
+    });
 }
 
 // The target document for a built-in request: its process contract's fields built for the keys
@@ -135,7 +141,7 @@ json load_builtin_target(const json& request, const std::string& slicer_id, cons
     if (!keys) return load_packaged_target_document(slicer_id, version, data_root, unread_members(request, true));
     const std::vector<std::string_view> kept(keys->begin(), keys->end());
     json target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request, false, kept));
-    if (names_an_alias(target, *keys)) {
+    if (lacks_an_aliased_field(target, *keys)) {
         target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request, true));
     }
     return target;
@@ -209,7 +215,8 @@ namespace {
 json resolve_materials(const json& request, const fs::path& data_root) {
     const std::string version = require_text_field(request, "application_version", "material selection");
     const std::string slicer_id = require_text_field(request, "slicer_id", "material selection");
-    const json target = load_builtin_target(request, slicer_id, version, data_root);
+    // The selection reads no process setting: the contract's fields are built as they are.
+    const json target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request, true));
     const fs::path native_root = data_root / "native_project_sources";
     if (is_prusa3_target(target)) {
         Prusa3CatalogReading catalog{native_root, std::nullopt};

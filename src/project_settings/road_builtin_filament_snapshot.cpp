@@ -244,6 +244,11 @@ constexpr std::array<std::string_view, 11> keys_read_by_name = {
 // value (slots/compact_matrix.hpp) instead of a value per slot; below it the array costs less.
 constexpr std::size_t compact_from_slots = 8;
 
+// Whether a per-slot value of `key` over `slots` slots is held compactly.
+bool held_compactly(std::string_view key, std::size_t slots) {
+    return slots >= compact_from_slots && !std::binary_search(keys_read_by_name.begin(), keys_read_by_name.end(), key);
+}
+
 // The compact value of one text per slot, each slot's text its preset's; nothing when a preset
 // holds something else, or a text the library cannot write (refused where the array is written).
 std::optional<json> compact_slot_texts(const DistinctPresets& presets, const std::vector<json>& groups) {
@@ -282,8 +287,7 @@ json material_value(const DistinctPresets& presets, const std::string& key, cons
         }
         groups.push_back(std::move(group));
     }
-    if (width == 1 && presets.of_slot.size() >= compact_from_slots &&
-        !std::binary_search(keys_read_by_name.begin(), keys_read_by_name.end(), key)) {
+    if (width == 1 && held_compactly(key, presets.of_slot.size())) {
         if (std::optional<json> compact = compact_slot_texts(presets, groups)) return std::move(*compact);
     }
     json combined = json::array();
@@ -337,8 +341,8 @@ json shared_value(const DistinctPresets& presets, const std::string& key, const 
 
 }  // namespace
 
-json repeated_slot_text(const json& text, std::size_t slots) {
-    if (slots >= compact_from_slots) {
+json repeated_slot_text(std::string_view key, const json& text, std::size_t slots) {
+    if (held_compactly(key, slots)) {
         try {
             return compact_matrix({{dump_compact(text)}, std::vector<std::uint32_t>(slots, 0)});
         } catch (const json::type_error&) {

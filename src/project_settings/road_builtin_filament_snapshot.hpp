@@ -29,8 +29,8 @@ json compose_filament_snapshot(const std::vector<json*>& profiles, const std::ve
                                const json& target, SlotVariants& variants,
                                std::set<std::string, std::less<>>* defaults_only_keys = nullptr);
 
-// `slots` copies of one text as a per-slot value of the snapshot, held compactly from as many
-// slots on as a material key's texts are.
-json repeated_slot_text(const json& text, std::size_t slots);
+// `slots` copies of one text as the snapshot's per-slot value of `key`, held compactly where a
+// material key's texts are.
+json repeated_slot_text(std::string_view key, const json& text, std::size_t slots);
 
 }  // namespace zorvik

@@ -103,7 +103,7 @@ void add_saved_identity(json& snapshot, const std::vector<json*>& profiles, cons
         } else if (form == "empty_slot_parents") {
             value = json::array_t(profiles.size() + 2, json(""));
         } else if (form.is_array() && form.size() == 1 && form.front().is_string()) {
-            value = repeated_slot_text(form.front(), profiles.size());
+            value = repeated_slot_text(key, form.front(), profiles.size());
         } else if (form.is_string()) {
             value = form;
         } else {

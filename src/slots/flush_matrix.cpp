@@ -53,33 +53,6 @@ std::optional<std::vector<double>> slot_volumes(const json& project, std::uint64
     return read_flush_vector(*vector);
 }
 
-// Calls `cell` with each off-diagonal cell's checked sum, row by row; the diagonal with nothing.
-template <typename Cell, typename Diagonal>
-void visit_flush_cells(const std::vector<double>& volumes, std::uint64_t slot_count, Cell cell, Diagonal diagonal) {
-    for (std::uint64_t from = 0; from < slot_count; ++from) {
-        for (std::uint64_t to = 0; to < slot_count; ++to) {
-            if (from == to) {
-                diagonal();
-                continue;
-            }
-            const double volume = volumes[2 * from] + volumes[2 * to + 1];
-            check_finite_sum(volume);
-            cell(volume);
-        }
-    }
-}
-
-}  // namespace
-
-bool flush_matrix_buildable(const json& project, std::uint64_t slot_count, std::uint64_t nozzle_count) {
-    const auto volumes = slot_volumes(project, slot_count, nozzle_count);
-    if (!volumes) return false;
-    visit_flush_cells(*volumes, slot_count, [](double) {}, [] {});
-    return true;
-}
-
-namespace {
-
 // The distinct cell values, the diagonal's "0" first, and the value of each pair of a slot's load
 // volume class and another slot's unload volume class.
 struct FlushPairs {
@@ -146,6 +119,14 @@ FlushPairs flush_pairs(const std::vector<double>& volumes, std::uint64_t slot_co
 }
 
 }  // namespace
+
+bool flush_matrix_buildable(const json& project, std::uint64_t slot_count, std::uint64_t nozzle_count) {
+    const auto volumes = slot_volumes(project, slot_count, nozzle_count);
+    if (!volumes) return false;
+    // The build's own reading of the cells, so that the check refuses exactly what it refuses.
+    flush_pairs(*volumes, slot_count);
+    return true;
+}
 
 void build_flush_matrix(json& project, std::uint64_t slot_count, std::uint64_t nozzle_count, MatrixForm form) {
     const auto read = slot_volumes(project, slot_count, nozzle_count);

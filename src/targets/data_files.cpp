@@ -174,9 +174,21 @@ int open_below_root(const fs::path& root, const std::string& relative, std::uint
 // The text of a regular file reached from the root without any link, opened once, read into
 // `text` as read_open_file reads it; false on any other outcome (a link, a missing or odd entry,
 // a refused call), which the element-by-element check then words exactly.
-bool read_without_links(const fs::path& root, const std::string& generic, std::string& text, std::size_t spare) {
-    const int opened = open_below_root(root, generic, file_flags);
+// `base` is the root already opened, or -1 to open it here.
+bool read_without_links(const fs::path& root, int base, const std::string& generic, std::string& text,
+                        std::size_t spare) {
+    const int opened =
+        base >= 0 ? open_without_links(base, generic.c_str(), file_flags) : open_below_root(root, generic, file_flags);
     return opened >= 0 && read_regular_file(opened, text, spare);
+}
+
+// The text of `relative`, read without links when it can be, else through the checked path, which
+// words every refusal.
+void read_checked_text(const fs::path& root, int base, std::string_view relative, std::string& text,
+                       std::size_t spare) {
+    const std::string generic = checked_relative_path(relative);
+    if (read_without_links(root, base, generic, text, spare)) return;
+    text = read_file_text(resolve_checked_path(root, relative, generic), spare);
 }
 
 bool has_extension(std::string_view name, std::string_view extension) {
@@ -226,9 +238,7 @@ std::string read_native_source_text(const fs::path& root, std::string_view relat
 }
 
 void read_native_source_text(const fs::path& root, std::string_view relative, std::string& text, std::size_t spare) {
-    const std::string generic = checked_relative_path(relative);
-    if (read_without_links(root, generic, text, spare)) return;
-    text = read_file_text(resolve_checked_path(root, relative, generic), spare);
+    read_checked_text(root, -1, relative, text, spare);
 }
 
 OpenedDataRoot::OpenedDataRoot(const fs::path& root) : descriptor_(open_root(root)) {}
@@ -251,23 +261,9 @@ OpenedDataRoot::~OpenedDataRoot() {
 }
 
 std::string read_native_source_text(const fs::path& root, const OpenedDataRoot& opened, std::string_view relative) {
-    if (opened.descriptor() < 0) return read_native_source_text(root, relative);
     std::string text;
-    const std::string generic = checked_relative_path(relative);
-    const int file = open_without_links(opened.descriptor(), generic.c_str(), file_flags);
-    if (file >= 0 && read_regular_file(file, text, 0)) return text;
-    return read_file_text(resolve_checked_path(root, relative, generic), 0);
-}
-
-std::string read_root_file_text(const fs::path& root, const OpenedDataRoot& opened, std::string_view name,
-                                std::size_t spare) {
-    const std::string file_name(name);
-    std::string text;
-    if (opened.descriptor() >= 0) {
-        const int file = ::openat(opened.descriptor(), file_name.c_str(), file_flags);
-        if (file >= 0 && read_regular_file(file, text, spare)) return text;
-    }
-    return read_file_text(root / file_name, spare);
+    read_checked_text(root, opened.descriptor(), relative, text, 0);
+    return text;
 }
 
 bool read_native_source_texts(const fs::path& root, std::string_view relative, std::string_view extension,

@@ -43,10 +43,6 @@ void read_native_source_text(const std::filesystem::path& root, std::string_view
 // The same text read below the root's directory opened beforehand (`opened` opens `root`).
 std::string read_native_source_text(const std::filesystem::path& root, const OpenedDataRoot& opened,
                                     std::string_view relative);
-// The text of the file `name` in the root's directory as read_file_text reads root / name: the
-// link-following read of a file the data itself does not name.
-std::string read_root_file_text(const std::filesystem::path& root, const OpenedDataRoot& opened,
-                                std::string_view name, std::size_t spare);
 
 // For each entry of the directory `relative` below `root` whose name has the extension `extension`
 // (as std::filesystem::path::extension reads it), in the order the system lists them: its text

@@ -51,7 +51,7 @@ namespace {
 // are left unbuilt and read in place.
 void load_source_index(NativeSourceCatalog& catalog) {
     // Read with simdjson's padding after it, so that the index is parsed where it lies, not copied.
-    const std::string text = read_root_file_text(catalog.root, catalog.opened_root, "source-index.json", json_dom_padding);
+    const std::string text = read_file_text(catalog.root / "source-index.json", json_dom_padding);
     bool in_place = false;
     if (const std::optional<simdjson::dom::element> root =
             numbers_read_apart(text) ? std::nullopt : parse_json_dom_in_place(text, catalog.index_scratch);

@@ -318,3 +318,16 @@ def test_slots_the_request_moves_take_every_per_slot_value_along(crafted_data, m
     assert project["filament_type"] == kinds
     assert project["nozzle_temperature"] == [{"PLA": "220", "PETG": "215"}[kind] for kind in kinds]
     assert project["filament_start_gcode"] == [gcode[kind] for kind in kinds]
+
+
+def test_a_saved_identity_key_the_composition_reads_stays_an_array_over_many_slots(crafted_data):
+    # A one-text form repeats the text once per slot; a key the later steps read by name stays a
+    # plain array however many slots there are.
+    tree = composing_tree()
+    identity = tree["translations/targets/slicer.json"]["package_dialect"]["filament_snapshot"]["saved_identity_keys"]
+    identity.update(filament_type=["PLA"], filament_notes=["note"])
+    palette = [{"material_type": kind, "colour": "#%06X" % k} for k, kind in enumerate(["PLA", "PETG"] * 4)]
+    [record] = compose(crafted_data, tree, request(source_materials=palette))
+    project = record["result"]["project_settings"]
+    assert project["filament_type"] == ["PLA"] * 8
+    assert project["filament_notes"] == ["note"] * 8
