@@ -290,6 +290,8 @@ json material_value(const DistinctPresets& presets, const std::string& key, cons
     if (width == 1 && held_compactly(key, presets.of_slot.size())) {
         if (std::optional<json> compact = compact_slot_texts(presets, groups)) return std::move(*compact);
     }
+    // One slot: its preset's group is the value.
+    if (presets.of_slot.size() == 1) return std::move(groups.front());
     json combined = json::array();
     json::array_t& entries = combined.get_ref<json::array_t&>();
     entries.reserve(width * presets.of_slot.size());
