@@ -144,9 +144,11 @@ class IgnoredKeys {
 public:
     explicit IgnoredKeys(const json& filament_snapshot) : filament_snapshot_(filament_snapshot) {}
 
-    bool contains(std::string_view key) {
+    // Asked in key order, from `cursor` on (0 for a new walk): the walk goes through the list once.
+    bool contains(std::string_view key, std::size_t& cursor) {
         if (!read_) read();
-        return std::binary_search(keys_.begin(), keys_.end(), key);
+        while (cursor < keys_.size() && keys_[cursor] < key) ++cursor;
+        return cursor < keys_.size() && keys_[cursor] == key;
     }
 
 private:
@@ -175,8 +177,9 @@ std::vector<std::string_view> key_universe(const DistinctPresets& presets, const
     // Each object lists its keys in order: merging the lists keeps them so.
     const auto add = [&](const json& object) {
         const std::size_t merged = keys.size();
+        std::size_t cursor = 0;
         for (const auto& [key, value] : object.get_ref<const json::object_t&>()) {
-            if (!is_profile_metadata_key(key) && !ignored.contains(key)) keys.push_back(key);
+            if (!is_profile_metadata_key(key) && !ignored.contains(key, cursor)) keys.push_back(key);
         }
         std::inplace_merge(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(merged), keys.end());
     };
@@ -369,9 +372,13 @@ json compose_filament_snapshot(const std::vector<json*>& profiles, const std::ve
 
     json snapshot = json::object();
     json::object_t& members = snapshot.get_ref<json::object_t&>();
+    // The keys come in order, as the rule table lists its own: each is met walking the table once.
+    auto next_rule = rules.of_key.begin();
     for (const std::string_view view : key_universe(presets, filament_snapshot)) {
+        while (next_rule != rules.of_key.end() && next_rule->first < view) ++next_rule;
+        const SnapshotRule* rule =
+            next_rule != rules.of_key.end() && next_rule->first == view ? next_rule->second : nullptr;
         std::string key(view);
-        const SnapshotRule* rule = find_rule(rules, key);
         const bool material = rule ? rule->material_source_override : is_material_setting_key(key);
         json value;
         if (material) {
