@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view spillage_phrase = "Compensate for filament spillage during waiting temperature";
 constexpr std::string_view block_start = "; FLUSH_START";
 constexpr std::string_view block_end = "; FLUSH_END";
+constexpr std::string_view block_marker = "; FLUSH_";  // what both markers begin with
 
 // Length of the line starting at `from`, its line end ("\r\n", "\r" or "\n") included.
 std::size_t line_length(std::string_view text, std::size_t from) {
@@ -27,9 +28,12 @@ std::string wrap_lines(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::string_view line = text.substr(at, line_length(text, at));
         at += line.size();
-        const std::string marker = trim_whitespace(line);
-        if (marker == block_start) inside_block = true;
-        if (marker == block_end) inside_block = false;
+        // Only a line that holds a marker can be one once trimmed.
+        if (line.find(block_marker) != std::string_view::npos) {
+            const std::string marker = trim_whitespace(line);
+            if (marker == block_start) inside_block = true;
+            if (marker == block_end) inside_block = false;
+        }
         if (inside_block || line.find(spillage_phrase) == std::string_view::npos) {
             out += line;
             continue;
