@@ -1,5 +1,10 @@
 #include "targets/filament_options.hpp"
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
 #include "targets/material_matching.hpp"
@@ -15,14 +20,28 @@ std::string first_vendor(const ProfileLayers& profile) {
     return first.is_string() ? first.get<std::string>() : std::string();
 }
 
+// The machine's plates in binding order, each uid with the setting of its temperatures: the same
+// for every preset, so read when the first preset asks.
+struct MachinePlates {
+    bool read = false;
+    std::vector<std::pair<const json*, std::string>> plates;
+};
+
 // Build plate uids of the machine's plates that the profile does not set to zero.
-json supported_build_plate_uids(const ProfileLayers& profile, const json& target, const json& machine_build_plates) {
-    json uids = json::array();
-    for (const json& binding : target.at("build_plate_bindings")) {
-        const json& uid = binding.at("build_plate_uid");
-        if (any_entry_has_build_plate_uid(machine_build_plates, uid) && profile_supports_plate_binding(profile, binding)) {
-            uids.push_back(uid);
+json supported_build_plate_uids(const ProfileLayers& profile, const json& target, const json& machine_build_plates,
+                                MachinePlates& machine_plates) {
+    if (!machine_plates.read) {
+        for (const json& binding : target.at("build_plate_bindings")) {
+            const json& uid = binding.at("build_plate_uid");
+            if (any_entry_has_build_plate_uid(machine_build_plates, uid)) {
+                machine_plates.plates.emplace_back(&uid, plate_temperature_key(binding));
+            }
         }
+        machine_plates.read = true;
+    }
+    json uids = json::array();
+    for (const auto& [uid, key] : machine_plates.plates) {
+        if (profile_supports_plate_temperatures(profile, key)) uids.push_back(*uid);
     }
     return uids;
 }
@@ -51,6 +70,13 @@ json list_filament_profile_options(const json& native_source, const json& target
                                    const json& selected_binding, NativeSourceCatalog& catalog,
                                    const std::string& machine_profile_name) {
     json records = json::array();
+    MachinePlates machine_plates;
+    std::optional<std::string> selected_key;
+    // The selected plate's temperature setting, read when the first preset asks.
+    const auto selected_temperature_key = [&]() -> const std::string& {
+        if (!selected_key) selected_key = plate_temperature_key(selected_binding);
+        return *selected_key;
+    };
     for (const json& entry : require_array_field(native_source, "filament_profile_options", "native source")) {
         const std::string name = require_text_field(entry, "name", "native material");
         json record = {{"available", false}, {"name", name}};
@@ -68,12 +94,13 @@ json list_filament_profile_options(const json& native_source, const json& target
         record["material_type"] = type;
         record["vendor"] = first_vendor(profile);
         record["machine_compatible"] = printer_compatible && !type.empty();
-        record["supported_build_plate_uids"] = supported_build_plate_uids(profile, target, machine_build_plates);
+        record["supported_build_plate_uids"] =
+            supported_build_plate_uids(profile, target, machine_build_plates, machine_plates);
         if (!printer_compatible) {
             record["unavailable_reason"] = "native profile is incompatible with the selected machine";
         } else if (type.empty()) {
             record["unavailable_reason"] = "native profile has no material type";
-        } else if (selected_binding.is_null() || profile_supports_plate_binding(profile, selected_binding)) {
+        } else if (selected_binding.is_null() || profile_supports_plate_temperatures(profile, selected_temperature_key())) {
             record["available"] = true;
         } else {
             record["unavailable_reason"] = "native profile does not support the selected build plate";

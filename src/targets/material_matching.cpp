@@ -219,8 +219,13 @@ bool profile_compatible_with_printer(const ProfileLayers& profile, const std::st
     return false;
 }
 
+std::string plate_temperature_key(const json& binding) { return binding.value("sidecar_value", std::string()) + "_temp"; }
+
 bool profile_supports_plate_binding(const ProfileLayers& profile, const json& binding) {
-    const std::string key = binding.value("sidecar_value", std::string()) + "_temp";
+    return profile_supports_plate_temperatures(profile, plate_temperature_key(binding));
+}
+
+bool profile_supports_plate_temperatures(const ProfileLayers& profile, const std::string& key) {
     const json* temperatures = find_profile_setting(profile, key);
     if (temperatures == nullptr || !temperatures->is_array() || temperatures->empty()) return true;
     for (const json& temperature : *temperatures) {
