@@ -77,7 +77,8 @@ constexpr std::size_t process_contract_parts = 6;
 // The members of the core's request that may set a process setting: those of its process
 // settings and those beyond the members every request may hold. Nothing for a request the road
 // refuses or whose process settings are no object, which reads the contract's fields whole.
-std::optional<std::vector<std::string>> process_setting_keys(const json& request) {
+// `core` keeps the core request worked out here (without the palette), if the road accepts it.
+std::optional<std::vector<std::string>> process_setting_keys(const json& request, std::optional<json>& core) {
     // The palette sets no process setting, and the core request only passes it on: it stays out
     // of the copy.
     json members = json::object();
@@ -85,15 +86,16 @@ std::optional<std::vector<std::string>> process_setting_keys(const json& request
         for (const auto& [key, value] : request.items()) {
             if (key != "source_materials") members.emplace(key, value);
         }
+    } else {
+        members = request;
     }
-    json core;
     try {
-        core = builtin_core_request(request.is_object() ? members : request);
+        core = builtin_core_request(std::move(members));
     } catch (const std::exception&) {
         return std::nullopt;
     }
     std::vector<std::string> keys;
-    for (const auto& [key, value] : core.items()) {
+    for (const auto& [key, value] : core->items()) {
         if (key == "process_settings") {
             if (!value.is_object()) return std::nullopt;
             for (const auto& [setting, setting_value] : value.items()) keys.push_back(setting);
@@ -136,8 +138,8 @@ bool lacks_an_aliased_field(const json& target, const std::vector<std::string>& 
 // The target document for a built-in request: its process contract's fields built for the keys
 // the request may set alone, or whole where one of them is an alias.
 json load_builtin_target(const json& request, const std::string& slicer_id, const std::string& version,
-                         const fs::path& data_root) {
-    const std::optional<std::vector<std::string>> keys = process_setting_keys(request);
+                         const fs::path& data_root, std::optional<json>& core) {
+    const std::optional<std::vector<std::string>> keys = process_setting_keys(request, core);
     if (!keys) return load_packaged_target_document(slicer_id, version, data_root, unread_members(request, true));
     const std::vector<std::string_view> kept(keys->begin(), keys->end());
     json target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request, false, kept));
@@ -149,7 +151,7 @@ json load_builtin_target(const json& request, const std::string& slicer_id, cons
 
 // The built-in road on the parsed request, canonical data and target document.
 json compose_builtin_source(const json& request, const json& canonical, const json& target,
-                            const fs::path& native_sources_root) {
+                            const fs::path& native_sources_root, std::optional<json>& core) {
     if (is_prusa3_target(target)) {
         Prusa3CatalogReading catalog{native_sources_root, std::nullopt};
         if (request.is_object() && request.contains("source_materials") && !request.at("source_materials").is_null() &&
@@ -165,7 +167,8 @@ json compose_builtin_source(const json& request, const json& canonical, const js
     if (!request.is_object() || !canonical.is_object() || !target.is_object()) {
         throw_project_settings_error("built-in project source inputs must be JSON objects");
     }
-    return compose_builtin_native_source(request, canonical, target, native_sources_root, false);
+    return compose_builtin_native_source(request, canonical, target, native_sources_root, false,
+                                         core ? &*core : nullptr);
 }
 
 // The canonical data as parse_json reads it, checked but left unbuilt (null) for a PrusaSlicer 3
@@ -185,8 +188,9 @@ json compose_builtin_project_settings_document(const json& request, const fs::pa
     const std::string slicer_id = request.at("slicer_id").get<std::string>();
     json target;
     std::string canonical_text;
+    std::optional<json> core;
     try {
-        target = load_builtin_target(request, slicer_id, version, data_root);
+        target = load_builtin_target(request, slicer_id, version, data_root, core);
         canonical_text = read_native_source_text(data_root, "translations/canonical.json");
     } catch (const fs::filesystem_error& error) {
         // The entry reads the data itself; a file-system failure names the road, not the platform call.
@@ -194,7 +198,7 @@ json compose_builtin_project_settings_document(const json& request, const fs::pa
     }
     json result = translate_data_failures("built-in project source", "native project source", [&] {
         const json canonical = read_canonical_data(canonical_text, target);
-        return compose_builtin_source(request, canonical, target, data_root / "native_project_sources");
+        return compose_builtin_source(request, canonical, target, data_root / "native_project_sources", core);
     });
     empty_innermost_first(target);
     return result;

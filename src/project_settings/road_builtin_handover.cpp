@@ -47,12 +47,11 @@ void stamp_identity(json& project, const BuiltinBaseProject& base, const std::ve
 }  // namespace
 
 // Built-in sources support one road only: the native hardware, the selected presets as they are.
-json builtin_core_request(const json& request) {
-    json copy = request;
-    if (request.value("slicer_id", std::string()) == "OrcaSlicer") {
+json builtin_core_request(json copy) {
+    if (copy.value("slicer_id", std::string()) == "OrcaSlicer") {
         json settings = copy.value("process_settings", json::object());
         if (!settings.is_object()) throw_project_settings_error("request.process_settings must be an object");
-        if (!request.contains("precise_outer_wall") && !settings.contains("precise_outer_wall")) {
+        if (!copy.contains("precise_outer_wall") && !settings.contains("precise_outer_wall")) {
             settings["precise_outer_wall"] = "0";
         }
         copy["process_settings"] = std::move(settings);
@@ -89,8 +88,16 @@ json hand_over_builtin_project(const BuiltinBaseProject& base, json config, Buil
     check_native_hardware(config, base.machine_layers);
     stamp_identity(config, base, selection.selected_names);
     wrap_filament_flush_blocks(config);
-    json result = compose_project_settings_parsed(std::move(config), builtin_core_request(base.request),
-                                                  base.canonical, base.target);
+    json core_request;
+    if (base.core_request != nullptr) {
+        // Worked out before the palette was read; the palette passes through unchanged.
+        core_request = std::move(*base.core_request);
+        core_request["source_materials"] = base.request.at("source_materials");
+    } else {
+        core_request = builtin_core_request(base.request);
+    }
+    json result =
+        compose_project_settings_parsed(std::move(config), std::move(core_request), base.canonical, base.target);
     if (!selection.retained) check_variant_projection(result, selection.selected_names, selection.variants);
     if (base.compatibility_used) result["process_source"] = *base.compatibility_source;
     if (selection.retained) {

@@ -115,7 +115,8 @@ json compose_preset_config(const ProfileLayers& machine, const ProfileLayers* pr
 }  // namespace
 
 json compose_builtin_native_source(const json& request, const json& canonical, const json& target,
-                                   const std::filesystem::path& native_sources_root, bool resolve_only) {
+                                   const std::filesystem::path& native_sources_root, bool resolve_only,
+                                   json* core_request) {
     if (request.value("project_source", std::string()) != "zorvik_native") {
         throw_project_settings_error("a missing project_json requires project_source='zorvik_native'");
     }
@@ -184,7 +185,7 @@ json compose_builtin_native_source(const json& request, const json& canonical, c
     }
     return hand_over_builtin_project({request, canonical, target, source, process_name, machine_layers,
                                       compatibility_used, compatibility ? &compatibility->source : nullptr,
-                                      compatibility ? &compatibility->settings : nullptr},
+                                      compatibility ? &compatibility->settings : nullptr, core_request},
                                      std::move(config), std::move(selection));
 }
 

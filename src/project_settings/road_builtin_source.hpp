@@ -14,8 +14,11 @@ namespace zorvik {
 
 // The built-in road: a base project from the target slicer's own profiles, handed to the
 // composition core. In resolve-only mode the material resolution comes back instead.
+// `core_request`, when given, is the core request already worked out for the request without its
+// palette (moved from at the hand-over).
 json compose_builtin_native_source(const json& request, const json& canonical, const json& target,
-                                   const std::filesystem::path& native_sources_root, bool resolve_only);
+                                   const std::filesystem::path& native_sources_root, bool resolve_only,
+                                   json* core_request = nullptr);
 
 // What the hand-over to the core needs of the earlier steps.
 struct BuiltinBaseProject {
@@ -28,12 +31,13 @@ struct BuiltinBaseProject {
     bool compatibility_used;
     const json* compatibility_source;    // the recorded `source` of the compatibility file
     const json* compatibility_settings;  // its settings after source-material composition
+    json* core_request;                  // the core request without the palette, or null
 };
 
 json hand_over_builtin_project(const BuiltinBaseProject& base, json config, BuiltinMaterialSelection selection);
 
 // The request the core composes the built-in project with.
-json builtin_core_request(const json& request);
+json builtin_core_request(json request);
 
 // Sets in `into` each member of `from` that `keep(key, present)` accepts (`present`: `into` holds
 // the key already), moved out of `from` when it is not const. Both objects hold their keys in
