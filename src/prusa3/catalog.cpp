@@ -132,10 +132,17 @@ ConfigChain config_chain(Prusa3CatalogReading& reading, const json& source) {
 
 }  // namespace
 
-bool prusa3_source_config_resolves(Prusa3CatalogReading& reading, const json& source) {
-    if (reading.resolved.contains(&source)) return true;
+bool prusa3_source_config_resolves(Prusa3CatalogReading& reading, const json& source,
+                                   std::span<const std::string_view> read_paths) {
+    const auto holds_read_paths = [&](const json& container) {
+        return std::all_of(read_paths.begin(), read_paths.end(),
+                           [&](std::string_view path) { return find_plain_member(container, path) != nullptr; });
+    };
+    if (const auto found = reading.resolved.find(&source); found != reading.resolved.end()) {
+        return holds_read_paths(found->second.container);
+    }
     const ConfigChain chain = config_chain(reading, source);
-    if (chain.start == nullptr) return false;
+    if (chain.start == nullptr || !holds_read_paths(chain.start->container)) return false;
     // Replacing a member the start holds, outside every other replaced one, runs without fail
     // unless the value would nest the document too deep.
     std::vector<std::string_view> replaced;
@@ -143,8 +150,13 @@ bool prusa3_source_config_resolves(Prusa3CatalogReading& reading, const json& so
         const auto replacements = find_plain_replacements(reading.patches.get(), **link);
         if (!replacements) return false;
         for (const auto& [path, depth] : *replacements) {
-            const auto levels = static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
-            if (levels + depth > max_json_depth || find_plain_member(chain.start->container, path) == nullptr ||
+            // A replaced member above a path read may no longer hold it; one replaced at the path
+            // still stands there.
+            const auto replaces_read_path = [&](std::string_view read) {
+                return read.size() > path.size() && read.starts_with(path) && read[path.size()] == '/';
+            };
+            if (prusa3_patch_nests_too_deep(path, depth) || find_plain_member(chain.start->container, path) == nullptr ||
+                std::any_of(read_paths.begin(), read_paths.end(), replaces_read_path) ||
                 std::any_of(replaced.begin(), replaced.end(),
                             [&](std::string_view earlier) { return prusa3_paths_overlap(earlier, path); })) {
                 return false;

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "common/json_parse.hpp"
 #include "prusa3/catalog_text.hpp"
@@ -48,11 +50,13 @@ const json& select_prusa3_catalog_source(const json& catalog, const json& reques
 // container of its `config_parent`, with each `config_patch` applied from the base outward.
 // Resolved on its first use in the call; the reference stays valid as long as the reading.
 const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const json& source);
-// Whether resolve_prusa3_source_config resolves the source without fail, told without building
-// it where its patches only replace members that a resolved parent's configuration holds; false
-// where that does not tell, and resolving it then does. It fails as the resolution fails before
-// it builds anything.
-bool prusa3_source_config_resolves(Prusa3CatalogReading& reading, const json& source);
+// Whether resolve_prusa3_source_config resolves the source without fail to a configuration that
+// holds every one of `read_paths` (plain member paths), told without building it where its
+// patches only replace members that a resolved parent's configuration holds, none above a path
+// read; false where that does not tell, and resolving it then does. It fails as the
+// resolution fails before it builds anything.
+bool prusa3_source_config_resolves(Prusa3CatalogReading& reading, const json& source,
+                                   std::span<const std::string_view> read_paths);
 
 // The same configuration handed over, for the call's last use of it.
 json take_prusa3_source_config(Prusa3CatalogReading& reading, const json& source);

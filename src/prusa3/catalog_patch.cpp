@@ -96,8 +96,7 @@ void check_insertion(const json& document, const std::string& path, const json::
         }
         copy_budget -= extent.values;
     }
-    const auto levels = static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
-    if (levels + extent.depth > max_json_depth) {
+    if (prusa3_patch_nests_too_deep(path, extent.depth)) {
         throw_prusa3_error("native configuration patch nests deeper than " + std::to_string(max_json_depth) +
                            " levels");
     }
@@ -223,6 +222,11 @@ Prusa3ReplacedMembers find_replaced_members(const std::vector<json>& patches) {
         }
     }
     return replaced;
+}
+
+bool prusa3_patch_nests_too_deep(std::string_view path, std::size_t depth) {
+    const auto levels = static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
+    return levels + depth > max_json_depth;
 }
 
 const json* find_plain_member(const json& document, std::string_view path) {

@@ -34,6 +34,8 @@ const Prusa3ReplacedMembers* find_replaced_member(const Prusa3ReplacedMembers& r
 
 // The member at a plain path ("/"-separated names without escapes) reached through objects only,
 // as the library's lookup of that path finds it; null for any other path or a member not there.
+// Whether a value `depth` levels deep placed at the patch path nests the document too deep.
+bool prusa3_patch_nests_too_deep(std::string_view path, std::size_t depth);
 const json* find_plain_member(const json& document, std::string_view path);
 json* find_plain_member(json& document, std::string_view path);
 

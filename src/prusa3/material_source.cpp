@@ -1,8 +1,10 @@
 #include "prusa3/material_source.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "prusa3/catalog.hpp"
@@ -97,8 +99,11 @@ json list_prusa3_filament_profiles(Prusa3CatalogReading& reading, const json& re
     std::unordered_set<std::string> listed;
     for (const json& source : catalog.at("sources")) {
         if (!same_hardware(source, request)) continue;
-        // A source that adds no name is only checked to resolve; built, it would be read for nothing.
-        if (lists_no_new_name(source, listed) && prusa3_source_config_resolves(reading, source)) continue;
+        // A source that adds no name is only checked to resolve to what is read of it below; built,
+        // it would be read for nothing.
+        static constexpr std::array<std::string_view, 2> read_paths = {"/preset/materials",
+                                                                        "/configuration/filament_settings"};
+        if (lists_no_new_name(source, listed) && prusa3_source_config_resolves(reading, source, read_paths)) continue;
         const json& container = resolve_prusa3_source_config(reading, source);
         const json& materials = container.at("preset").at("materials");
         const json& filament = container.at("configuration").at("filament_settings");

@@ -400,6 +400,12 @@ def replace_nozzle(value):
      "invalid native options JSON: [json.exception.out_of_range.403] key 'nope' not found"),
     (replace_nozzle(nested_arrays(506)), "Satin Sheet"),
     (replace_nozzle(nested_arrays(507)), "PrusaSlicer 3: native configuration patch nests deeper than 512 levels"),
+    # What the listing reads of the source must still be there.
+    ([{"op": "replace", "path": "/preset", "value": 1}],
+     "invalid native options JSON: [json.exception.type_error.304] cannot use at() with number"),
+    ([{"op": "replace", "path": "/configuration", "value": {}}],
+     "invalid native options JSON: [json.exception.out_of_range.403] key 'filament_settings' not found"),
+    ([{"op": "replace", "path": "/configuration/filament_settings", "value": {}}], "Satin Sheet"),
 ])
 def test_a_source_adding_no_preset_name_still_fails_to_resolve(crafted_data, patch, answer):
     # The options list the presets of both sources of the machine; the second's are the first's.
