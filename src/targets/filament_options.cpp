@@ -30,16 +30,19 @@ struct MachinePlates {
 // Build plate uids of the machine's plates that the profile does not set to zero.
 json supported_build_plate_uids(const ProfileLayers& profile, const json& target, const json& machine_build_plates,
                                 MachinePlates& machine_plates) {
+    json uids = json::array();
     if (!machine_plates.read) {
+        // The first preset walks the bindings, each plate read and then asked of the profile in turn.
         for (const json& binding : target.at("build_plate_bindings")) {
             const json& uid = binding.at("build_plate_uid");
-            if (any_entry_has_build_plate_uid(machine_build_plates, uid)) {
-                machine_plates.plates.emplace_back(&uid, plate_temperature_key(binding));
-            }
+            if (!any_entry_has_build_plate_uid(machine_build_plates, uid)) continue;
+            std::string key = plate_temperature_key(binding);
+            if (profile_supports_plate_temperatures(profile, key)) uids.push_back(uid);
+            machine_plates.plates.emplace_back(&uid, std::move(key));
         }
         machine_plates.read = true;
+        return uids;
     }
-    json uids = json::array();
     for (const auto& [uid, key] : machine_plates.plates) {
         if (profile_supports_plate_temperatures(profile, key)) uids.push_back(*uid);
     }
