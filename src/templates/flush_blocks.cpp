@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "templates/python_text.hpp"
+#include "common/value_text.hpp"
 
 namespace zorvik {
 namespace {
@@ -11,7 +11,6 @@ namespace {
 constexpr std::string_view spillage_phrase = "Compensate for filament spillage during waiting temperature";
 constexpr std::string_view block_start = "; FLUSH_START";
 constexpr std::string_view block_end = "; FLUSH_END";
-constexpr std::string_view block_marker = "; FLUSH_";  // what both markers begin with
 
 // Length of the line starting at `from`, its line end ("\r\n", "\r" or "\n") included.
 std::size_t line_length(std::string_view text, std::size_t from) {
@@ -28,12 +27,9 @@ std::string wrap_lines(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::string_view line = text.substr(at, line_length(text, at));
         at += line.size();
-        // Only a line that holds a marker can be one once trimmed.
-        if (line.find(block_marker) != std::string_view::npos) {
-            const std::string marker = trim_whitespace(line);
-            if (marker == block_start) inside_block = true;
-            if (marker == block_end) inside_block = false;
-        }
+        const std::string_view marker = trim_c_spaces(line);
+        if (marker == block_start) inside_block = true;
+        if (marker == block_end) inside_block = false;
         if (inside_block || line.find(spillage_phrase) == std::string_view::npos) {
             out += line;
             continue;
