@@ -88,7 +88,9 @@ public:
     // False when the document nests deeper than the library reads.
     bool build(dom::element root, json& result) {
         const auto at_root = [&](auto&&... value) -> json& { return result = json(value...); };
-        if (root.type() == dom::element_type::OBJECT || root.type() == dom::element_type::ARRAY) {
+        // An array of plain values (most profile members) never opens a second level.
+        if (root.type() == dom::element_type::OBJECT ||
+            (root.type() == dom::element_type::ARRAY && holds_container(root.get_array().value_unsafe()))) {
             open_.reserve(levels_reserved);
         }
         if (!place(root, at_root)) return false;
@@ -156,6 +158,12 @@ private:
     // Room for the levels most documents hold in one block, kept below 1 KiB: a larger request
     // makes the allocator first gather up every small block freed before it.
     static constexpr std::size_t levels_reserved = 1000 / sizeof(Open);
+
+    static bool holds_container(dom::array elements) {
+        return std::any_of(elements.begin(), elements.end(), [](dom::element element) {
+            return element.type() == dom::element_type::OBJECT || element.type() == dom::element_type::ARRAY;
+        });
+    }
 
     bool is_unbuilt(std::string_view key) const {
         const bool named = std::find(members_.begin(), members_.end(), key) != members_.end();

@@ -92,23 +92,6 @@ bool source_matches(TextIs text_is, std::string_view slicer_id, std::string_view
            text_is("machine_uid", "", machine_uid) && text_is("nozzle_uid", "", nozzle_uid);
 }
 
-// A profile member as build_json_part builds it. Most members are texts or lists of texts, built
-// without setting up a builder for each.
-json build_profile_member(simdjson::dom::element value) {
-    if (value.is_string()) return json::string_t(value.get_string().value_unsafe());
-    if (value.is_array()) {
-        const simdjson::dom::array elements = value.get_array().value_unsafe();
-        json::array_t texts;
-        texts.reserve(elements.size());
-        for (const simdjson::dom::element element : elements) {
-            if (!element.is_string()) return build_json_part(value, "native profile");
-            texts.emplace_back(json::string_t(element.get_string().value_unsafe()));
-        }
-        return texts;
-    }
-    return build_json_part(value, "native profile");
-}
-
 [[noreturn]] void throw_no_reference_map(std::string_view profile_path) {
     throw_project_settings_error("native profile source has no recorded inheritance/include map: " +
                                  std::string(profile_path));
@@ -257,7 +240,7 @@ const json* find_profile_member(NativeProfile& profile, std::string_view key) {
     const auto member = std::find_if(reading.members.rbegin(), reading.members.rend(),
                                      [&](const ReadMember& read) { return read.first == key; });
     if (member == reading.members.rend()) return nullptr;
-    json built = build_profile_member(member->second);
+    json built = build_json_part(member->second, "native profile");
     return &reading.built_members.emplace(member->first, std::move(built)).first->second;
 }
 
@@ -290,7 +273,7 @@ void add_missing_profile_members(const NativeProfile& profile, json::object_t& s
         }
         if (place == settings.end()) place = settings.lower_bound(key);
         if ((place == settings.end() || place->first != key) && keep(key)) {
-            place = settings.emplace_hint(place, key, build_profile_member(value));
+            place = settings.emplace_hint(place, key, build_json_part(value, "native profile"));
         }
         last = place;
     }
