@@ -47,9 +47,9 @@ MARKER = "/zorvik-bench-marker/"
 class Case:
     """One call: `run()` calls the module; `inputs` are the JSON texts it parses."""
 
-    def __init__(self, name, slicer, version, run, inputs, xml_inputs=(), host=None):
+    def __init__(self, name, slicer, version, run, inputs, xml_inputs=(), host=None, machine=None):
         self.name, self.slicer, self.version, self.run = name, slicer, version, run
-        self.inputs, self.xml_inputs, self.host = list(inputs), list(xml_inputs), host
+        self.inputs, self.xml_inputs, self.host, self.machine = list(inputs), list(xml_inputs), host, machine
 
 
 def result_text(result):
@@ -90,7 +90,7 @@ def builtin_cases(zm, slot_counts):
                 request = json.dumps({**base, "project_source": "zorvik_native", "source_materials": palette})
             cases.append(Case(f"builtin {slicer} {slots}", slicer, version,
                               lambda request=request: zm.compose_project_settings(request), [request],
-                              host=slots))
+                              host=slots, machine=(base["machine_uid"], base["nozzle_uid"])))
         options = {**base}
         cases.append(Case(f"options {slicer}", slicer, version, lambda o=options: zm.list_project_options(o),
                           [json.dumps(options)]))
@@ -361,7 +361,8 @@ def main():
         hosts = []
         if case.host is not None:
             presets = [p for p in opened if "/translations/targets/" not in p]
-            hosts = [lambda presets=presets, same=same: plain_host(presets, case.host, same) for same in (True, False)]
+            hosts = [lambda presets=presets, same=same: plain_host(presets, case.host, same, case.machine)
+                     for same in (True, False)]
         try:
             call_ms, floor_ms, host_ms, rounds = measure(case, floor, handle, hosts, args.rounds, args.budget,
                                                          args.clock == "cpu")

@@ -6,16 +6,53 @@ it beside the built-in road on the same files.
 
 `same_project=False` is the lighter host of earlier measurements: it widens only the keys named
 "filament_*" and keeps the presets' one-slot flush matrix, so at many slots it writes a project
-the slicer would not take as is."""
+the slicer would not take as is.
+
+A PrusaSlicer 3 catalog holds its presets as a base and per-source patches: the host takes the
+first source of `machine` (machine and nozzle uid), lays its parents' patches and its own on the
+base in order, and writes the configuration's sections as one project; its per-slot values are
+the lists of the filament settings."""
 import json
 
 
-def plain_host(paths, slots, same_project=True):
+def catalog_configuration(catalog, machine):
+    """The configuration of the machine's first source: the base with each patch of its chain
+    applied, the farthest parent's first (plain `replace`/`add` paths, as the catalog writes them)."""
+    sources = catalog["sources"]
+    index = next(i for i, source in enumerate(sources) if (source["machine_uid"], source["nozzle_uid"]) == machine)
+    chain = []
+    while index is not None:
+        chain.append(sources[index])
+        index = sources[index]["config_parent"]
+    document = catalog["base"]  # freshly loaded: patched in place
+    for source in reversed(chain):
+        for operation in source["config_patch"]:
+            *parents, last = [name.replace("~1", "/").replace("~0", "~") for name in operation["path"][1:].split("/")]
+            node = document
+            for name in parents:
+                node = node[int(name)] if isinstance(node, list) else node[name]
+            if not isinstance(node, list):
+                node[last] = operation["value"]
+            elif last == "-":
+                node.append(operation["value"])
+            elif operation["op"] == "add":
+                node.insert(int(last), operation["value"])
+            else:
+                node[int(last)] = operation["value"]
+    return document["configuration"]
+
+
+def plain_host(paths, slots, same_project=True, machine=None):
     project, per_slot = {}, set()
     for path in paths:
         with open(path, encoding="utf-8") as file:
             document = json.load(file)
-        if isinstance(document, dict) and "sources" not in document and "machines" not in document:
+        if machine is not None and isinstance(document, dict) and "sources" in document and "base" in document:
+            for name, section in catalog_configuration(document, machine).items():
+                project.update(section)
+                if slots > 1 and name == "filament_settings":
+                    per_slot.update(key for key, value in section.items() if isinstance(value, list))
+        elif isinstance(document, dict) and "sources" not in document and "machines" not in document:
             project.update(document)
             if slots > 1 and "/filament/" in path:
                 per_slot.update(key for key, value in document.items() if isinstance(value, list))
