@@ -13,10 +13,6 @@
 namespace zorvik {
 namespace {
 
-bool same_hardware(const json& source, const json& request) {
-    return source.at("machine_uid") == request.at("machine_uid") && source.at("nozzle_uid") == request.at("nozzle_uid");
-}
-
 bool holds_named_presets(const json& materials, const json& request) {
     const auto names = request.find("native_filament_profile_names");
     if (names == request.end()) return true;
@@ -64,10 +60,11 @@ bool holds_palette(const json& materials, const json& filament, const json& requ
 
 const json& select_prusa3_material_source(Prusa3CatalogReading& reading, const json& request, const json& target) {
     const json& catalog = read_prusa3_catalog(reading);
-    const json& first = select_prusa3_catalog_source(catalog, request);
+    const json& first = select_prusa3_catalog_source(reading, request);
     if (!request.contains("native_filament_profile_names") && !request.contains("source_materials")) return first;
-    for (const json& source : catalog.at("sources")) {
-        if (!same_hardware(source, request)) continue;
+    for (const json& stored : catalog.at("sources")) {
+        if (!prusa3_source_has_hardware(reading, stored, request)) continue;
+        const json& source = prusa3_catalog_source(reading, stored);
         const json& container = resolve_prusa3_source_config(reading, source);
         const json& preset = container.at("preset");
         if (holds_named_presets(preset.at("materials"), request) &&
@@ -97,8 +94,9 @@ json list_prusa3_filament_profiles(Prusa3CatalogReading& reading, const json& re
     const json& catalog = read_prusa3_catalog(reading);
     json profiles = json::array();
     std::unordered_set<std::string> listed;
-    for (const json& source : catalog.at("sources")) {
-        if (!same_hardware(source, request)) continue;
+    for (const json& stored : catalog.at("sources")) {
+        if (!prusa3_source_has_hardware(reading, stored, request)) continue;
+        const json& source = prusa3_catalog_source(reading, stored);
         // A source that adds no name is only checked to resolve to what is read of it below; built,
         // it would be read for nothing.
         static constexpr std::array<std::string_view, 2> read_paths = {"/preset/materials",
