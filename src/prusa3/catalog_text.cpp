@@ -96,6 +96,8 @@ json build_unreplaced(dom::element value, const Prusa3ReplacedMembers& replaced)
 // Levels of arrays and objects in a value, counted as the patch's checks count them (an empty
 // one counts), walked without recursion.
 std::size_t nesting_of(dom::element value) {
+    // Most values are texts or numbers: they are told without a walk.
+    if (value.type() != dom::element_type::OBJECT && value.type() != dom::element_type::ARRAY) return 0;
     std::size_t deepest = 0;
     std::vector<std::pair<dom::element, std::size_t>> pending{{value, 0}};
     while (!pending.empty()) {
