@@ -13,12 +13,19 @@
 namespace zorvik {
 namespace {
 
+// Whether `material.value("name", json())` equals `name`, read in place.
+bool is_named(const json& material, const json& name) {
+    if (!material.is_object()) return material.value("name", json()) == name;  // the library's refusal
+    const auto found = material.find("name");
+    return found == material.end() ? name == json() : *found == name;
+}
+
 bool holds_named_presets(const json& materials, const json& request) {
     const auto names = request.find("native_filament_profile_names");
     if (names == request.end()) return true;
     if (!names->is_array() || names->empty() || (names->size() != 1 && names->size() != materials.size())) return false;
     for (std::size_t slot = 0; slot < materials.size(); ++slot) {
-        if (names->at(names->size() == 1 ? 0 : slot) != materials.at(slot).value("name", json())) return false;
+        if (!is_named(materials.at(slot), names->at(names->size() == 1 ? 0 : slot))) return false;
     }
     return true;
 }
@@ -45,7 +52,7 @@ bool holds_palette(const json& materials, const json& filament, const json& requ
         }
         if (slot >= materials.size()) return false;
         if (const auto name = entry.find("native_filament_profile_name");
-            name != entry.end() && *name != materials.at(slot).value("name", json())) {
+            name != entry.end() && !is_named(materials.at(slot), *name)) {
             return false;
         }
         const auto type = entry.find("material_type");
@@ -110,14 +117,19 @@ json list_prusa3_filament_profiles(Prusa3CatalogReading& reading, const json& re
             if (!listed.insert(text).second) continue;
             json type = "";
             for (std::size_t slot = 0; slot < materials.size(); ++slot) {
-                if (materials.at(slot).value("name", json()) != name) continue;
+                if (!is_named(materials.at(slot), name)) continue;
                 if (const auto types = filament.find("filament_type");
                     types != filament.end() && types->is_array() && slot < types->size() && types->at(slot).is_string()) {
                     type = types->at(slot);
                 }
                 break;
             }
-            profiles.push_back({{"available", true}, {"material_type", std::move(type)}, {"name", std::move(text)}});
+            json profile(json::value_t::object);
+            auto& members = profile.get_ref<json::object_t&>();
+            members.emplace_hint(members.end(), "available", true);
+            members.emplace_hint(members.end(), "material_type", std::move(type));
+            members.emplace_hint(members.end(), "name", std::move(text));
+            profiles.push_back(std::move(profile));
         }
     }
     return profiles;
