@@ -61,7 +61,7 @@ std::size_t plain_bytes_before(std::uint64_t marks) {
 
 // Writes one byte of a text as the library writes it inside a JSON string, escaped once more when
 // `escaping`; nothing (a null end) for a byte outside ASCII.
-char* write_text_byte(unsigned char byte, char* next, bool escaping) {
+inline char* write_text_byte(unsigned char byte, char* next, bool escaping) {
     const ByteForm form = byte_forms.form[byte];
     if (form == ByteForm::plain) {
         *next++ = static_cast<char>(byte);
