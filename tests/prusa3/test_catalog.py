@@ -504,3 +504,18 @@ def test_move_adds_where_its_removal_leaves_the_destination(crafted_data, pair, 
     crafted["base"]["pair"] = pair
     answer = options(crafted_data, crafted)
     assert (sheet_of(answer) if isinstance(answer, dict) else answer) == result
+
+
+@pytest.mark.parametrize("material, members, answer", [
+    # A preset without a name loads none; one that is no object is refused where its name is read.
+    ({"id": "x"}, {}, [("PLA", "")]),
+    ({"id": "x"}, {"native_filament_profile_names": ["PLA"]}, [("PLA", "")]),
+    (5, {}, "invalid native options JSON: [json.exception.type_error.306] cannot use value() with number"),
+    (5, {"source_materials": [{"native_filament_profile_name": "PLA"}]},
+     "invalid native options JSON: [json.exception.type_error.306] cannot use value() with number"),
+])
+def test_presets_are_matched_by_their_names(crafted_data, material, members, answer):
+    crafted = catalog(source(config_patch=[{"op": "replace", "path": "/preset/materials/0", "value": material}]))
+    result = options(crafted_data, crafted, **members)
+    profiles = result["filament_profiles"] if isinstance(result, dict) else None
+    assert ([(p["name"], p["material_type"]) for p in profiles] if profiles is not None else result) == answer
