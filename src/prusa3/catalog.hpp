@@ -35,6 +35,10 @@ struct Prusa3CatalogReading {
     // of the same request, which would otherwise select and repeat those steps again.
     const json* checked_source = nullptr;
     json checked_project = {};
+    // The source a request's materials selected, for the same request and target selecting again.
+    const json* selecting_request = nullptr;
+    const json* selecting_target = nullptr;
+    const json* selected_source = nullptr;
 };
 
 // The catalog read afresh on the call's first need. Fails with "PrusaSlicer 3: bundled native

@@ -63,9 +63,7 @@ bool holds_palette(const json& materials, const json& filament, const json& requ
     return true;
 }
 
-}  // namespace
-
-const json& select_prusa3_material_source(Prusa3CatalogReading& reading, const json& request, const json& target) {
+const json& select_material_source(Prusa3CatalogReading& reading, const json& request, const json& target) {
     const json& catalog = read_prusa3_catalog(reading);
     const json& first = select_prusa3_catalog_source(reading, request);
     if (!request.contains("native_filament_profile_names") && !request.contains("source_materials")) return first;
@@ -81,6 +79,21 @@ const json& select_prusa3_material_source(Prusa3CatalogReading& reading, const j
         }
     }
     return first;
+}
+
+}  // namespace
+
+const json& select_prusa3_material_source(Prusa3CatalogReading& reading, const json& request, const json& target) {
+    // The options and the material check of one request select alike; the second reads the first's answer.
+    if (reading.selected_source != nullptr && reading.selecting_request == &request &&
+        reading.selecting_target == &target) {
+        return *reading.selected_source;
+    }
+    const json& source = select_material_source(reading, request, target);
+    reading.selecting_request = &request;
+    reading.selecting_target = &target;
+    reading.selected_source = &source;
+    return source;
 }
 
 namespace {
