@@ -7,16 +7,30 @@
 namespace zorvik {
 namespace {
 
+// Appends a member whose key follows every other of the object, moved in once.
+void add_last(json& object, const char* key, json value) {
+    auto& members = object.get_ref<json::object_t&>();
+    members.emplace_hint(members.end(), key, std::move(value));
+}
+
 json wrap_exported_container(json container) {
-    json bed = {{"custom_gcode", nullptr}, {"position_x", 0.0}, {"position_y", 0.0}, {"wipe_tower", nullptr}};
-    container["beds"] = json::array();
-    container["beds"].push_back(std::move(bed));
-    json id = container.at("preset").at("hw_config").at("config_id");
-    json wrapped = json::object();
-    wrapped["config_containers"] = json::array();
-    wrapped["config_containers"].push_back(std::move(container));
-    wrapped["objects"] = json::array();
-    wrapped["project"] = {{"id", std::move(id)}, {"version", 1}};
+    json bed(json::value_t::object);
+    add_last(bed, "custom_gcode", nullptr);
+    add_last(bed, "position_x", 0.0);
+    add_last(bed, "position_y", 0.0);
+    add_last(bed, "wipe_tower", nullptr);
+    json beds(json::value_t::array);
+    beds.push_back(std::move(bed));
+    container["beds"] = std::move(beds);
+    json project(json::value_t::object);
+    add_last(project, "id", container.at("preset").at("hw_config").at("config_id"));
+    add_last(project, "version", 1);
+    json containers(json::value_t::array);
+    containers.push_back(std::move(container));
+    json wrapped(json::value_t::object);
+    add_last(wrapped, "config_containers", std::move(containers));
+    add_last(wrapped, "objects", json::array());
+    add_last(wrapped, "project", std::move(project));
     return wrapped;
 }
 
