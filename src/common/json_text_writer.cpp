@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,55 +43,73 @@ constexpr std::size_t most_per_byte = 7;
 // not for seven times its length at once.
 constexpr std::size_t text_part = 512;
 
-// True when a byte of the eight is not written as it is: below 0x20, a quote, a backslash, or
-// from 0x80 on. Whether a word holds such a byte is exact, though not which one.
-constexpr bool needs_care(std::uint64_t word) {
+// The bytes of the eight not written as they are: below 0x20, a quote, a backslash, or from 0x80
+// on, each marked by its high bit. The first byte marked is exact (the borrows run upwards), so
+// the bytes before it are plain; later marks may be false.
+constexpr std::uint64_t care_marks(std::uint64_t word) {
     constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
     const auto has_zero = [](std::uint64_t bytes) { return (bytes - ones) & ~bytes & highs; };
     const std::uint64_t below_space = (word - 0x20 * ones) & ~word & highs;
-    return ((word & highs) | below_space | has_zero(word ^ ('"' * ones)) | has_zero(word ^ ('\\' * ones))) != 0;
+    return (word & highs) | below_space | has_zero(word ^ ('"' * ones)) | has_zero(word ^ ('\\' * ones));
+}
+
+// How many of the eight bytes in text order come before the first one marked.
+std::size_t plain_bytes_before(std::uint64_t marks) {
+    const int bits = std::endian::native == std::endian::little ? std::countr_zero(marks) : std::countl_zero(marks);
+    return static_cast<std::size_t>(bits) / 8;
+}
+
+// Writes one byte of a text as the library writes it inside a JSON string, escaped once more when
+// `escaping`; nothing (a null end) for a byte outside ASCII.
+inline char* write_text_byte(unsigned char byte, char* next, bool escaping) {
+    const ByteForm form = byte_forms.form[byte];
+    if (form == ByteForm::plain) {
+        *next++ = static_cast<char>(byte);
+        return next;
+    }
+    if (form == ByteForm::outside_ascii) return nullptr;
+    if (escaping) *next++ = '\\';
+    *next++ = '\\';
+    if (form == ByteForm::letter) {
+        const char letter = byte_forms.letter[byte];
+        if (escaping && (letter == '"' || letter == '\\')) *next++ = '\\';
+        *next++ = letter;
+        return next;
+    }
+    constexpr std::string_view digits = "0123456789abcdef";
+    *next++ = 'u';
+    *next++ = '0';
+    *next++ = '0';
+    *next++ = digits[byte >> 4];
+    *next++ = digits[byte & 0xF];
+    return next;
 }
 
 // Writes a part of a text as the library writes it inside a JSON string, escaped once more when
-// `escaping`; nothing (a null end) when the part holds a byte outside ASCII. Eight plain bytes
-// at a time are copied as one.
+// `escaping`; nothing (a null end) when the part holds a byte outside ASCII. Eight bytes at a time
+// are copied as one up to the first that needs care, which is written alone.
 char* write_text_part(std::string_view part, char* next, bool escaping) {
     const char* in = part.data();
     const char* const end = in + part.size();
-    while (in != end) {
-        if (end - in >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, in, sizeof word);
-            if (!needs_care(word)) {
-                std::memcpy(next, in, sizeof word);
-                in += sizeof word;
-                next += sizeof word;
-                continue;
-            }
+    while (end - in >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, in, sizeof word);
+        // The room holds the eight bytes whatever follows them.
+        std::memcpy(next, in, sizeof word);
+        const std::uint64_t marks = care_marks(word);
+        if (marks == 0) {
+            in += sizeof word;
+            next += sizeof word;
+            continue;
         }
-        for (const char* word_end = in + std::min<std::ptrdiff_t>(8, end - in); in != word_end; ++in) {
-            const auto byte = static_cast<unsigned char>(*in);
-            const ByteForm form = byte_forms.form[byte];
-            if (form == ByteForm::plain) {
-                *next++ = *in;
-                continue;
-            }
-            if (form == ByteForm::outside_ascii) return nullptr;
-            if (escaping) *next++ = '\\';
-            *next++ = '\\';
-            if (form == ByteForm::letter) {
-                const char letter = byte_forms.letter[byte];
-                if (escaping && (letter == '"' || letter == '\\')) *next++ = '\\';
-                *next++ = letter;
-            } else {
-                constexpr std::string_view digits = "0123456789abcdef";
-                *next++ = 'u';
-                *next++ = '0';
-                *next++ = '0';
-                *next++ = digits[byte >> 4];
-                *next++ = digits[byte & 0xF];
-            }
-        }
+        const std::size_t plain = plain_bytes_before(marks);
+        in += plain;
+        next = write_text_byte(static_cast<unsigned char>(*in++), next + plain, escaping);
+        if (next == nullptr) return nullptr;
+    }
+    for (; in != end; ++in) {
+        next = write_text_byte(static_cast<unsigned char>(*in), next, escaping);
+        if (next == nullptr) return nullptr;
     }
     return next;
 }

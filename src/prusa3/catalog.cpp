@@ -26,11 +26,27 @@ namespace {
 
 constexpr const char* catalog_path = "prusa-3/catalog.json";
 
+// Whether an unbuilt source differs from a built one in a member both hold as texts.
+bool differs_unbuilt(const Prusa3CatalogPatches* patches, const json& stored, const json& source) {
+    if (!source.is_object()) return false;
+    for (const char* name : {"machine_uid", "nozzle_uid"}) {
+        const std::optional<std::string_view> text = unbuilt_source_text(patches, stored, name);
+        const auto member = source.find(name);
+        if (text && member != source.end() && member->is_string() && *text != member->get_ref<const std::string&>()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The index of the first source equal to `source`, or the count of sources when none is.
 std::size_t position_of(Prusa3CatalogReading& reading, const json& sources, const json& source) {
     std::size_t position = 0;
-    for (const json& candidate : sources) {
-        if (same_prusa3_source(reading.patches.get(), candidate, source)) break;
+    for (const json& stored : sources) {
+        if (!differs_unbuilt(reading.patches.get(), stored, source) &&
+            same_prusa3_source(reading.patches.get(), prusa3_catalog_source(reading, stored), source)) {
+            break;
+        }
         ++position;
     }
     return position;
@@ -85,11 +101,31 @@ const json& read_prusa3_catalog(Prusa3CatalogReading& reading) {
     return reading.catalog.emplace(std::move(catalog));
 }
 
-const json& select_prusa3_catalog_source(const json& catalog, const json& request) {
-    const json& machine_uid = request.at("machine_uid");
-    const json& nozzle_uid = request.at("nozzle_uid");
-    for (const json& source : catalog.at("sources")) {
-        if (source.at("machine_uid") == machine_uid && source.at("nozzle_uid") == nozzle_uid) return source;
+const json& prusa3_catalog_source(Prusa3CatalogReading& reading, const json& stored) {
+    if (!stored.is_discarded()) return stored;
+    json& sources = reading.catalog->at("sources");
+    return build_prusa3_source(reading.patches.get(), sources, static_cast<std::size_t>(&stored - &sources.front()));
+}
+
+bool prusa3_source_has_hardware(Prusa3CatalogReading& reading, const json& stored, const json& request) {
+    const std::optional<std::string_view> machine = unbuilt_source_text(reading.patches.get(), stored, "machine_uid");
+    const std::optional<std::string_view> nozzle = unbuilt_source_text(reading.patches.get(), stored, "nozzle_uid");
+    if (!machine || !nozzle) {
+        const json& source = prusa3_catalog_source(reading, stored);
+        return source.at("machine_uid") == request.at("machine_uid") && source.at("nozzle_uid") == request.at("nozzle_uid");
+    }
+    const auto equals = [](std::string_view text, const json& value) {
+        return value.is_string() && value.get_ref<const std::string&>() == text;
+    };
+    return equals(*machine, request.at("machine_uid")) && equals(*nozzle, request.at("nozzle_uid"));
+}
+
+const json& select_prusa3_catalog_source(Prusa3CatalogReading& reading, const json& request) {
+    // The request's members are looked up first, as where no source is listed.
+    static_cast<void>(request.at("machine_uid"));
+    static_cast<void>(request.at("nozzle_uid"));
+    for (const json& stored : read_prusa3_catalog(reading).at("sources")) {
+        if (prusa3_source_has_hardware(reading, stored, request)) return prusa3_catalog_source(reading, stored);
     }
     throw_prusa3_error("no native configuration for selected machine/nozzle");
 }
@@ -118,7 +154,7 @@ ConfigChain config_chain(Prusa3CatalogReading& reading, const json& source) {
         if (position == sources.size() || parent_index >= position) {
             throw_prusa3_error("native configuration parent must precede its child");
         }
-        current = &sources.at(static_cast<std::size_t>(parent_index));
+        current = &prusa3_catalog_source(reading, sources.at(static_cast<std::size_t>(parent_index)));
         links.push_back(current);
     }
     for (std::size_t link = 1; link < links.size(); ++link) {

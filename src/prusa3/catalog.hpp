@@ -43,8 +43,17 @@ struct Prusa3CatalogReading {
 // application_version).
 const json& read_prusa3_catalog(Prusa3CatalogReading& reading);
 
-// The first catalog source whose machine_uid and nozzle_uid equal the request's (JSON equality).
-const json& select_prusa3_catalog_source(const json& catalog, const json& request);
+// A source as the catalog holds it, built where it stood unbuilt: `stored` is what iterating
+// `catalog.at("sources")` of the reading's catalog gives.
+const json& prusa3_catalog_source(Prusa3CatalogReading& reading, const json& stored);
+
+// Whether a source's machine_uid and nozzle_uid equal the request's (JSON equality, the
+// machine's first), with the library's failures; told from the text of an unbuilt source that
+// holds both as texts.
+bool prusa3_source_has_hardware(Prusa3CatalogReading& reading, const json& stored, const json& request);
+
+// The first catalog source whose machine_uid and nozzle_uid equal the request's.
+const json& select_prusa3_catalog_source(Prusa3CatalogReading& reading, const json& request);
 
 // The native config container of a source of the reading's catalog: the base, or the resolved
 // container of its `config_parent`, with each `config_patch` applied from the base outward.

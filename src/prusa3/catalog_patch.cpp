@@ -19,6 +19,8 @@ struct Extent {
 
 // Walks without recursion; stops counting once `value_limit` is passed.
 Extent measure(const json& value, std::size_t value_limit) {
+    // Most values are texts or numbers: they are told without a walk.
+    if (!value.is_structured()) return {0, 1};
     Extent extent;
     std::vector<std::pair<const json*, std::size_t>> pending{{&value, 0}};
     while (!pending.empty()) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,10 +14,18 @@ namespace zorvik {
 
 namespace dom = simdjson::dom;
 
+// A source of the sources array as read, and its held-back patch once the source is built.
+struct HeldSource {
+    dom::element reading;
+    std::optional<dom::element> patch;
+};
+
 struct Prusa3CatalogPatches {
     JsonParseScratch scratch;  // holds the parsed text the held-back values point into
     std::optional<dom::element> base;
-    std::map<const json*, dom::element> by_source;
+    // By position in the catalog's sources array, whose first element is `first_source`.
+    std::vector<HeldSource> sources;
+    const json* first_source = nullptr;
 };
 
 namespace {
@@ -30,27 +38,37 @@ constexpr std::array<std::string_view, 1> held_back_members = {"config_patch"};
 // One source built in one pass without its config_patch; a repeated member keeps its last value,
 // as the library's.
 json build_source(dom::element source, std::optional<dom::element>& patch) {
+    if (source.type() != dom::element_type::OBJECT) return build_json_part(source, catalog_label);
     patch = last_member(source.get_object().value_unsafe(), "config_patch");
     std::optional<json> built = build_json_document(source, nullptr, held_back_members);
     return built ? std::move(*built) : build_json_part(source, catalog_label);
 }
 
-json build_sources(dom::element sources, Prusa3CatalogPatches& patches) {
+// The array with each source unbuilt: a discarded value, which no reading gives, stands in its place.
+json hold_sources(dom::element sources, Prusa3CatalogPatches& patches) {
     if (sources.type() != dom::element_type::ARRAY) return build_json_part(sources, catalog_label);
-    json built = json::array();
-    std::vector<std::optional<dom::element>> held_back;
     const dom::array list = sources.get_array().value_unsafe();
-    for (const dom::element source : list) {
-        std::optional<dom::element>& patch = held_back.emplace_back();
-        const bool object = source.type() == dom::element_type::OBJECT;
-        built.push_back(object ? build_source(source, patch) : build_json_part(source, catalog_label));
-    }
-    // Keyed once the array is complete, when its elements no longer move.
-    for (std::size_t index = 0; index < held_back.size(); ++index) {
-        if (!held_back[index]) continue;
-        patches.by_source.emplace(&built.at(index), *held_back[index]);
-    }
-    return built;
+    for (const dom::element source : list) patches.sources.push_back({source, std::nullopt});
+    json held(json::value_t::array);
+    held.get_ref<json::array_t&>().assign(patches.sources.size(), json(json::value_t::discarded));
+    // Moving the array into the catalog keeps its elements where they are.
+    if (!held.empty()) patches.first_source = &held.front();
+    return held;
+}
+
+// The held reading of a source of the catalog's sources array, or null for any other value.
+const HeldSource* held_source(const Prusa3CatalogPatches* patches, const json& source) {
+    if (patches == nullptr || patches->first_source == nullptr) return nullptr;
+    const std::less<const json*> before;
+    const json* first = patches->first_source;
+    if (before(&source, first) || !before(&source, first + patches->sources.size())) return nullptr;
+    return &patches->sources[static_cast<std::size_t>(&source - first)];
+}
+
+// The held-back patch of a built source, if it has one.
+const dom::element* held_patch(const Prusa3CatalogPatches* patches, const json& source) {
+    const HeldSource* held = held_source(patches, source);
+    return held != nullptr && held->patch ? &*held->patch : nullptr;
 }
 
 // A part built as build_json_part builds it, its replaced members null; a repeated member keeps
@@ -78,6 +96,8 @@ json build_unreplaced(dom::element value, const Prusa3ReplacedMembers& replaced)
 // Levels of arrays and objects in a value, counted as the patch's checks count them (an empty
 // one counts), walked without recursion.
 std::size_t nesting_of(dom::element value) {
+    // Most values are texts or numbers: they are told without a walk.
+    if (value.type() != dom::element_type::OBJECT && value.type() != dom::element_type::ARRAY) return 0;
     std::size_t deepest = 0;
     std::vector<std::pair<dom::element, std::size_t>> pending{{value, 0}};
     while (!pending.empty()) {
@@ -127,8 +147,7 @@ json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPa
             catalog[std::string(member.key)] = build_json_part(member.value, catalog_label);
         }
     }
-    // Moving the array into the catalog keeps its elements where they are.
-    if (sources) catalog["sources"] = build_sources(*sources, *patches);
+    if (sources) catalog["sources"] = hold_sources(*sources, *patches);
     return catalog;
 }
 
@@ -144,19 +163,17 @@ json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalo
 
 // A source without a patch of its own lacks it in the document too, so the library words the lookup.
 json prusa3_source_patch(const Prusa3CatalogPatches* patches, const json& source) {
-    if (patches == nullptr) return source.at("config_patch");
-    const auto found = patches->by_source.find(&source);
-    if (found == patches->by_source.end()) return source.at("config_patch");
-    return build_json_part(found->second, catalog_label);
+    const dom::element* patch = held_patch(patches, source);
+    if (patch == nullptr) return source.at("config_patch");
+    return build_json_part(*patch, catalog_label);
 }
 
 std::optional<std::vector<Prusa3PlainReplacement>> find_plain_replacements(const Prusa3CatalogPatches* patches,
                                                                           const json& source) {
-    if (patches == nullptr) return std::nullopt;
-    const auto found = patches->by_source.find(&source);
-    if (found == patches->by_source.end() || found->second.type() != dom::element_type::ARRAY) return std::nullopt;
+    const dom::element* patch = held_patch(patches, source);
+    if (patch == nullptr || patch->type() != dom::element_type::ARRAY) return std::nullopt;
     std::vector<Prusa3PlainReplacement> replacements;
-    const dom::array operations = found->second.get_array().value_unsafe();
+    const dom::array operations = patch->get_array().value_unsafe();
     for (const dom::element element : operations) {
         if (element.type() != dom::element_type::OBJECT) return std::nullopt;
         const dom::object operation = element.get_object().value_unsafe();
@@ -178,10 +195,29 @@ bool same_prusa3_source(const Prusa3CatalogPatches* patches, const json& first, 
     // Equal without their held-back patches; a source built whole compared its own already.
     if (first != second) return false;
     const auto held_back = [&](const json& source) -> std::optional<json> {
-        if (patches == nullptr || !patches->by_source.contains(&source)) return std::nullopt;
+        if (held_patch(patches, source) == nullptr) return std::nullopt;
         return prusa3_source_patch(patches, source);
     };
     return held_back(first) == held_back(second);
+}
+
+const json& build_prusa3_source(Prusa3CatalogPatches* patches, json& sources, std::size_t index) {
+    json& stored = sources.at(index);
+    if (!stored.is_discarded()) return stored;
+    // Only a held array stands unbuilt, and its element's reading is held at its position.
+    HeldSource& held = patches->sources[index];
+    stored = build_source(held.reading, held.patch);
+    return stored;
+}
+
+std::optional<std::string_view> unbuilt_source_text(const Prusa3CatalogPatches* patches, const json& source,
+                                                    std::string_view name) {
+    if (!source.is_discarded()) return std::nullopt;
+    const HeldSource* held = held_source(patches, source);
+    if (held == nullptr || held->reading.type() != dom::element_type::OBJECT) return std::nullopt;
+    const std::optional<dom::element> member = last_member(held->reading.get_object().value_unsafe(), name);
+    if (!member || member->type() != dom::element_type::STRING) return std::nullopt;
+    return member->get_string().value_unsafe();
 }
 
 }  // namespace zorvik

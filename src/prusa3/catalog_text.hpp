@@ -17,10 +17,19 @@ namespace zorvik {
 struct Prusa3CatalogPatches;
 
 // The catalog text (followed by json_dom_padding readable bytes) as parse_json reads it, except
-// that it lacks its `base` and each object in its `sources` array its config_patch, held back in
-// `patches`. A text the fast reader leaves to the library is read whole by parse_json, with its
-// failures, and `patches` stays empty.
+// that it lacks its `base`, held back in `patches`, and that each element of its `sources` array
+// stands unbuilt (a discarded value) until build_prusa3_source builds it, without its
+// config_patch, also held back. A text the fast reader leaves to the library is read whole by
+// parse_json, with its failures, and `patches` stays empty.
 json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPatches>& patches);
+
+// The element `index` of the catalog's `sources`, built in its place where it stands unbuilt.
+const json& build_prusa3_source(Prusa3CatalogPatches* patches, json& sources, std::size_t index);
+
+// The text member `name` of an unbuilt source as the built source would hold it; nothing where
+// the source is built, is not an object, or lacks the member or holds another value there.
+std::optional<std::string_view> unbuilt_source_text(const Prusa3CatalogPatches* patches, const json& source,
+                                                    std::string_view name);
 
 // `catalog.at("base")` as the whole document answers it: the library's refusal where it has
 // none, and a copy of it, the held-back base built where it is used, without the members a

@@ -171,15 +171,19 @@ json composition_result(json project) {
     json source_to_output = json::array();
     for (std::size_t slot = 0; slot < slots; ++slot) source_to_output.push_back(static_cast<std::uint64_t>(slot));
     const json bed = effective.at("curr_bed_type");
-    return {{"build_item_properties", json::object()},
-            {"effective_settings", std::move(effective)},
-            {"metadata_defaults",
-             {{"geometry_layout", "core"}, {"identify_id", 1}, {"plate_summary", false},
-              {"plate_value", bed}, {"sidecar_bed_value", bed}}},
-            {"project_settings_json", std::move(project)},
-            {"slot_projection", {{"output_slot_count", static_cast<std::uint64_t>(slots)},
-                                 {"source_to_output", std::move(source_to_output)}}},
-            {"wipe_tower_dialect", {{"project_format", "prusa3"}}}};
+    // Members placed in key order, each moved in once.
+    json result(json::value_t::object);
+    auto& members = result.get_ref<json::object_t&>();
+    const auto add = [&](const char* key, json value) { members.emplace_hint(members.end(), key, std::move(value)); };
+    add("build_item_properties", json::object());
+    add("effective_settings", std::move(effective));
+    add("metadata_defaults", {{"geometry_layout", "core"}, {"identify_id", 1}, {"plate_summary", false},
+                              {"plate_value", bed}, {"sidecar_bed_value", bed}});
+    add("project_settings_json", std::move(project));
+    add("slot_projection", {{"output_slot_count", static_cast<std::uint64_t>(slots)},
+                            {"source_to_output", std::move(source_to_output)}});
+    add("wipe_tower_dialect", {{"project_format", "prusa3"}});
+    return result;
 }
 
 // The composition on a normalised project of a request that matches the target; with

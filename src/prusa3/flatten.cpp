@@ -79,7 +79,9 @@ json flatten_prusa3_project(const json& project) {
     const json& hw_config = preset.at("hw_config");
     const json& printer = configuration.at("printer_settings");
 
-    json flat = configuration.at("print_settings").get<json::object_t>();
+    // Copied whole, node for node; a group that is no object gets the library's refusal.
+    const json& print = configuration.at("print_settings");
+    json flat = print.is_object() ? print : json(print.get<json::object_t>());
     for (const auto& [key, value] : configuration.at("toolprint_settings").get_ref<const json::object_t&>()) {
         if (value.is_array() && !value.empty()) flat[key] = value.front();
     }

@@ -13,8 +13,11 @@
 namespace zorvik {
 namespace {
 
-bool same_hardware(const json& source, const json& request) {
-    return source.at("machine_uid") == request.at("machine_uid") && source.at("nozzle_uid") == request.at("nozzle_uid");
+// Whether `material.value("name", json())` equals `name`, read in place.
+bool is_named(const json& material, const json& name) {
+    if (!material.is_object()) return material.value("name", json()) == name;  // the library's refusal
+    const auto found = material.find("name");
+    return found == material.end() ? name == json() : *found == name;
 }
 
 bool holds_named_presets(const json& materials, const json& request) {
@@ -22,7 +25,7 @@ bool holds_named_presets(const json& materials, const json& request) {
     if (names == request.end()) return true;
     if (!names->is_array() || names->empty() || (names->size() != 1 && names->size() != materials.size())) return false;
     for (std::size_t slot = 0; slot < materials.size(); ++slot) {
-        if (names->at(names->size() == 1 ? 0 : slot) != materials.at(slot).value("name", json())) return false;
+        if (!is_named(materials.at(slot), names->at(names->size() == 1 ? 0 : slot))) return false;
     }
     return true;
 }
@@ -49,7 +52,7 @@ bool holds_palette(const json& materials, const json& filament, const json& requ
         }
         if (slot >= materials.size()) return false;
         if (const auto name = entry.find("native_filament_profile_name");
-            name != entry.end() && *name != materials.at(slot).value("name", json())) {
+            name != entry.end() && !is_named(materials.at(slot), *name)) {
             return false;
         }
         const auto type = entry.find("material_type");
@@ -64,10 +67,11 @@ bool holds_palette(const json& materials, const json& filament, const json& requ
 
 const json& select_prusa3_material_source(Prusa3CatalogReading& reading, const json& request, const json& target) {
     const json& catalog = read_prusa3_catalog(reading);
-    const json& first = select_prusa3_catalog_source(catalog, request);
+    const json& first = select_prusa3_catalog_source(reading, request);
     if (!request.contains("native_filament_profile_names") && !request.contains("source_materials")) return first;
-    for (const json& source : catalog.at("sources")) {
-        if (!same_hardware(source, request)) continue;
+    for (const json& stored : catalog.at("sources")) {
+        if (!prusa3_source_has_hardware(reading, stored, request)) continue;
+        const json& source = prusa3_catalog_source(reading, stored);
         const json& container = resolve_prusa3_source_config(reading, source);
         const json& preset = container.at("preset");
         if (holds_named_presets(preset.at("materials"), request) &&
@@ -97,8 +101,9 @@ json list_prusa3_filament_profiles(Prusa3CatalogReading& reading, const json& re
     const json& catalog = read_prusa3_catalog(reading);
     json profiles = json::array();
     std::unordered_set<std::string> listed;
-    for (const json& source : catalog.at("sources")) {
-        if (!same_hardware(source, request)) continue;
+    for (const json& stored : catalog.at("sources")) {
+        if (!prusa3_source_has_hardware(reading, stored, request)) continue;
+        const json& source = prusa3_catalog_source(reading, stored);
         // A source that adds no name is only checked to resolve to what is read of it below; built,
         // it would be read for nothing.
         static constexpr std::array<std::string_view, 2> read_paths = {"/preset/materials",
@@ -112,14 +117,19 @@ json list_prusa3_filament_profiles(Prusa3CatalogReading& reading, const json& re
             if (!listed.insert(text).second) continue;
             json type = "";
             for (std::size_t slot = 0; slot < materials.size(); ++slot) {
-                if (materials.at(slot).value("name", json()) != name) continue;
+                if (!is_named(materials.at(slot), name)) continue;
                 if (const auto types = filament.find("filament_type");
                     types != filament.end() && types->is_array() && slot < types->size() && types->at(slot).is_string()) {
                     type = types->at(slot);
                 }
                 break;
             }
-            profiles.push_back({{"available", true}, {"material_type", std::move(type)}, {"name", std::move(text)}});
+            json profile(json::value_t::object);
+            auto& members = profile.get_ref<json::object_t&>();
+            members.emplace_hint(members.end(), "available", true);
+            members.emplace_hint(members.end(), "material_type", std::move(type));
+            members.emplace_hint(members.end(), "name", std::move(text));
+            profiles.push_back(std::move(profile));
         }
     }
     return profiles;

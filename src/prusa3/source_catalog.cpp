@@ -10,7 +10,9 @@ json list_prusa3_source_catalog(const std::filesystem::path& native_sources_root
     Prusa3CatalogReading reading{native_sources_root, std::nullopt};
     const json& catalog = read_prusa3_catalog(reading);
     json sources = json::array();
-    for (const json& source : catalog.at("sources")) sources.push_back(list_prusa3_catalog_source(source));
+    for (const json& stored : catalog.at("sources")) {
+        sources.push_back(list_prusa3_catalog_source(prusa3_catalog_source(reading, stored)));
+    }
     return {{"application_version", "3.0.0-alpha12"},
             {"filament_slot_policy", "preserve_native_capacity"},
             {"schema_version", 1},

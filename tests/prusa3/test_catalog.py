@@ -255,6 +255,40 @@ def test_a_palette_selects_the_source_that_loads_it(crafted_data, members, selec
     assert records[0]["result"]["display_name"] == selected
 
 
+def with_source_text(crafted, text):
+    # The catalog's text with one more source, written as it is given.
+    return json.dumps(crafted)[:-2] + ", " + text + "]}"
+
+
+OTHER = "invalid native options JSON: "
+OTHER_HARDWARE = [
+    # A source of other hardware is told apart by its machine and nozzle; nothing else of it is read.
+    ('{"machine_uid": "prusa:xl", "nozzle_uid": "nozzle:0.4mm", "config_parent": "x", "config_patch": 1}', ["A"]),
+    ('{"machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.6mm"}', ["A"]),
+    ('{"machine_uid": "prusa:xl"}', ["A"]),
+    ('{"machine_uid": 5, "nozzle_uid": "nozzle:0.4mm"}', ["A"]),
+    ('{"machine_uid": "prusa:mk4s", "nozzle_uid": ["nozzle:0.4mm"]}', ["A"]),
+    # The last of repeated members counts.
+    ('{"machine_uid": "prusa:mk4s", "machine_uid": "prusa:xl", "nozzle_uid": "nozzle:0.4mm"}', ["A"]),
+    ('{"machine_uid": "prusa:xl", "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm", "config_patch": [],'
+     ' "default_filament_profile_names": ["B"]}', ["A", "B"]),
+    # A source of the same hardware is read whole, and one that cannot be matched fails the lookup.
+    ('{"machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm", "config_patch": [],'
+     ' "default_filament_profile_names": ["B"]}', ["A", "B"]),
+    ('{"machine_uid": "prusa:mk4s"}', OTHER + "[json.exception.out_of_range.403] key 'nozzle_uid' not found"),
+    ('{"nozzle_uid": "nozzle:0.4mm"}', OTHER + "[json.exception.out_of_range.403] key 'machine_uid' not found"),
+    ("5", OTHER + "[json.exception.type_error.304] cannot use at() with number"),
+    ('["prusa:mk4s"]', OTHER + "[json.exception.type_error.304] cannot use at() with array"),
+]
+
+
+@pytest.mark.parametrize("text, answer", OTHER_HARDWARE)
+def test_sources_of_other_hardware_are_passed_by(crafted_data, text, answer):
+    crafted = catalog(source(default_filament_profile_names=["A"]))
+    result = options(crafted_data, with_source_text(crafted, text))
+    assert ([profile["name"] for profile in result["filament_profiles"]] if isinstance(result, dict) else result) == answer
+
+
 @pytest.mark.parametrize("sources, sheet", [
     ([source("a", config_patch=rename_sheet("A")), source("b"),
       source(config_parent=0, config_patch=[{"op": "test", "path": "/preset/hw_config/sheet/name", "value": "A"}])],
@@ -470,3 +504,18 @@ def test_move_adds_where_its_removal_leaves_the_destination(crafted_data, pair, 
     crafted["base"]["pair"] = pair
     answer = options(crafted_data, crafted)
     assert (sheet_of(answer) if isinstance(answer, dict) else answer) == result
+
+
+@pytest.mark.parametrize("material, members, answer", [
+    # A preset without a name loads none; one that is no object is refused where its name is read.
+    ({"id": "x"}, {}, [("PLA", "")]),
+    ({"id": "x"}, {"native_filament_profile_names": ["PLA"]}, [("PLA", "")]),
+    (5, {}, "invalid native options JSON: [json.exception.type_error.306] cannot use value() with number"),
+    (5, {"source_materials": [{"native_filament_profile_name": "PLA"}]},
+     "invalid native options JSON: [json.exception.type_error.306] cannot use value() with number"),
+])
+def test_presets_are_matched_by_their_names(crafted_data, material, members, answer):
+    crafted = catalog(source(config_patch=[{"op": "replace", "path": "/preset/materials/0", "value": material}]))
+    result = options(crafted_data, crafted, **members)
+    profiles = result["filament_profiles"] if isinstance(result, dict) else None
+    assert ([(p["name"], p["material_type"]) for p in profiles] if profiles is not None else result) == answer

@@ -1,4 +1,5 @@
 import copy
+import json
 
 import pytest
 
@@ -101,6 +102,19 @@ def test_refuses_what_the_native_configuration_cannot_take(members, message):
 ])
 def test_accepts_what_keeps_the_native_hardware(members):
     assert compose(mk4s_container(), **members)["slot_projection"]["output_slot_count"] == 1
+
+
+# Bytes written escaped at every place of an eight-byte run, several in one run, long runs of
+# plain text around them, and text beyond ASCII, which the library writes.
+G_CODE_TEXTS = ["\"", "\\", "1234567\n", "12345678\t9", "\x01\x1f\x7f", "x" * 15 + "\"" + "y" * 15,
+                "\n" * 9, "G1 X10 Y\"2\"\r\nM104 \\ S[temp]\b\f" * 40, "é; M117 \u20ac\n" * 5]
+
+
+@pytest.mark.parametrize("text", G_CODE_TEXTS)
+def test_the_result_text_writes_project_texts_as_the_library_writes_them(text):
+    project = edited(mk4s_container(), lambda c: c["configuration"]["printer_settings"].update(start_gcode=text))
+    answer = json.loads(zm.compose_project_settings(json.dumps(project), json.dumps(TARGET)))
+    assert '"start_gcode":' + json.dumps(text, ensure_ascii=False) in answer["project_settings_json"]
 
 
 @pytest.mark.parametrize("hw_edit, uid", [
