@@ -54,12 +54,11 @@ namespace dom = simdjson::dom;
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// Texts the two readers could take apart, left to the library: a NUL byte (refused where it
-// stands by parse_json) and, unless the caller checks the numbers itself, a "-0" (see
-// numbers_read_apart).
+// Texts the two readers could take apart, left to the library: unless the caller checks the
+// numbers itself, a "-0" (see numbers_read_apart). A NUL byte needs no search: simdjson refuses
+// it wherever it stands, and the library then words the refusal.
 bool left_to_library(std::string_view text, bool numbers_checked_by_caller) {
-    return text.empty() || text.find('\0') != std::string_view::npos ||
-           (!numbers_checked_by_caller && numbers_read_apart(text));
+    return text.empty() || (!numbers_checked_by_caller && numbers_read_apart(text));
 }
 
 // Builds the library's document from simdjson's, with the library's types: a non-negative

@@ -15,10 +15,10 @@ std::optional<simdjson::dom::element> only_member(simdjson::dom::object object, 
     return found;
 }
 
-json text_or_null(simdjson::dom::element value) {
+std::optional<std::string_view> text_of(simdjson::dom::element value) {
     std::string_view text;
-    if (value.get_string().get(text)) return json();
-    return json(std::string(text));
+    if (value.get_string().get(text)) return std::nullopt;
+    return text;
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ std::optional<ContractKeys> scan_target_contract(simdjson::dom::element root) {
     const std::optional<simdjson::dom::element> slicer = only_member(contract, "slicer_id");
     const std::optional<simdjson::dom::element> version = only_member(contract, "application_version");
     if (!slicer || !version) return std::nullopt;
-    return ContractKeys{text_or_null(*slicer), text_or_null(*version)};
+    return ContractKeys{text_of(*slicer), text_of(*version)};
 }
 
 }  // namespace zorvik

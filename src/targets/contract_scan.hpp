@@ -7,11 +7,11 @@
 namespace zorvik {
 
 // What the lookup compares of one target document: its contract's `slicer_id` and
-// `application_version` (a value that is not text never equals a requested text, so it comes
-// back as null).
+// `application_version`, each as the text it holds in the reading (a value that is not text never
+// equals a requested text, so it comes back as none).
 struct ContractKeys {
-    json slicer_id;
-    json application_version;
+    std::optional<std::string_view> slicer_id;
+    std::optional<std::string_view> application_version;
 };
 
 // The two keys of a target document read by simdjson (see parse_json_dom), which checked it

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -196,31 +195,38 @@ bool has_extension(std::string_view name, std::string_view extension) {
     return name.size() > extension.size() && name.ends_with(extension) && name != "..";
 }
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
+// A directory opened for listing and for opening the entries below it, closed with it.
+struct OpenDirectory {
+    OpenDirectory() = default;
+    OpenDirectory(const OpenDirectory&) = delete;
+    OpenDirectory& operator=(const OpenDirectory&) = delete;
+    ~OpenDirectory() {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+    int descriptor = -1;
 };
-using OpenDirectory = std::unique_ptr<DIR, DirectoryCloser>;
 
 // The names in the directory `relative` below the root, listed as std::filesystem lists them,
 // with the directory kept open; nothing when it is not reached without a link or a call fails.
 std::optional<std::vector<std::string>> list_without_links(const fs::path& root, const std::string& relative,
                                                            OpenDirectory& directory) {
-    const int opened = open_below_root(root, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (opened < 0) return std::nullopt;
-    directory.reset(::fdopendir(opened));
-    if (!directory) {
-        ::close(opened);
-        return std::nullopt;
-    }
+    directory.descriptor = open_below_root(root, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory.descriptor < 0) return std::nullopt;
+    // The entries are read straight into a buffer of the caller's stack: a directory stream would
+    // allocate a large buffer and look the directory up again, on every listing.
+    alignas(dirent64) char entries[4096];
     std::vector<std::string> names;
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(directory.get());
-        if (entry == nullptr) break;
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
+        const ssize_t got = ::getdents64(directory.descriptor, entries, sizeof entries);
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") names.emplace_back(name);
+            at += entry->d_reclen;
+        }
     }
-    if (errno != 0) return std::nullopt;
     return names;
 }
 
@@ -274,7 +280,7 @@ bool read_native_source_texts(const fs::path& root, std::string_view relative, s
         for (const std::string& name : *names) {
             if (!has_extension(name, extension)) continue;
             const int opened = name.find('\\') == std::string::npos
-                                   ? open_without_links(::dirfd(directory.get()), name.c_str(), file_flags)
+                                   ? open_without_links(directory.descriptor, name.c_str(), file_flags)
                                    : -1;
             // Any other outcome (a link, an odd entry, a name read with another separator) is
             // worded by the reading of the path.

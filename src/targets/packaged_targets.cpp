@@ -36,8 +36,6 @@ std::span<const std::string_view> named_members(simdjson::dom::element root, con
 std::vector<json> select_packaged_targets(std::span<const std::string> slicer_ids, std::string_view application_version,
                                           const fs::path& data_root, const UnreadTargetMembers& members = {},
                                           NamedMembers named = NamedMembers::unbuilt) {
-    const std::vector<json> wanted_slicers(slicer_ids.begin(), slicer_ids.end());
-    const json wanted_version(application_version);
     std::vector<json> matches;
     std::vector<std::optional<std::size_t>> kept(slicer_ids.size());  // index into matches
     std::vector<bool> repeated(slicer_ids.size(), false);
@@ -53,14 +51,18 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
         if (root) keys = scan_target_contract(*root);
         json fallback;
         if (!keys) fallback = parse_json_object_member(text, "packaged target", "target_contract");
-        const json& slicer = keys ? keys->slicer_id : fallback.at("target_contract").at("slicer_id");
-        const auto version = [&]() -> const json& {
-            return keys ? keys->application_version : fallback.at("target_contract").at("application_version");
+        const json* fallback_slicer = keys ? nullptr : &fallback.at("target_contract").at("slicer_id");
+        const auto slicer_is = [&](const std::string& wanted) {
+            return keys ? keys->slicer_id == wanted : *fallback_slicer == wanted;
+        };
+        const auto version_is_wanted = [&] {
+            return keys ? keys->application_version == application_version
+                        : fallback.at("target_contract").at("application_version") == application_version;
         };
         std::optional<std::size_t> match;
-        for (std::size_t i = 0; i < wanted_slicers.size(); ++i) {
-            if (slicer != wanted_slicers[i]) continue;
-            if (!application_version.empty() && version() != wanted_version) continue;
+        for (std::size_t i = 0; i < slicer_ids.size(); ++i) {
+            if (!slicer_is(slicer_ids[i])) continue;
+            if (!application_version.empty() && !version_is_wanted()) continue;
             if (kept[i]) {
                 if (i == 0) throw_project_settings_error("packaged slicer/version selection is not unique");
                 repeated[i] = true;

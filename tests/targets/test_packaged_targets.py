@@ -1,6 +1,10 @@
+import json
+
 import pytest
 
 EMPTY_INDEX = {"schema_version": 1, "sources": [], "references": {}}
+BROKEN = ("invalid packaged target JSON: [json.exception.parse_error.101] parse error at line 1, column 2: "
+          "syntax error while parsing object key - unexpected end of input; expected string literal")
 
 
 @pytest.fixture
@@ -37,8 +41,7 @@ def test_only_json_entries_are_read_and_each_must_be_a_target_object(targets):
     targets.write("translations/targets/other.json", {"target_contract": {"slicer_id": "Other"}})
     assert targets.call("metadata_target", "Solo") == ("ok", '{"application_version":"5","slicer_id":"Solo"}')
     for content, message in [
-        ("{", "invalid packaged target JSON: [json.exception.parse_error.101] parse error at line 1, column 2: "
-              "syntax error while parsing object key - unexpected end of input; expected string literal"),
+        ("{", BROKEN),
         ([], "packaged target must be a JSON object"),
         ({"contract": {}}, "[json.exception.out_of_range.403] key 'target_contract' not found"),
     ]:
@@ -47,6 +50,20 @@ def test_only_json_entries_are_read_and_each_must_be_a_target_object(targets):
             ("RuntimeError", message),
             ("ValueError", message),
         ]
+
+
+def test_every_target_of_a_long_listing_is_found(tree):
+    # Long names in many entries: the directory is listed in several reads.
+    slicers = [f"S{k}" for k in range(120)]
+    for slicer in slicers:
+        tree.target(slicer, "1", name=f"{slicer}-{'long-name-' * 12}")
+    tree.write("translations/targets/zz-broken.json", "{")
+    assert tree.run(*[("metadata_target", slicer) for slicer in slicers[:2]]) == [("RuntimeError", BROKEN)] * 2
+    tree.write("translations/targets/zz-broken.json", {"target_contract": {"slicer_id": "Other"}})
+    assert tree.run(*[("metadata_target", slicer) for slicer in slicers]) == [
+        ("ok", json.dumps({"application_version": "1", "slicer_id": slicer}, separators=(",", ":")))
+        for slicer in slicers
+    ]
 
 
 def test_a_directory_named_like_a_target_file_fails_lookups(targets):
