@@ -122,9 +122,10 @@ void copy_native_slot(std::uint64_t source, std::size_t slot, const std::vector<
 }  // namespace
 
 std::string prusa3_material_type(const json& type, const json& target) {
-    const json& contract = target.at("material_settings_contract");
-    const json aliases = contract.value("type_aliases", json::object());
-    const std::string text = type.get<std::string>();
+    static const json no_aliases = json::object();
+    const json& aliases = member_or(target.at("material_settings_contract"), "type_aliases", no_aliases);
+    if (!type.is_string()) return type.get<std::string>();  // the library's refusal
+    const std::string& text = type.get_ref<const std::string&>();
     const auto alias = aliases.find(text);
     return alias == aliases.end() ? text : alias->get<std::string>();
 }
@@ -139,8 +140,9 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
     if (!colours.is_array() || colours.size() != materials.size()) {
         colours = json(json::array_t(materials.size(), json("#FF8000")));
     }
-    const json palette = request.value("source_materials", json::array());
-    const json requested_colours = request.value("filament_colour", json::array());
+    static const json none = json::array();
+    const json& palette = member_or(request, "source_materials", none);
+    const json& requested_colours = member_or(request, "filament_colour", none);
     if (!palette.is_array() || !requested_colours.is_array()) throw_prusa3_error("material palette and colours must be arrays");
     if (!palette.empty() && !requested_colours.empty() && palette.size() != requested_colours.size()) {
         throw_prusa3_error("material palette and colour arrays differ in length");
@@ -150,7 +152,7 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
         throw_prusa3_error("selected materials exceed this hardware's native material slots; select an MMU/multi-tool "
                            "configuration");
     }
-    const json slot_map = request.value("filament_source_slots", json::array());
+    const json& slot_map = member_or(request, "filament_source_slots", none);
     if (!slot_map.is_array() || (!slot_map.empty() && slot_map.size() != requested)) {
         throw_prusa3_error("source slot mapping must match requested material count");
     }

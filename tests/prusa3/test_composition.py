@@ -191,6 +191,12 @@ def test_refused_material_selections(members, message):
     refused(two_tool_container(), members, "PrusaSlicer 3: " + message)
 
 
+@pytest.mark.parametrize("material_type, kind", [(5, "number"), (["PLA"], "array"), ({"PLA": 1}, "object")])
+def test_a_material_type_that_is_no_text_is_refused(material_type, kind):
+    refused(two_tool_container(), {"source_materials": [{"material_type": material_type}]},
+            "[json.exception.type_error.302] type must be string, but is " + kind)
+
+
 def test_material_overrides_aliases_and_slot_colours():
     result = compose(two_tool_container(), source_materials=[{"material_type": "PLA+", "native_settings": {
         "temperature": "220"}}], source_slot_colours={" 1": "#abcdef", "0": "#000000"})
