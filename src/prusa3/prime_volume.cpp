@@ -84,7 +84,8 @@ double ramming_part(const json& filament, bool multi_material) {
     double volume = 0;
     if (multi_material) {
         for (const json& parameters : filament.at("filament_ramming_parameters")) {
-            volume = std::max(volume, ramming_volume(parameters.get<std::string>()));
+            if (!parameters.is_string()) static_cast<void>(parameters.get<std::string>());  // the library's refusal
+            volume = std::max(volume, ramming_volume(parameters.get_ref<const std::string&>()));
         }
         return volume;
     }
