@@ -213,11 +213,11 @@ const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const js
     std::size_t pending = chain.links.size();
     // The patches are built first, so that the start leaves out what they replace unread; one
     // that cannot be looked up fails where it would apply, after those before it.
-    std::vector<json> patches;
+    std::vector<Prusa3Patch> patches;
     std::exception_ptr missing_patch;
     while (pending > 0 && !missing_patch) {
         try {
-            patches.push_back(prusa3_source_patch(reading.patches.get(), *chain.links[--pending]));
+            patches.push_back(prusa3_source_patch_to_apply(reading.patches.get(), *chain.links[--pending]));
         } catch (...) {
             missing_patch = std::current_exception();
         }
@@ -232,7 +232,7 @@ const json& resolve_prusa3_source_config(Prusa3CatalogReading& reading, const js
             resolved = {prusa3_catalog_base(reading.patches.get(), catalog, replaced), max_patch_copied_values};
         }
     }
-    for (json& patch : patches) apply_bounded_json_patch(resolved.container, std::move(patch), resolved.copy_budget);
+    for (Prusa3Patch& patch : patches) apply_bounded_json_patch(resolved.container, std::move(patch), resolved.copy_budget);
     if (missing_patch) std::rethrow_exception(missing_patch);
     return reading.resolved.emplace(&source, std::move(resolved)).first->second.container;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -87,7 +88,7 @@ void check_parent(const json& document, const json::json_pointer* pointer) {
 // Refused before `value` is placed at `path` (read as `pointer`, null where malformed): a
 // destination below a plain value, a document nested deeper than max_json_depth, and copies
 // beyond the budget.
-void check_insertion(const json& document, const std::string& path, const json::json_pointer* pointer,
+void check_insertion(const json& document, std::string_view path, const json::json_pointer* pointer,
                      const json& value, bool copies, std::size_t& copy_budget) {
     check_parent(document, pointer);
     const Extent extent = measure(value, copies ? copy_budget : std::numeric_limits<std::size_t>::max());
@@ -166,6 +167,27 @@ void run_operation(json& document, json& operation, std::size_t& copy_budget) {
     run_single(document, std::move(operation));
 }
 
+// A plain operation runs as run_operation runs the object it stands for, which is built only
+// where neither plain placement applies.
+void run_plain_operation(json& document, Prusa3PlainOperation& operation, std::size_t& copy_budget) {
+    const std::string_view path = operation.path;
+    if (json* member = operation.op == "replace" ? find_plain_member(document, path) : nullptr) {
+        check_insertion(document, path, nullptr, operation.value, false, copy_budget);
+        *member = std::move(operation.value);
+        return;
+    }
+    if (json* object = operation.op == "add" ? find_plain_parent_object(document, path) : nullptr) {
+        check_insertion(document, path, nullptr, operation.value, false, copy_budget);
+        (*object)[std::string(path.substr(path.rfind('/') + 1))] = std::move(operation.value);
+        return;
+    }
+    json built(json::value_t::object);
+    built["op"] = operation.op;
+    built["path"] = path;
+    built["value"] = std::move(operation.value);
+    run_operation(document, built, copy_budget);
+}
+
 // The search for replaced members serves the few plain operations of catalog sources: it stops
 // at any operation it would have to read more closely (an escaped or malformed path, an unknown
 // operation) and after a bound that a crafted patch cannot make it pass.
@@ -173,13 +195,23 @@ constexpr std::size_t max_searched_operations = 64;
 
 // A path the search can compare as text: empty (the whole document) or "/"-separated names
 // without escapes, which the library reads as the text shows them.
-const std::string* plain_path(const json& operation, const char* key) {
-    const std::string* path = text_member(operation, key);
-    if (path == nullptr || (!path->empty() && path->front() != '/') || path->find('~') != std::string::npos) {
-        return nullptr;
+std::optional<std::string_view> plain_path(std::optional<std::string_view> path) {
+    if (!path || (!path->empty() && path->front() != '/') || path->find('~') != std::string_view::npos) {
+        return std::nullopt;
     }
     return path;
 }
+
+std::optional<std::string_view> text_view(const json& operation, const char* key) {
+    const std::string* text = text_member(operation, key);
+    return text == nullptr ? std::nullopt : std::optional<std::string_view>(*text);
+}
+
+// What the search reads of an operation: its texts (where they are texts) and whether it has a value.
+struct OperationFacts {
+    std::optional<std::string_view> op, path, from;
+    bool has_value = false;
+};
 
 void add_replaced_member(Prusa3ReplacedMembers& replaced, std::string_view path) {
     Prusa3ReplacedMembers* node = &replaced;
@@ -197,30 +229,44 @@ void add_replaced_member(Prusa3ReplacedMembers& replaced, std::string_view path)
 
 }  // namespace
 
-Prusa3ReplacedMembers find_replaced_members(const std::vector<json>& patches) {
+Prusa3ReplacedMembers find_replaced_members(const std::vector<Prusa3Patch>& patches) {
     Prusa3ReplacedMembers replaced;
     // Every path an operation has read or written so far; a replacement overlapping none is the first.
     std::vector<std::string_view> touched;
-    for (const json& patch : patches) {
-        if (!patch.is_array()) return replaced;
-        for (const json& operation : patch) {
+    // False where the search stops.
+    const auto search = [&](const OperationFacts& operation) {
+        const std::optional<std::string_view> path = plain_path(operation.path);
+        if (!operation.op || !path) return false;
+        if (*operation.op == "move" || *operation.op == "copy") {
+            const std::optional<std::string_view> from = plain_path(operation.from);
+            if (!from) return false;
+            touched.push_back(*from);
+        } else if (*operation.op == "replace") {
+            const bool first = std::none_of(touched.begin(), touched.end(), [&](std::string_view earlier) {
+                return prusa3_paths_overlap(earlier, *path);
+            });
+            if (first && !path->empty() && operation.has_value) add_replaced_member(replaced, *path);
+        } else if (*operation.op != "add" && *operation.op != "remove" && *operation.op != "test") {
+            return false;
+        }
+        touched.push_back(*path);
+        return true;
+    };
+    for (const Prusa3Patch& patch : patches) {
+        if (patch.plain) {
+            for (const Prusa3PlainOperation& operation : *patch.plain) {
+                if (touched.size() >= max_searched_operations) return replaced;
+                if (!search({operation.op, operation.path, std::nullopt, true})) return replaced;
+            }
+            continue;
+        }
+        if (!patch.built.is_array()) return replaced;
+        for (const json& operation : patch.built) {
             if (touched.size() >= max_searched_operations || !operation.is_object()) return replaced;
-            const std::string* op = text_member(operation, "op");
-            const std::string* path = plain_path(operation, "path");
-            if (op == nullptr || path == nullptr) return replaced;
-            if (*op == "move" || *op == "copy") {
-                const std::string* from = plain_path(operation, "from");
-                if (from == nullptr) return replaced;
-                touched.emplace_back(*from);
-            } else if (*op == "replace") {
-                const bool first = std::none_of(touched.begin(), touched.end(), [&](std::string_view earlier) {
-                    return prusa3_paths_overlap(earlier, *path);
-                });
-                if (first && !path->empty() && operation.contains("value")) add_replaced_member(replaced, *path);
-            } else if (*op != "add" && *op != "remove" && *op != "test") {
+            if (!search({text_view(operation, "op"), text_view(operation, "path"), text_view(operation, "from"),
+                         operation.contains("value")})) {
                 return replaced;
             }
-            touched.emplace_back(*path);
         }
     }
     return replaced;
@@ -278,12 +324,16 @@ json copy_unreplaced(const json& document, const Prusa3ReplacedMembers& replaced
     return copy;
 }
 
-void apply_bounded_json_patch(json& document, json patch, std::size_t& copy_budget) {
-    if (!patch.is_array()) {
-        document.patch_inplace(patch);  // the library's own refusal
+void apply_bounded_json_patch(json& document, Prusa3Patch patch, std::size_t& copy_budget) {
+    if (patch.plain) {
+        for (Prusa3PlainOperation& operation : *patch.plain) run_plain_operation(document, operation, copy_budget);
         return;
     }
-    for (json& operation : patch) run_operation(document, operation, copy_budget);
+    if (!patch.built.is_array()) {
+        document.patch_inplace(patch.built);  // the library's own refusal
+        return;
+    }
+    for (json& operation : patch.built) run_operation(document, operation, copy_budget);
 }
 
 }  // namespace zorvik

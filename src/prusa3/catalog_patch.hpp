@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,12 +13,27 @@ namespace zorvik {
 // Values that the `copy` operations of one catalog resolution may duplicate in all.
 inline constexpr std::size_t max_patch_copied_values = 1000000;
 
+// An operation object of exactly a text "op", a text "path" and a "value", held as its texts
+// (views of the text it was read from) and its value: the object itself is built only where
+// applying it needs the library.
+struct Prusa3PlainOperation {
+    std::string_view op;
+    std::string_view path;
+    json value;
+};
+
+// A patch as it is applied: plain operations where it is an array of them, else built whole.
+struct Prusa3Patch {
+    std::optional<std::vector<Prusa3PlainOperation>> plain;
+    json built;
+};
+
 // Applies an RFC 6902 patch to `document` in place, one operation at a time, with the JSON
 // library's own errors. Refused before it runs ("PrusaSlicer 3: ..."): an operation that would
 // nest the document deeper than max_json_depth, and `copy` operations that would duplicate more
 // than `copy_budget` values in all (the budget is spent as they run). A failure leaves the
 // document partly patched.
-void apply_bounded_json_patch(json& document, json patch, std::size_t& copy_budget);
+void apply_bounded_json_patch(json& document, Prusa3Patch patch, std::size_t& copy_budget);
 
 // The members of a start document (below objects only, by name) that patches applied in turn
 // replace whole before any of their operations reads, tests or changes them, a member around
@@ -27,7 +43,7 @@ struct Prusa3ReplacedMembers {
     std::vector<std::pair<std::string_view, Prusa3ReplacedMembers>> members;
     bool replaced = false;  // the member itself, whatever lies within it
 };
-Prusa3ReplacedMembers find_replaced_members(const std::vector<json>& patches);
+Prusa3ReplacedMembers find_replaced_members(const std::vector<Prusa3Patch>& patches);
 
 // The node of the member `key` in a tree of replaced members, or null where none lies at or below it.
 const Prusa3ReplacedMembers* find_replaced_member(const Prusa3ReplacedMembers& replaced, std::string_view key);

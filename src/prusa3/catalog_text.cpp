@@ -168,6 +168,39 @@ json prusa3_source_patch(const Prusa3CatalogPatches* patches, const json& source
     return build_json_part(*patch, catalog_label);
 }
 
+Prusa3Patch prusa3_source_patch_to_apply(const Prusa3CatalogPatches* patches, const json& source) {
+    const dom::element* patch = held_patch(patches, source);
+    if (patch == nullptr || patch->type() != dom::element_type::ARRAY) return {std::nullopt, prusa3_source_patch(patches, source)};
+    std::vector<Prusa3PlainOperation> plain;
+    const dom::array operations = patch->get_array().value_unsafe();
+    for (const dom::element element : operations) {
+        if (element.type() != dom::element_type::OBJECT) return {std::nullopt, prusa3_source_patch(patches, source)};
+        const dom::object operation = element.get_object().value_unsafe();
+        std::optional<std::string_view> op, path;
+        std::optional<dom::element> value;
+        std::size_t members = 0;
+        for (const dom::key_value_pair member : operation) {
+            ++members;
+            if (member.key == "op" && member.value.type() == dom::element_type::STRING) {
+                op = member.value.get_string().value_unsafe();
+            } else if (member.key == "path" && member.value.type() == dom::element_type::STRING) {
+                path = member.value.get_string().value_unsafe();
+            } else if (member.key == "value") {
+                value = member.value;
+            }
+        }
+        // Any other member, a repeated one or one of another kind leaves the patch to be built whole.
+        if (members != 3 || !op || !path || !value) return {std::nullopt, prusa3_source_patch(patches, source)};
+        plain.push_back({*op, *path, json()});
+    }
+    // Values are built once the patch is known to be plain.
+    std::size_t index = 0;
+    for (const dom::element element : operations) {
+        plain[index++].value = build_json_part(*last_member(element.get_object().value_unsafe(), "value"), catalog_label);
+    }
+    return {std::move(plain), json()};
+}
+
 std::optional<std::vector<Prusa3PlainReplacement>> find_plain_replacements(const Prusa3CatalogPatches* patches,
                                                                           const json& source) {
     const dom::element* patch = held_patch(patches, source);

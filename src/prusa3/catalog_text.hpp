@@ -42,6 +42,10 @@ json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalo
 // built where it is applied, with no copy of its own kept.
 json prusa3_source_patch(const Prusa3CatalogPatches* patches, const json& source);
 
+// The same patch as it is applied: as plain operations where the held-back patch is an array of
+// them, so that only their values are built.
+Prusa3Patch prusa3_source_patch_to_apply(const Prusa3CatalogPatches* patches, const json& source);
+
 // An operation of a held-back patch that replaces the member at `path` ("/"-separated names
 // without escapes) with a value nesting `depth` levels of arrays and objects.
 struct Prusa3PlainReplacement {

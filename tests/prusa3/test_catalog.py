@@ -519,3 +519,27 @@ def test_presets_are_matched_by_their_names(crafted_data, material, members, ans
     result = options(crafted_data, crafted, **members)
     profiles = result["filament_profiles"] if isinstance(result, dict) else None
     assert ([(p["name"], p["material_type"]) for p in profiles] if profiles is not None else result) == answer
+
+
+SHEET_NAME = "/preset/hw_config/sheet/name"
+PATCH_ERROR = "invalid native options JSON: [json.exception."
+
+
+@pytest.mark.parametrize("operation, answer", [
+    # An operation of exactly an op, a path and a value runs as the same operation with other members.
+    ({"op": "replace", "path": SHEET_NAME, "value": "B"}, "B"),
+    ({"op": "replace", "path": SHEET_NAME, "value": "B", "from": "/x"}, "B"),
+    ({"op": "add", "path": "/preset/materials/-", "value": {"name": "B"}}, "Satin Sheet"),
+    ({"op": "remove", "path": SHEET_NAME, "value": "B"}, PATCH_ERROR + "out_of_range.403] key 'name' not found"),
+    ({"op": "copy", "path": SHEET_NAME, "value": "B"},
+     PATCH_ERROR + "parse_error.105] parse error: operation 'copy' must have member 'from'"),
+    ({"op": 5, "path": SHEET_NAME, "value": "B"},
+     PATCH_ERROR + "parse_error.105] parse error: operation must have string member 'op'"),
+    ({"op": "swap", "path": SHEET_NAME, "value": "B"},
+     PATCH_ERROR + "parse_error.105] parse error: operation value 'swap' is invalid"),
+    ({"op": "add", "path": "/preset/nope/name", "value": "B"}, PATCH_ERROR + "out_of_range.403] key 'nope' not found"),
+    ({"op": "replace", "path": "", "value": 1}, PATCH_ERROR + "type_error.304] cannot use at() with number"),
+])
+def test_patch_operations_run_as_the_library_runs_them(crafted_data, operation, answer):
+    result = options(crafted_data, catalog(source(config_patch=[operation])))
+    assert (sheet_of(result) if isinstance(result, dict) else result) == answer
