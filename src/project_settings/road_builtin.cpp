@@ -138,14 +138,16 @@ bool lacks_an_aliased_field(const json& target, const std::vector<std::string>& 
 // The target document for a built-in request: its process contract's fields built for the keys
 // the request may set alone, or whole where one of them is an alias.
 json load_builtin_target(const json& request, const std::string& slicer_id, const std::string& version,
-                         const fs::path& data_root, std::optional<json>& core) {
+                         const fs::path& data_root, const OpenedDataRoot& opened, JsonParseScratch& scratch,
+                         std::optional<json>& core) {
+    const auto load = [&](const UnreadTargetMembers& unread) {
+        return load_packaged_target_document(slicer_id, version, data_root, unread, opened, &scratch);
+    };
     const std::optional<std::vector<std::string>> keys = process_setting_keys(request, core);
-    if (!keys) return load_packaged_target_document(slicer_id, version, data_root, unread_members(request, true));
+    if (!keys) return load(unread_members(request, true));
     const std::vector<std::string_view> kept(keys->begin(), keys->end());
-    json target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request, false, kept));
-    if (lacks_an_aliased_field(target, *keys)) {
-        target = load_packaged_target_document(slicer_id, version, data_root, unread_members(request, true));
-    }
+    json target = load(unread_members(request, false, kept));
+    if (lacks_an_aliased_field(target, *keys)) target = load(unread_members(request, true));
     return target;
 }
 
@@ -172,40 +174,51 @@ json compose_builtin_source(const json& request, const json& canonical, const js
 }
 
 // The canonical data as parse_json reads it, checked but left unbuilt (null) for a PrusaSlicer 3
-// target, whose road reads none of it.
-json read_canonical_data(std::string_view text, const json& target) {
+// target, whose road reads none of it: its text, followed by json_dom_padding readable bytes, is
+// checked where it lies.
+json read_canonical_data(std::string_view text, const json& target, JsonParseScratch& scratch) {
     if (!is_prusa3_target(target)) return parse_json(text);
-    JsonParseScratch scratch;
-    // Left to the library, the text gets its refusal (or its document) as parse_json reads it.
-    if (!parse_json_dom(text, scratch)) return parse_json(text);
+    // Left to the library, the text gets its refusal as parse_json reads it. A "-0", which the
+    // readers build apart, makes no difference to a check.
+    if (!parse_json_dom_in_place(text, scratch)) return parse_json(text);
     return json();
 }
 
-}  // namespace
-
-json compose_builtin_project_settings_document(const json& request, const fs::path& data_root) {
+// The built-in road on the parsed request, its data files read by the scratch's parser.
+json compose_builtin_document(const json& request, const fs::path& data_root, JsonParseScratch& scratch) {
     const std::string version = request.at("application_version").get<std::string>();
     const std::string slicer_id = request.at("slicer_id").get<std::string>();
     json target;
     std::string canonical_text;
     std::optional<json> core;
     try {
-        target = load_builtin_target(request, slicer_id, version, data_root, core);
-        canonical_text = read_native_source_text(data_root, "translations/canonical.json");
+        // Every file of the lookup is read below the data root opened once.
+        const OpenedDataRoot opened(data_root);
+        target = load_builtin_target(request, slicer_id, version, data_root, opened, scratch, core);
+        canonical_text = read_native_source_text(data_root, opened, "translations/canonical.json", json_dom_padding);
     } catch (const fs::filesystem_error& error) {
         // The entry reads the data itself; a file-system failure names the road, not the platform call.
         throw_project_settings_error(std::string("native project source file access failed: ") + error.what());
     }
     json result = translate_data_failures("built-in project source", "native project source", [&] {
-        const json canonical = read_canonical_data(canonical_text, target);
+        const json canonical = read_canonical_data(canonical_text, target, scratch);
         return compose_builtin_source(request, canonical, target, data_root / "native_project_sources", core);
     });
     empty_innermost_first(target);
     return result;
 }
 
+}  // namespace
+
+json compose_builtin_project_settings_document(const json& request, const fs::path& data_root) {
+    JsonParseScratch scratch;
+    return compose_builtin_document(request, data_root, scratch);
+}
+
 std::string compose_builtin_project_settings(std::string_view request_json, const fs::path& data_root) {
-    json result = compose_builtin_project_settings_document(parse_json(request_json), data_root);
+    // One parser reads the request and every data file the road checks.
+    JsonParseScratch scratch;
+    json result = compose_builtin_document(parse_json(request_json, &scratch), data_root, scratch);
     std::string text = translate_data_failures("built-in project source", "native project source", [&] {
         return write_composition_result_text(result);
     });

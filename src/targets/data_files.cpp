@@ -208,9 +208,12 @@ struct OpenDirectory {
 
 // The names in the directory `relative` below the root, listed as std::filesystem lists them,
 // with the directory kept open; nothing when it is not reached without a link or a call fails.
-std::optional<std::vector<std::string>> list_without_links(const fs::path& root, const std::string& relative,
+// `base` is the root already opened, or -1 to open it here.
+std::optional<std::vector<std::string>> list_without_links(const fs::path& root, int base, const std::string& relative,
                                                            OpenDirectory& directory) {
-    directory.descriptor = open_below_root(root, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    constexpr std::uint64_t directory_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    directory.descriptor = base >= 0 ? open_without_links(base, relative.c_str(), directory_flags)
+                                     : open_below_root(root, relative, directory_flags);
     if (directory.descriptor < 0) return std::nullopt;
     // The entries are read straight into a buffer of the caller's stack: a directory stream would
     // allocate a large buffer and look the directory up again, on every listing.
@@ -266,17 +269,25 @@ OpenedDataRoot::~OpenedDataRoot() {
     if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-std::string read_native_source_text(const fs::path& root, const OpenedDataRoot& opened, std::string_view relative) {
+std::string read_native_source_text(const fs::path& root, const OpenedDataRoot& opened, std::string_view relative,
+                                    std::size_t spare) {
     std::string text;
-    read_checked_text(root, opened.descriptor(), relative, text, 0);
+    read_checked_text(root, opened.descriptor(), relative, text, spare);
     return text;
 }
 
 bool read_native_source_texts(const fs::path& root, std::string_view relative, std::string_view extension,
                               std::string& text, std::size_t spare, const std::function<void(std::string_view)>& each) {
+    return read_native_source_texts(root, OpenedDataRoot(), relative, extension, text, spare, each);
+}
+
+bool read_native_source_texts(const fs::path& root, const OpenedDataRoot& opened, std::string_view relative,
+                              std::string_view extension, std::string& text, std::size_t spare,
+                              const std::function<void(std::string_view)>& each) {
     const std::string directory_name(relative);
     OpenDirectory directory;
-    if (const std::optional<std::vector<std::string>> names = list_without_links(root, directory_name, directory)) {
+    if (const std::optional<std::vector<std::string>> names =
+            list_without_links(root, opened.descriptor(), directory_name, directory)) {
         for (const std::string& name : *names) {
             if (!has_extension(name, extension)) continue;
             const int opened = name.find('\\') == std::string::npos

@@ -40,9 +40,10 @@ std::string read_native_source_text(const std::filesystem::path& root, std::stri
 // `spare` bytes of capacity after it.
 void read_native_source_text(const std::filesystem::path& root, std::string_view relative, std::string& text,
                              std::size_t spare);
-// The same text read below the root's directory opened beforehand (`opened` opens `root`).
+// The same text read below the root's directory opened beforehand (`opened` opens `root`), with
+// at least `spare` bytes of capacity after it.
 std::string read_native_source_text(const std::filesystem::path& root, const OpenedDataRoot& opened,
-                                    std::string_view relative);
+                                    std::string_view relative, std::size_t spare = 0);
 
 // For each entry of the directory `relative` below `root` whose name has the extension `extension`
 // (as std::filesystem::path::extension reads it), in the order the system lists them: its text
@@ -52,6 +53,10 @@ std::string read_native_source_text(const std::filesystem::path& root, const Ope
 bool read_native_source_texts(const std::filesystem::path& root, std::string_view relative, std::string_view extension,
                               std::string& text, std::size_t spare,
                               const std::function<void(std::string_view name)>& each);
+// The same below the root's directory opened beforehand (`opened` opens `root`).
+bool read_native_source_texts(const std::filesystem::path& root, const OpenedDataRoot& opened,
+                              std::string_view relative, std::string_view extension, std::string& text,
+                              std::size_t spare, const std::function<void(std::string_view name)>& each);
 
 // The file parsed as one JSON object; failures name the kind of document by `label`. A call
 // reading many documents passes one scratch to all.

@@ -35,13 +35,16 @@ std::span<const std::string_view> named_members(simdjson::dom::element root, con
 // lookup runs only after a pass that found no broken document.
 std::vector<json> select_packaged_targets(std::span<const std::string> slicer_ids, std::string_view application_version,
                                           const fs::path& data_root, const UnreadTargetMembers& members = {},
-                                          NamedMembers named = NamedMembers::unbuilt) {
+                                          NamedMembers named = NamedMembers::unbuilt,
+                                          const OpenedDataRoot& opened = OpenedDataRoot(),
+                                          JsonParseScratch* shared_scratch = nullptr) {
     std::vector<json> matches;
     std::vector<std::optional<std::size_t>> kept(slicer_ids.size());  // index into matches
     std::vector<bool> repeated(slicer_ids.size(), false);
     // Every .json entry is checked and parsed, so a broken document fails every lookup. One
-    // buffer and one parser serve every document, each read where it lies.
-    JsonParseScratch scratch;
+    // buffer and one parser (the caller's, if it has one) serve every document, each read where it lies.
+    JsonParseScratch own_scratch;
+    JsonParseScratch& scratch = shared_scratch != nullptr ? *shared_scratch : own_scratch;
     std::string text;
     const auto check = [&](std::string_view) {
         // The fast pass checks the document whole and reads the two contract keys; on any doubt
@@ -81,7 +84,7 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
             kept[i] = match;
         }
     };
-    if (!read_native_source_texts(data_root, "translations/targets", ".json", text, json_dom_padding, check)) {
+    if (!read_native_source_texts(data_root, opened, "translations/targets", ".json", text, json_dom_padding, check)) {
         const fs::path directory = data_root / "translations" / "targets";
         throw_project_settings_error("packaged target directory is missing: " + directory.string());
     }
@@ -103,9 +106,11 @@ std::vector<json> select_packaged_targets(std::span<const std::string> slicer_id
 }
 
 json select_packaged_target(std::string_view slicer_id, std::string_view application_version, const fs::path& data_root,
-                            const UnreadTargetMembers& members = {}, NamedMembers named = NamedMembers::unbuilt) {
+                            const UnreadTargetMembers& members = {}, NamedMembers named = NamedMembers::unbuilt,
+                            const OpenedDataRoot& opened = OpenedDataRoot(), JsonParseScratch* scratch = nullptr) {
     const std::string slicer(slicer_id);
-    return std::move(select_packaged_targets({&slicer, 1}, application_version, data_root, members, named).front());
+    return std::move(
+        select_packaged_targets({&slicer, 1}, application_version, data_root, members, named, opened, scratch).front());
 }
 
 }  // namespace
@@ -116,8 +121,10 @@ json load_packaged_target_document(std::string_view slicer_id, std::string_view 
 }
 
 json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
-                                   const fs::path& data_root, const UnreadTargetMembers& unread) {
-    return select_packaged_target(slicer_id, application_version, data_root, unread);
+                                   const fs::path& data_root, const UnreadTargetMembers& unread,
+                                   const OpenedDataRoot& opened, JsonParseScratch* scratch) {
+    return select_packaged_target(slicer_id, application_version, data_root, unread, NamedMembers::unbuilt, opened,
+                                  scratch);
 }
 
 json load_packaged_target_members(std::string_view slicer_id, std::string_view application_version,

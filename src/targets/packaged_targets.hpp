@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "targets/data_files.hpp"
 
 namespace zorvik {
 
@@ -27,9 +28,13 @@ struct UnreadTargetMembers {
     std::span<const std::string_view> kept;
 };
 
-// That document with the unread members of its format left out (see build_json_document).
+// That document with the unread members of its format left out (see build_json_document), read
+// below the root's directory opened beforehand, if it is (`opened` opens `data_root`), by the
+// caller's parser, if it gives one.
 json load_packaged_target_document(std::string_view slicer_id, std::string_view application_version,
-                                   const std::filesystem::path& data_root, const UnreadTargetMembers& unread);
+                                   const std::filesystem::path& data_root, const UnreadTargetMembers& unread,
+                                   const OpenedDataRoot& opened = OpenedDataRoot(),
+                                   JsonParseScratch* scratch = nullptr);
 
 // That document with only its top-level members `built_members`, for callers that read no other.
 json load_packaged_target_members(std::string_view slicer_id, std::string_view application_version,
