@@ -158,8 +158,10 @@ json compose_builtin_source(const json& request, const json& canonical, const js
         Prusa3CatalogReading catalog{native_sources_root, std::nullopt};
         if (request.is_object() && request.contains("source_materials") && !request.at("source_materials").is_null() &&
             !request.at("source_materials").empty()) {
-            json resolution = resolve_prusa3_materials(request, target, catalog);
+            // The check reads the selected names alone; only a resolution that is not ready is read whole.
+            json resolution = resolve_prusa3_materials(request, target, catalog, SlotRecords::names_only);
             if (!resolution.at("ready").get<bool>()) {
+                resolution = resolve_prusa3_materials(request, target, catalog);
                 const std::string message = resolution.at("issues").at(0).at("message").get<std::string>();
                 throw ProjectSettingsError(message, dump_compact(resolution));
             }

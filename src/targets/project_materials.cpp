@@ -12,7 +12,8 @@
 
 namespace zorvik {
 
-json resolve_prusa3_materials(const json& request, const json& target, Prusa3CatalogReading& catalog) {
+json resolve_prusa3_materials(const json& request, const json& target, Prusa3CatalogReading& catalog,
+                              SlotRecords slot_records) {
     // The options read the configurations as the catalog gives them, before the material check
     // takes the selected one over; the check's failures still come first.
     json options;
@@ -61,7 +62,7 @@ json resolve_prusa3_materials(const json& request, const json& target, Prusa3Cat
         resolved_request = &expanded_request;
     }
     return resolve_native_materials(*resolved_request, options, target, source_materials, binding, filament_options,
-                                    plates);
+                                    plates, slot_records);
 }
 
 }  // namespace zorvik

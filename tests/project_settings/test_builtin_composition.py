@@ -109,6 +109,21 @@ def test_unresolved_selection_raises_with_the_resolution(crafted_data):
     assert record["message"] == record["detail"]["issues"][0]["message"]
 
 
+def test_an_unresolved_prusaslicer_palette_raises_with_its_whole_resolution():
+    palette = [{"material_type": "PLA", "native_filament_profile_name": "Nope"}]
+    request = {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12", "machine_uid": "prusa:mk4s-mmu3",
+               "nozzle_uid": "nozzle:0.4mm", "project_source": "zorvik_native", "source_materials": palette}
+    message = ("^Selected native filament profile 'Nope' does not match this machine and material; "
+               "select a compatible native preset\\.$")
+    with pytest.raises(zm.ProjectValidationError, match=message) as error:
+        zm.compose_project_settings(request)
+    assert error.value.detail == zm.resolve_project_materials(request)
+    assert error.value.detail["materials"] == [{
+        "material_type": "PLA", "name": "", "selected_profile_name": None,
+        "profiles": [{"available": True, "material_type": "PLA", "name": "Prusament PLA",
+                      "supported_build_plate_uids": ["prusa-sheet:satin"], "vendor": ""}]}]
+
+
 @pytest.mark.parametrize("members, expected, listed", [
     ({}, {"precise_outer_wall": "0"}, "0"),
     ({"process_settings": {"precise_outer_wall": "1"}}, {"precise_outer_wall": "1"}, "1"),
