@@ -11,6 +11,18 @@ namespace py = pybind11;
 
 namespace zorvik {
 
+namespace {
+
+// `name` below the data directory beside the module file `file`, joined once: each appended path
+// is split into its elements again.
+std::filesystem::path beside_module(std::string_view file, const char* name) {
+    const std::filesystem::path module_path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(file.data()), file.size()));
+    return module_path.parent_path() / (std::string("zorvik_metadata_data/") + name);
+}
+
+}  // namespace
+
 std::filesystem::path data_file_path(const char* name) {
     // The module is looked up where an import would find it first, and imported only when missing.
     py::object module = py::reinterpret_steal<py::object>(PyImport_GetModule(py::str("zorvik_metadata").ptr()));
@@ -18,9 +30,13 @@ std::filesystem::path data_file_path(const char* name) {
         if (PyErr_Occurred()) throw py::error_already_set();
         module = py::module_::import("zorvik_metadata");
     }
-    std::string file = module.attr("__file__").cast<std::string>();
-    std::filesystem::path module_path(std::u8string(file.begin(), file.end()));
-    return module_path.parent_path() / "zorvik_metadata_data" / name;
+    const py::object file = module.attr("__file__");
+    // The text is read where the module holds it; any other value is read as the cast reads it.
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_Check(file.ptr()) ? PyUnicode_AsUTF8AndSize(file.ptr(), &size) : nullptr;
+    if (text != nullptr) return beside_module(std::string_view(text, static_cast<std::size_t>(size)), name);
+    PyErr_Clear();
+    return beside_module(file.cast<std::string>(), name);
 }
 
 std::string load_target_for_request(std::string_view request_json) {
