@@ -26,17 +26,15 @@ namespace {
 
 constexpr const char* catalog_path = "prusa-3/catalog.json";
 
-// Whether an unbuilt source differs from a built one in a member both hold as texts.
+// Whether an unbuilt source differs from a built one in its machine or nozzle, both texts.
 bool differs_unbuilt(const Prusa3CatalogPatches* patches, const json& stored, const json& source) {
-    if (!source.is_object()) return false;
-    for (const char* name : {"machine_uid", "nozzle_uid"}) {
-        const std::optional<std::string_view> text = unbuilt_source_text(patches, stored, name);
+    const std::optional<Prusa3Hardware> hardware = unbuilt_source_hardware(patches, stored);
+    if (!hardware || !source.is_object()) return false;
+    const auto differs = [&](const char* name, std::string_view text) {
         const auto member = source.find(name);
-        if (text && member != source.end() && member->is_string() && *text != member->get_ref<const std::string&>()) {
-            return true;
-        }
-    }
-    return false;
+        return member != source.end() && member->is_string() && text != member->get_ref<const std::string&>();
+    };
+    return differs("machine_uid", hardware->machine_uid) || differs("nozzle_uid", hardware->nozzle_uid);
 }
 
 // The index of the first source equal to `source`, or the count of sources when none is.
@@ -108,16 +106,15 @@ const json& prusa3_catalog_source(Prusa3CatalogReading& reading, const json& sto
 }
 
 bool prusa3_source_has_hardware(Prusa3CatalogReading& reading, const json& stored, const json& request) {
-    const std::optional<std::string_view> machine = unbuilt_source_text(reading.patches.get(), stored, "machine_uid");
-    const std::optional<std::string_view> nozzle = unbuilt_source_text(reading.patches.get(), stored, "nozzle_uid");
-    if (!machine || !nozzle) {
+    const std::optional<Prusa3Hardware> hardware = unbuilt_source_hardware(reading.patches.get(), stored);
+    if (!hardware) {
         const json& source = prusa3_catalog_source(reading, stored);
         return source.at("machine_uid") == request.at("machine_uid") && source.at("nozzle_uid") == request.at("nozzle_uid");
     }
     const auto equals = [](std::string_view text, const json& value) {
         return value.is_string() && value.get_ref<const std::string&>() == text;
     };
-    return equals(*machine, request.at("machine_uid")) && equals(*nozzle, request.at("nozzle_uid"));
+    return equals(hardware->machine_uid, request.at("machine_uid")) && equals(hardware->nozzle_uid, request.at("nozzle_uid"));
 }
 
 const json& select_prusa3_catalog_source(Prusa3CatalogReading& reading, const json& request) {

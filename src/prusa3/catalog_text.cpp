@@ -243,14 +243,22 @@ const json& build_prusa3_source(Prusa3CatalogPatches* patches, json& sources, st
     return stored;
 }
 
-std::optional<std::string_view> unbuilt_source_text(const Prusa3CatalogPatches* patches, const json& source,
-                                                    std::string_view name) {
+std::optional<Prusa3Hardware> unbuilt_source_hardware(const Prusa3CatalogPatches* patches, const json& source) {
     if (!source.is_discarded()) return std::nullopt;
     const HeldSource* held = held_source(patches, source);
     if (held == nullptr || held->reading.type() != dom::element_type::OBJECT) return std::nullopt;
-    const std::optional<dom::element> member = last_member(held->reading.get_object().value_unsafe(), name);
-    if (!member || member->type() != dom::element_type::STRING) return std::nullopt;
-    return member->get_string().value_unsafe();
+    // Read in one pass; a repeated member keeps its last value, as the library's.
+    std::optional<dom::element> machine, nozzle;
+    const dom::object members = held->reading.get_object().value_unsafe();
+    for (const dom::key_value_pair member : members) {
+        if (member.key == "machine_uid") machine = member.value;
+        if (member.key == "nozzle_uid") nozzle = member.value;
+    }
+    if (!machine || !nozzle || machine->type() != dom::element_type::STRING ||
+        nozzle->type() != dom::element_type::STRING) {
+        return std::nullopt;
+    }
+    return Prusa3Hardware{machine->get_string().value_unsafe(), nozzle->get_string().value_unsafe()};
 }
 
 }  // namespace zorvik

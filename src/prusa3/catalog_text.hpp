@@ -26,10 +26,13 @@ json parse_prusa3_catalog(std::string_view text, std::shared_ptr<Prusa3CatalogPa
 // The element `index` of the catalog's `sources`, built in its place where it stands unbuilt.
 const json& build_prusa3_source(Prusa3CatalogPatches* patches, json& sources, std::size_t index);
 
-// The text member `name` of an unbuilt source as the built source would hold it; nothing where
-// the source is built, is not an object, or lacks the member or holds another value there.
-std::optional<std::string_view> unbuilt_source_text(const Prusa3CatalogPatches* patches, const json& source,
-                                                    std::string_view name);
+// The machine_uid and nozzle_uid texts of an unbuilt source as the built source would hold them;
+// nothing where the source is built, is not an object, or lacks either or holds another value there.
+struct Prusa3Hardware {
+    std::string_view machine_uid;
+    std::string_view nozzle_uid;
+};
+std::optional<Prusa3Hardware> unbuilt_source_hardware(const Prusa3CatalogPatches* patches, const json& source);
 
 // `catalog.at("base")` as the whole document answers it: the library's refusal where it has
 // none, and a copy of it, the held-back base built where it is used, without the members a

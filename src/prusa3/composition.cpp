@@ -1,7 +1,8 @@
 #include "prusa3/composition.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <set>
 #include <string_view>
 
 #include "common/project_preset_name.hpp"
@@ -24,15 +25,16 @@ namespace {
 
 // The request members this road reads itself; every other member is a process override.
 bool is_fixed_request_key(std::string_view key) {
-    static const std::set<std::string_view> keys = {
-        "slicer_id", "application_version", "project_source", "machine_uid", "nozzle_uid", "build_plate_uid",
-        "hardware_mode", "source_materials", "filament_colour", "filament_source_slots", "source_slot_colours",
-        "filament_multi_colour", "filament_slot_mode", "material_mode", "process_settings",
-        "native_print_profile_name", "native_filament_profile_names", "preserve_source_material_settings",
-        "source_profile", "consumer_type", "merge_sources", "project_preset_name", "enable_prime_tower",
-        "prime_tower_width", "wipe_tower_x", "wipe_tower_y", "wipe_tower_rotation_angle",
+    static constexpr std::array<std::string_view, 27> keys = {
+        "application_version", "build_plate_uid", "consumer_type", "enable_prime_tower", "filament_colour",
+        "filament_multi_colour", "filament_slot_mode", "filament_source_slots", "hardware_mode", "machine_uid",
+        "material_mode", "merge_sources", "native_filament_profile_names", "native_print_profile_name", "nozzle_uid",
+        "preserve_source_material_settings", "prime_tower_width", "process_settings", "project_preset_name",
+        "project_source", "slicer_id", "source_materials", "source_profile", "source_slot_colours",
+        "wipe_tower_rotation_angle", "wipe_tower_x", "wipe_tower_y",
     };
-    return keys.contains(key);
+    static_assert(std::is_sorted(keys.begin(), keys.end()));
+    return std::binary_search(keys.begin(), keys.end(), key);
 }
 
 bool is_one_of(const json& value, std::initializer_list<const char*> texts) {
