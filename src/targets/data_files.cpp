@@ -215,6 +215,7 @@ std::optional<std::vector<std::string>> list_without_links(const fs::path& root,
     directory.descriptor = base >= 0 ? open_without_links(base, relative.c_str(), directory_flags)
                                      : open_below_root(root, relative, directory_flags);
     if (directory.descriptor < 0) return std::nullopt;
+#if defined(__linux__)
     // The entries are read straight into a buffer of the caller's stack: a directory stream would
     // allocate a large buffer and look the directory up again, on every listing.
     alignas(dirent64) char entries[4096];
@@ -231,6 +232,10 @@ std::optional<std::vector<std::string>> list_without_links(const fs::path& root,
         }
     }
     return names;
+#else
+    // No directory is opened without links elsewhere (see open_without_links).
+    return std::nullopt;
+#endif
 }
 
 }  // namespace
