@@ -31,6 +31,10 @@ double max_numeric_value(const json& value, double fallback);
 // JSON real; null when there is none.
 json extreme_positive_value(const json& value, bool largest);
 
+// `object.value(key, fallback)` read in place: the member, or `fallback` where the object has
+// none; a non-object fails with the library's type error.
+const json& member_or(const json& object, const char* key, const json& fallback);
+
 // The member of an object, or null when absent; a non-object fails with the library's type error.
 const json& value_or_null(const json& object, const std::string& key);
 

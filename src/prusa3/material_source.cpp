@@ -7,25 +7,19 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "common/value_readers.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/source_materials.hpp"
 
 namespace zorvik {
 namespace {
 
-// Whether `material.value("name", json())` equals `name`, read in place.
-bool is_named(const json& material, const json& name) {
-    if (!material.is_object()) return material.value("name", json()) == name;  // the library's refusal
-    const auto found = material.find("name");
-    return found == material.end() ? name == json() : *found == name;
-}
-
 bool holds_named_presets(const json& materials, const json& request) {
     const auto names = request.find("native_filament_profile_names");
     if (names == request.end()) return true;
     if (!names->is_array() || names->empty() || (names->size() != 1 && names->size() != materials.size())) return false;
     for (std::size_t slot = 0; slot < materials.size(); ++slot) {
-        if (!is_named(materials.at(slot), names->at(names->size() == 1 ? 0 : slot))) return false;
+        if (value_or_null(materials.at(slot), "name") != names->at(names->size() == 1 ? 0 : slot)) return false;
     }
     return true;
 }
@@ -52,7 +46,7 @@ bool holds_palette(const json& materials, const json& filament, const json& requ
         }
         if (slot >= materials.size()) return false;
         if (const auto name = entry.find("native_filament_profile_name");
-            name != entry.end() && !is_named(materials.at(slot), *name)) {
+            name != entry.end() && value_or_null(materials.at(slot), "name") != *name) {
             return false;
         }
         const auto type = entry.find("material_type");
@@ -130,7 +124,7 @@ json list_prusa3_filament_profiles(Prusa3CatalogReading& reading, const json& re
             if (!listed.insert(text).second) continue;
             json type = "";
             for (std::size_t slot = 0; slot < materials.size(); ++slot) {
-                if (!is_named(materials.at(slot), name)) continue;
+                if (value_or_null(materials.at(slot), "name") != name) continue;
                 if (const auto types = filament.find("filament_type");
                     types != filament.end() && types->is_array() && slot < types->size() && types->at(slot).is_string()) {
                     type = types->at(slot);

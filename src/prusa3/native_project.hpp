@@ -14,10 +14,6 @@ bool is_prusa3_target(const json& document);
 // "PrusaSlicer 3: " + message, with an empty detail.
 [[noreturn]] void throw_prusa3_error(const std::string& message);
 
-// `object.value(key, fallback)` read in place: the member, or `fallback` where the object has
-// none; the library's refusal of an object that is no object.
-const json& member_or(const json& object, const char* key, const json& fallback);
-
 // Element 0 of the project's `config_containers` (the JSON library's errors when it is missing,
 // not an array or empty).
 const json& first_config_container(const json& project);

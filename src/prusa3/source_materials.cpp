@@ -8,6 +8,7 @@
 
 #include "common/message_excerpt.hpp"
 #include "common/value_text.hpp"
+#include "common/value_readers.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_source.hpp"
