@@ -130,6 +130,23 @@ json* find_plain_parent_object(json& document, std::string_view path) {
     return parent != nullptr && parent->is_object() ? parent : nullptr;
 }
 
+// A replacement of a member, or an addition to an object, that a plain path reaches needs none of
+// the pointer lookups: the library places the value there as this does. False where neither applies.
+bool place_at_plain_path(json& document, std::string_view op, std::string_view path, json& value,
+                         std::size_t& copy_budget) {
+    if (json* member = op == "replace" ? find_plain_member(document, path) : nullptr) {
+        check_insertion(document, path, nullptr, value, false, copy_budget);
+        *member = std::move(value);
+        return true;
+    }
+    if (json* object = op == "add" ? find_plain_parent_object(document, path) : nullptr) {
+        check_insertion(document, path, nullptr, value, false, copy_budget);
+        (*object)[std::string(path.substr(path.rfind('/') + 1))] = std::move(value);
+        return true;
+    }
+    return false;
+}
+
 void run_operation(json& document, json& operation, std::size_t& copy_budget) {
     const std::string* op = operation.is_object() ? text_member(operation, "op") : nullptr;
     const std::string* path = operation.is_object() ? text_member(operation, "path") : nullptr;
@@ -138,19 +155,9 @@ void run_operation(json& document, json& operation, std::size_t& copy_budget) {
             run_move(document, *path, *from, copy_budget);
             return;
         }
-        // A replacement of a member, or an addition to an object, that a plain path reaches needs
-        // none of the lookups below: the library places the value there as these do.
-        if (const auto value = operation.find("value"); value != operation.end()) {
-            if (json* member = *op == "replace" ? find_plain_member(document, *path) : nullptr) {
-                check_insertion(document, *path, nullptr, *value, false, copy_budget);
-                *member = std::move(*value);
-                return;
-            }
-            if (json* object = *op == "add" ? find_plain_parent_object(document, *path) : nullptr) {
-                check_insertion(document, *path, nullptr, *value, false, copy_budget);
-                (*object)[path->substr(path->rfind('/') + 1)] = std::move(*value);
-                return;
-            }
+        if (const auto value = operation.find("value");
+            value != operation.end() && place_at_plain_path(document, *op, *path, *value, copy_budget)) {
+            return;
         }
         if (const json* value = inserted_value(document, operation, *op); value != nullptr) {
             const std::optional<json::json_pointer> pointer = read_pointer(*path);
@@ -170,20 +177,10 @@ void run_operation(json& document, json& operation, std::size_t& copy_budget) {
 // A plain operation runs as run_operation runs the object it stands for, which is built only
 // where neither plain placement applies.
 void run_plain_operation(json& document, Prusa3PlainOperation& operation, std::size_t& copy_budget) {
-    const std::string_view path = operation.path;
-    if (json* member = operation.op == "replace" ? find_plain_member(document, path) : nullptr) {
-        check_insertion(document, path, nullptr, operation.value, false, copy_budget);
-        *member = std::move(operation.value);
-        return;
-    }
-    if (json* object = operation.op == "add" ? find_plain_parent_object(document, path) : nullptr) {
-        check_insertion(document, path, nullptr, operation.value, false, copy_budget);
-        (*object)[std::string(path.substr(path.rfind('/') + 1))] = std::move(operation.value);
-        return;
-    }
+    if (place_at_plain_path(document, operation.op, operation.path, operation.value, copy_budget)) return;
     json built(json::value_t::object);
     built["op"] = operation.op;
-    built["path"] = path;
+    built["path"] = operation.path;
     built["value"] = std::move(operation.value);
     run_operation(document, built, copy_budget);
 }
