@@ -161,6 +161,8 @@ json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalo
                                                : copy_unreplaced(catalog.at("base"), replaced);
 }
 
+namespace {
+
 // A source without a patch of its own lacks it in the document too, so the library words the lookup.
 json prusa3_source_patch(const Prusa3CatalogPatches* patches, const json& source) {
     const dom::element* patch = held_patch(patches, source);
@@ -168,35 +170,29 @@ json prusa3_source_patch(const Prusa3CatalogPatches* patches, const json& source
     return build_json_part(*patch, catalog_label);
 }
 
+}  // namespace
+
 Prusa3Patch prusa3_source_patch_to_apply(const Prusa3CatalogPatches* patches, const json& source) {
+    const auto built_whole = [&]() -> Prusa3Patch { return {std::nullopt, prusa3_source_patch(patches, source)}; };
     const dom::element* patch = held_patch(patches, source);
-    if (patch == nullptr || patch->type() != dom::element_type::ARRAY) return {std::nullopt, prusa3_source_patch(patches, source)};
+    if (patch == nullptr || patch->type() != dom::element_type::ARRAY) return built_whole();
     std::vector<Prusa3PlainOperation> plain;
+    std::vector<dom::element> values;
     const dom::array operations = patch->get_array().value_unsafe();
     for (const dom::element element : operations) {
-        if (element.type() != dom::element_type::OBJECT) return {std::nullopt, prusa3_source_patch(patches, source)};
+        if (element.type() != dom::element_type::OBJECT) return built_whole();
         const dom::object operation = element.get_object().value_unsafe();
-        std::optional<std::string_view> op, path;
-        std::optional<dom::element> value;
-        std::size_t members = 0;
-        for (const dom::key_value_pair member : operation) {
-            ++members;
-            if (member.key == "op" && member.value.type() == dom::element_type::STRING) {
-                op = member.value.get_string().value_unsafe();
-            } else if (member.key == "path" && member.value.type() == dom::element_type::STRING) {
-                path = member.value.get_string().value_unsafe();
-            } else if (member.key == "value") {
-                value = member.value;
-            }
-        }
+        const std::optional<std::string_view> op = text_member(operation, "op");
+        const std::optional<std::string_view> path = text_member(operation, "path");
+        const std::optional<dom::element> value = last_member(operation, "value");
         // Any other member, a repeated one or one of another kind leaves the patch to be built whole.
-        if (members != 3 || !op || !path || !value) return {std::nullopt, prusa3_source_patch(patches, source)};
+        if (operation.size() != 3 || !op || !path || !value) return built_whole();
         plain.push_back({*op, *path, json()});
+        values.push_back(*value);
     }
     // Values are built once the patch is known to be plain.
-    std::size_t index = 0;
-    for (const dom::element element : operations) {
-        plain[index++].value = build_json_part(*last_member(element.get_object().value_unsafe(), "value"), catalog_label);
+    for (std::size_t index = 0; index < plain.size(); ++index) {
+        plain[index].value = build_json_part(values[index], catalog_label);
     }
     return {std::move(plain), json()};
 }

@@ -41,12 +41,9 @@ void check_prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& 
 json prusa3_catalog_base(const Prusa3CatalogPatches* patches, const json& catalog,
                          const Prusa3ReplacedMembers& replaced);
 
-// A copy of `source.at("config_patch")` as the whole document answers it: a held-back patch is
-// built where it is applied, with no copy of its own kept.
-json prusa3_source_patch(const Prusa3CatalogPatches* patches, const json& source);
-
-// The same patch as it is applied: as plain operations where the held-back patch is an array of
-// them, so that only their values are built.
+// The source's `config_patch` as it is applied: as plain operations where the held-back patch is
+// an array of them, so that only their values are built; else a copy of `source.at("config_patch")`
+// as the whole document answers it (a held-back patch built here, with no copy of its own kept).
 Prusa3Patch prusa3_source_patch_to_apply(const Prusa3CatalogPatches* patches, const json& source);
 
 // An operation of a held-back patch that replaces the member at `path` ("/"-separated names
