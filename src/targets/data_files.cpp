@@ -281,11 +281,6 @@ std::string read_native_source_text(const fs::path& root, const OpenedDataRoot& 
     return text;
 }
 
-bool read_native_source_texts(const fs::path& root, std::string_view relative, std::string_view extension,
-                              std::string& text, std::size_t spare, const std::function<void(std::string_view)>& each) {
-    return read_native_source_texts(root, OpenedDataRoot(), relative, extension, text, spare, each);
-}
-
 bool read_native_source_texts(const fs::path& root, const OpenedDataRoot& opened, std::string_view relative,
                               std::string_view extension, std::string& text, std::size_t spare,
                               const std::function<void(std::string_view)>& each) {
@@ -295,12 +290,12 @@ bool read_native_source_texts(const fs::path& root, const OpenedDataRoot& opened
             list_without_links(root, opened.descriptor(), directory_name, directory)) {
         for (const std::string& name : *names) {
             if (!has_extension(name, extension)) continue;
-            const int opened = name.find('\\') == std::string::npos
-                                   ? open_without_links(directory.descriptor, name.c_str(), file_flags)
-                                   : -1;
+            const int file = name.find('\\') == std::string::npos
+                                 ? open_without_links(directory.descriptor, name.c_str(), file_flags)
+                                 : -1;
             // Any other outcome (a link, an odd entry, a name read with another separator) is
             // worded by the reading of the path.
-            if (opened < 0 || !read_regular_file(opened, text, spare)) {
+            if (file < 0 || !read_regular_file(file, text, spare)) {
                 read_native_source_text(root, directory_name + "/" + name, text, spare);
             }
             each(name);

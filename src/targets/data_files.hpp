@@ -50,10 +50,7 @@ std::string read_native_source_text(const std::filesystem::path& root, const Ope
 // read into `text` as read_native_source_text reads `relative` + "/" + name, then `each(name)`.
 // False when no directory is there; the listing fails as std::filesystem's does. A directory
 // reached from the root without a link is opened once for the listing and every read in it.
-bool read_native_source_texts(const std::filesystem::path& root, std::string_view relative, std::string_view extension,
-                              std::string& text, std::size_t spare,
-                              const std::function<void(std::string_view name)>& each);
-// The same below the root's directory opened beforehand (`opened` opens `root`).
+// `opened` opens `root`.
 bool read_native_source_texts(const std::filesystem::path& root, const OpenedDataRoot& opened,
                               std::string_view relative, std::string_view extension, std::string& text,
                               std::size_t spare, const std::function<void(std::string_view name)>& each);
