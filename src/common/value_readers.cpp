@@ -59,7 +59,7 @@ json extreme_positive_value(const json& value, bool largest) {
     return *chosen;
 }
 
-const json& member_or(const json& object, const char* key, const json& fallback) {
+const json& member_or(const json& object, std::string_view key, const json& fallback) {
     // The library's own type error for reading a member of a non-object.
     if (!object.is_object()) static_cast<void>(object.value(key, fallback));
     const auto found = object.find(key);
@@ -68,7 +68,7 @@ const json& member_or(const json& object, const char* key, const json& fallback)
 
 const json& value_or_null(const json& object, const std::string& key) {
     static const json null_value;
-    return member_or(object, key.c_str(), null_value);
+    return member_or(object, key, null_value);
 }
 
 std::string trim_spaces(std::string_view text) {

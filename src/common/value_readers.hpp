@@ -33,7 +33,7 @@ json extreme_positive_value(const json& value, bool largest);
 
 // `object.value(key, fallback)` read in place: the member, or `fallback` where the object has
 // none; a non-object fails with the library's type error.
-const json& member_or(const json& object, const char* key, const json& fallback);
+const json& member_or(const json& object, std::string_view key, const json& fallback);
 
 // The member of an object, or null when absent; a non-object fails with the library's type error.
 const json& value_or_null(const json& object, const std::string& key);

@@ -31,5 +31,16 @@ TEST(JsonValueText, ReadsEveryKindOfValue) {
     for (const auto& c : cases) EXPECT_EQ(json_value_text(json::parse(c.value)), c.text) << c.value;
 }
 
+// Keys come from packaged data and may hold a NUL: the whole key is looked up, never a prefix.
+TEST(MemberReaders, LookUpTheWholeKey) {
+    using namespace std::string_literals;
+    const json object = {{"layer_height", 0.2}};
+    EXPECT_TRUE(value_or_null(object, "layer_height\0x"s).is_null());
+    EXPECT_EQ(value_or_null(object, "layer_height"), 0.2);
+    const json fallback = "none";
+    EXPECT_EQ(member_or(object, "layer_height\0x"s, fallback), "none");
+    EXPECT_THROW(static_cast<void>(value_or_null(json::array(), "layer_height")), json::type_error);
+}
+
 }  // namespace
 }  // namespace zorvik
