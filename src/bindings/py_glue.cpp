@@ -24,9 +24,10 @@ std::filesystem::path beside_module(std::string_view file, const char* name) {
 }  // namespace
 
 std::filesystem::path data_file_path(const char* name) {
-    // The module is looked up where an import would find it first, and imported only when missing.
+    // The module is looked up where an import would find it first, and imported only when missing;
+    // a None there is left to the import, which refuses it in its own words.
     py::object module = py::reinterpret_steal<py::object>(PyImport_GetModule(py::str("zorvik_metadata").ptr()));
-    if (!module) {
+    if (!module || module.is_none()) {
         if (PyErr_Occurred()) throw py::error_already_set();
         module = py::module_::import("zorvik_metadata");
     }

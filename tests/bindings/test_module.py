@@ -2,6 +2,7 @@
 import re
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -135,3 +136,16 @@ def test_project_validation_error_is_a_plain_value_error_subclass():
 def test_signatures_and_docstrings(name):
     expected = [(signature, text) for function, signature, text in REGISTRATIONS if function == name]
     assert documented_overloads(getattr(zm, name)) == expected
+
+
+def test_a_module_entry_of_none_is_left_to_the_import():
+    # The data directory is found through the module's entry in sys.modules; a None there is
+    # refused by the import in its own words, not read as a module.
+    saved = sys.modules["zorvik_metadata"]
+    sys.modules["zorvik_metadata"] = None
+    try:
+        message = r"^ModuleNotFoundError: import of zorvik_metadata halted; None in sys\.modules$"
+        with pytest.raises(ValueError, match=message):
+            zm.list_targets()
+    finally:
+        sys.modules["zorvik_metadata"] = saved
