@@ -53,14 +53,21 @@ FactoredView factored_view(const json::binary_t& bytes) {
     return view;
 }
 
+// The class pair cells of a row of class `row_class`, column by column through `put(column, index)`,
+// the diagonal's place included.
+template <typename Put>
+void class_row_cells(const json::binary_t& bytes, const FactoredView& view, std::size_t row_class, Put put) {
+    const std::size_t pairs = view.pair_cell_at + word * view.column_classes * row_class;
+    for (std::size_t column = 0; column < view.slots; ++column) {
+        put(column, word_at(bytes, pairs + word * word_at(bytes, view.column_class_at + word * column)));
+    }
+}
+
 // The cells of one row of a factored matrix, each through `put(index)`.
 template <typename Put>
 void factored_row(const json::binary_t& bytes, const FactoredView& view, std::size_t row, Put put) {
-    const std::size_t pairs = view.pair_cell_at + word * view.column_classes * word_at(bytes, view.row_class_at + word * row);
-    for (std::size_t column = 0; column < view.slots; ++column) {
-        put(column == row ? view.diagonal
-                          : word_at(bytes, pairs + word * word_at(bytes, view.column_class_at + word * column)));
-    }
+    class_row_cells(bytes, view, word_at(bytes, view.row_class_at + word * row),
+                    [&](std::size_t column, std::uint32_t cell) { put(column == row ? view.diagonal : cell); });
 }
 
 std::size_t texts_start(const json::binary_t& bytes) {
@@ -316,11 +323,10 @@ void write_factored_rows(const json::binary_t& bytes, const CellTable& table, Co
             if (!made) {
                 made.emplace();
                 made->starts.reserve(view.slots + 1);
-                const std::size_t pairs = view.pair_cell_at + word * view.column_classes * row_class;
-                for (std::size_t column = 0; column < view.slots; ++column) {
+                class_row_cells(bytes, view, row_class, [&](std::size_t, std::uint32_t cell) {
                     made->starts.push_back(made->text.size());
-                    made->text.append(form(word_at(bytes, pairs + word * word_at(bytes, view.column_class_at + word * column))));
-                }
+                    made->text.append(form(cell));
+                });
                 made->starts.push_back(made->text.size());
             }
             const std::string_view text = made->text;
