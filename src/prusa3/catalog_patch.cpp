@@ -124,8 +124,8 @@ void run_move(json& document, const std::string& path, const std::string& from, 
 
 // The object whose member a plain path names, when the document's objects reach it.
 json* find_plain_parent_object(json& document, std::string_view path) {
+    if (!is_plain_member_path(path)) return nullptr;
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos || path.find('~') != std::string_view::npos) return nullptr;
     json* parent = slash == 0 ? &document : find_plain_member(document, path.substr(0, slash));
     return parent != nullptr && parent->is_object() ? parent : nullptr;
 }
@@ -193,9 +193,7 @@ constexpr std::size_t max_searched_operations = 64;
 // A path the search can compare as text: empty (the whole document) or "/"-separated names
 // without escapes, which the library reads as the text shows them.
 std::optional<std::string_view> plain_path(std::optional<std::string_view> path) {
-    if (!path || (!path->empty() && path->front() != '/') || path->find('~') != std::string_view::npos) {
-        return std::nullopt;
-    }
+    if (!path || (!path->empty() && !is_plain_member_path(*path))) return std::nullopt;
     return path;
 }
 
@@ -274,8 +272,12 @@ bool prusa3_patch_nests_too_deep(std::string_view path, std::size_t depth) {
     return levels + depth > max_json_depth;
 }
 
+bool is_plain_member_path(std::string_view path) {
+    return path.starts_with('/') && path.find('~') == std::string_view::npos;
+}
+
 const json* find_plain_member(const json& document, std::string_view path) {
-    if (!path.starts_with('/') || path.find('~') != std::string_view::npos) return nullptr;
+    if (!is_plain_member_path(path)) return nullptr;
     const json* node = &document;
     while (!path.empty()) {
         path.remove_prefix(1);

@@ -48,10 +48,15 @@ Prusa3ReplacedMembers find_replaced_members(const std::vector<Prusa3Patch>& patc
 // The node of the member `key` in a tree of replaced members, or null where none lies at or below it.
 const Prusa3ReplacedMembers* find_replaced_member(const Prusa3ReplacedMembers& replaced, std::string_view key);
 
-// The member at a plain path ("/"-separated names without escapes) reached through objects only,
-// as the library's lookup of that path finds it; null for any other path or a member not there.
 // Whether a value `depth` levels deep placed at the patch path nests the document too deep.
 bool prusa3_patch_nests_too_deep(std::string_view path, std::size_t depth);
+
+// Whether a patch path is plain: "/"-separated names without escapes, which the library reads as
+// the text shows them.
+bool is_plain_member_path(std::string_view path);
+
+// The member at a plain path reached through objects only, as the library's lookup of that path
+// finds it; null for any other path or a member not there.
 const json* find_plain_member(const json& document, std::string_view path);
 json* find_plain_member(json& document, std::string_view path);
 
