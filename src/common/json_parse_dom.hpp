@@ -38,6 +38,9 @@ std::optional<simdjson::dom::element> parse_json_dom_kept(std::string_view text,
 // The last value of an object's member `name`, as the library keeps a repeated member.
 std::optional<simdjson::dom::element> last_member(simdjson::dom::object object, std::string_view name);
 
+// The last value of an object's member `name` when it is a text.
+std::optional<std::string_view> last_text_member(simdjson::dom::object object, std::string_view name);
+
 // What the members named for a build are: the top-level members left out, or the only ones built.
 enum class NamedMembers { unbuilt, only_built };
 

@@ -366,4 +366,10 @@ std::optional<simdjson::dom::element> last_member(simdjson::dom::object object, 
     return found;
 }
 
+std::optional<std::string_view> last_text_member(simdjson::dom::object object, std::string_view name) {
+    const std::optional<simdjson::dom::element> member = last_member(object, name);
+    if (!member || !member->is_string()) return std::nullopt;
+    return member->get_string().value_unsafe();
+}
+
 }  // namespace zorvik

@@ -116,11 +116,21 @@ std::size_t nesting_of(dom::element value) {
     return deepest;
 }
 
-// The text of an operation's member as the built operation holds it (its last value), when a text.
-std::optional<std::string_view> text_member(dom::object operation, std::string_view name) {
-    const std::optional<dom::element> member = last_member(operation, name);
-    if (!member || member->type() != dom::element_type::STRING) return std::nullopt;
-    return member->get_string().value_unsafe();
+// An operation of a held-back patch as the built operation holds it: its op and path when texts,
+// its value, and how many members it has.
+struct HeldOperation {
+    std::optional<std::string_view> op;
+    std::optional<std::string_view> path;
+    std::optional<dom::element> value;
+    std::size_t members = 0;
+};
+
+// The operation an element of a held-back patch is, or nothing where it is no object.
+std::optional<HeldOperation> held_operation(dom::element element) {
+    if (element.type() != dom::element_type::OBJECT) return std::nullopt;
+    const dom::object operation = element.get_object().value_unsafe();
+    return HeldOperation{last_text_member(operation, "op"), last_text_member(operation, "path"),
+                         last_member(operation, "value"), operation.size()};
 }
 
 }  // namespace
@@ -180,15 +190,13 @@ Prusa3Patch prusa3_source_patch_to_apply(const Prusa3CatalogPatches* patches, co
     std::vector<dom::element> values;
     const dom::array operations = patch->get_array().value_unsafe();
     for (const dom::element element : operations) {
-        if (element.type() != dom::element_type::OBJECT) return built_whole();
-        const dom::object operation = element.get_object().value_unsafe();
-        const std::optional<std::string_view> op = text_member(operation, "op");
-        const std::optional<std::string_view> path = text_member(operation, "path");
-        const std::optional<dom::element> value = last_member(operation, "value");
+        const std::optional<HeldOperation> operation = held_operation(element);
         // Any other member, a repeated one or one of another kind leaves the patch to be built whole.
-        if (operation.size() != 3 || !op || !path || !value) return built_whole();
-        plain.push_back({*op, *path, json()});
-        values.push_back(*value);
+        if (!operation || operation->members != 3 || !operation->op || !operation->path || !operation->value) {
+            return built_whole();
+        }
+        plain.push_back({*operation->op, *operation->path, json()});
+        values.push_back(*operation->value);
     }
     // Values are built once the patch is known to be plain.
     for (std::size_t index = 0; index < plain.size(); ++index) {
@@ -204,16 +212,12 @@ std::optional<std::vector<Prusa3PlainReplacement>> find_plain_replacements(const
     std::vector<Prusa3PlainReplacement> replacements;
     const dom::array operations = patch->get_array().value_unsafe();
     for (const dom::element element : operations) {
-        if (element.type() != dom::element_type::OBJECT) return std::nullopt;
-        const dom::object operation = element.get_object().value_unsafe();
-        const std::optional<std::string_view> op = text_member(operation, "op");
-        const std::optional<std::string_view> path = text_member(operation, "path");
-        const std::optional<dom::element> value = last_member(operation, "value");
-        const bool plain = path && path->starts_with('/') && path->find('~') == std::string_view::npos;
-        if (op != "replace" || !plain || !value) {
+        const std::optional<HeldOperation> operation = held_operation(element);
+        if (!operation || operation->op != "replace" || !operation->path || !is_plain_member_path(*operation->path) ||
+            !operation->value) {
             return std::nullopt;
         }
-        replacements.push_back({*path, nesting_of(*value)});
+        replacements.push_back({*operation->path, nesting_of(*operation->value)});
     }
     return replacements;
 }

@@ -23,9 +23,8 @@ namespace {
 // caller names one (the last `project_format`, as the library keeps a repeated member's last value).
 std::span<const std::string_view> named_members(simdjson::dom::element root, const UnreadTargetMembers& named) {
     if (named.format.empty() || !root.is_object()) return named.members;
-    const std::optional<simdjson::dom::element> found = last_member(root.get_object().value_unsafe(), "project_format");
-    const std::string_view format =
-        found && found->is_string() ? found->get_string().value_unsafe() : std::string_view();
+    const std::optional<std::string_view> format =
+        last_text_member(root.get_object().value_unsafe(), "project_format");
     return format == named.format ? named.format_members : named.members;
 }
 
