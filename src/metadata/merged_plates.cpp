@@ -39,6 +39,10 @@ const tinyxml2::XMLElement* listing_plate(const tinyxml2::XMLElement& source_con
     return by_object;
 }
 
+std::string source_plate_label(const MetadataObjectRecord& record, std::size_t index) {
+    return record.label + " source model_settings.config plate[" + std::to_string(index) + "]";
+}
+
 std::optional<std::uint64_t> plate_number(const std::string& plater_id) {
     std::uint64_t number = 0;
     const auto result = std::from_chars(plater_id.data(), plater_id.data() + plater_id.size(), number);
@@ -57,9 +61,21 @@ void carry_source_plates(tinyxml2::XMLDocument& document, const tinyxml2::XMLEle
     if (first_object && first_source_plate == nullptr) {
         raise_metadata_components_error(record.label + " source model_settings.config has no plate");
     }
+    // Plates are told apart by plater_id: within one source a missing or repeated one would fold two
+    // plates into one and lose the second's name and lock.
+    std::unordered_map<std::string, std::size_t> source_plate_of_id;
+    std::size_t source_index = 0;
     for (const tinyxml2::XMLElement* source_plate = first_source_plate; source_plate != nullptr;
-         source_plate = source_plate->NextSiblingElement("plate")) {
+         source_plate = source_plate->NextSiblingElement("plate"), ++source_index) {
         std::string plater_id = metadata_value(*source_plate, "plater_id");
+        if (plater_id.empty()) {
+            raise_metadata_components_error(source_plate_label(record, source_index) + " has no plater_id");
+        }
+        const auto [earlier, first_of_id] = source_plate_of_id.emplace(plater_id, source_index);
+        if (!first_of_id) {
+            raise_metadata_components_error(source_plate_label(record, source_index) +
+                                            " repeats the plater_id of plate[" + std::to_string(earlier->second) + "]");
+        }
         if (plates.by_plater_id.contains(plater_id)) continue;
         tinyxml2::XMLElement* plate = copy_element(*source_plate, document);
         remove_children(*plate, "model_instance");

@@ -32,6 +32,7 @@ struct MergedPlates {
 // Carries the plates of `source_config` that are not carried yet (each given the bed type) and
 // places `record` on the plate that lists its source object. An object that no plate of its source
 // lists goes on the first object's plate; the first object, unlisted, on its source's first plate.
+// A source plate without a plater_id, or with one an earlier plate of its source holds, is refused.
 void carry_source_plates(tinyxml2::XMLDocument& document, const tinyxml2::XMLElement& source_config,
                          const MetadataObjectRecord& record, std::string_view bed_type, MergedPlates& plates);
 

@@ -4,19 +4,20 @@ import xml.etree.ElementTree as ET
 import pytest
 
 from compose_inputs import compose, content, merged_object, merged_request, project
+from test_merged_packages import refusal
 
 
 def saved_settings(objects, plates):
     """A saved project's model settings: `objects` are source object ids (one part, id 1, each);
-    `plates` are (plater_id, name, locked, [(object_id, instance_id), ...])."""
+    `plates` are (plater_id, name, locked, [(object_id, instance_id), ...]); a plater_id None is not written."""
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<config>"]
     for object_id in objects:
         lines += [f'  <object id="{object_id}">', f'    <metadata key="name" value="object{object_id}"/>',
                   '    <metadata key="extruder" value="1"/>',
                   '    <part id="1" subtype="normal_part"><metadata key="name" value="mesh"/></part>', "  </object>"]
     for plater_id, name, locked, instances in plates:
-        lines += ["  <plate>", f'    <metadata key="plater_id" value="{plater_id}"/>',
-                  f'    <metadata key="plater_name" value="{name}"/>', f'    <metadata key="locked" value="{locked}"/>',
+        lines += ["  <plate>"] + ([f'    <metadata key="plater_id" value="{plater_id}"/>'] if plater_id is not None else [])
+        lines += [f'    <metadata key="plater_name" value="{name}"/>', f'    <metadata key="locked" value="{locked}"/>',
                   f'    <metadata key="thumbnail_file" value="Metadata/plate_{plater_id}.png"/>',
                   f'    <metadata key="gcode_file" value="Metadata/plate_{plater_id}.gcode"/>']
         for object_id, instance_id in instances:
@@ -105,3 +106,25 @@ def test_plates_follow_the_objects_and_precede_the_assembly():
     # a source plate's other members are kept as saved
     assert [m.get("value") for m in root.findall("plate/metadata[@key='gcode_file']")] == [
         f"Metadata/plate_{n}.gcode" for n in (1, 2, 3, 4)]
+
+
+# Plates a source cannot tell apart: merged by plater_id, the second's name and lock would be lost.
+REPEATED_ID = saved_settings([3], [("1", "", "false", [(3, 0)]), ("2", "small", "false", []),
+                                   ("2", "tall", "true", [])])
+EMPTY_ID = saved_settings([3], [("1", "", "false", [(3, 0)]), ("", "tall", "true", [])])
+NO_ID = saved_settings([3], [(None, "tall", "true", [(3, 0)])])
+NO_ID_SECOND = saved_settings([3], [("1", "", "false", [(3, 0)]), (None, "", "false", []), (None, "tall", "true", [])])
+
+
+@pytest.mark.parametrize("objects, message", [
+    (sources((REPEATED_ID, 3, 0)),
+     "request.objects[0] source model_settings.config plate[2] repeats the plater_id of plate[1]"),
+    (sources((EMPTY_ID, 3, 0)), "request.objects[0] source model_settings.config plate[1] has no plater_id"),
+    (sources((NO_ID, 3, 0)), "request.objects[0] source model_settings.config plate[0] has no plater_id"),
+    (sources((NO_ID_SECOND, 3, 0)), "request.objects[0] source model_settings.config plate[1] has no plater_id"),
+    # a later source is held to the same, though its plates share plater_ids with the first source's
+    (sources((TWO_PLATES, 3, 0), (REPEATED_ID, 3, 0)),
+     "request.objects[1] source model_settings.config plate[2] repeats the plater_id of plate[1]"),
+], ids=["repeated", "empty", "missing", "missing-twice", "later-source"])
+def test_source_plates_must_be_told_apart(objects, message):
+    assert refusal(merged_request(objects)) == message
