@@ -21,11 +21,18 @@ bool read_extruder_number(std::string_view text, std::uint64_t& number) {
 
 }  // namespace
 
-bool remap_extruder_metadata(tinyxml2::XMLElement& element, const MetadataObjectRecord& record, std::size_t slot_count,
+tinyxml2::XMLElement* next_extruder_metadata(tinyxml2::XMLElement& extruder) {
+    for (tinyxml2::XMLElement* next = extruder.NextSiblingElement("metadata"); next != nullptr;
+         next = next->NextSiblingElement("metadata")) {
+        const char* key = next->Attribute("key");
+        if (key != nullptr && std::string_view(key) == "extruder") return next;
+    }
+    return nullptr;
+}
+
+bool remap_extruder_metadata(tinyxml2::XMLElement& extruder, const MetadataObjectRecord& record, std::size_t slot_count,
                              bool allow_excluded) {
-    tinyxml2::XMLElement* extruder = find_metadata_by_key(element, "extruder");
-    if (extruder == nullptr) return false;
-    const char* value = extruder->Attribute("value");
+    const char* value = extruder.Attribute("value");
     if (value == nullptr) raise_metadata_components_error(record.label + " has an empty extruder mapping");
 
     const std::string_view text(value);
@@ -35,7 +42,7 @@ bool remap_extruder_metadata(tinyxml2::XMLElement& element, const MetadataObject
     }
     const std::uint64_t slot = record.source_slot_output_indexes[number - 1];
     if (slot < slot_count) {
-        extruder->SetAttribute("value", std::to_string(slot + 1).c_str());
+        extruder.SetAttribute("value", std::to_string(slot + 1).c_str());
         return true;
     }
     if (allow_excluded && slot == slot_count) return false;

@@ -63,17 +63,28 @@ std::string default_extruder_text(const MetadataObjectRecord& record, std::size_
     return text_of(record.default_slot_output_index + 1);
 }
 
-// A part's own extruder, or none when it follows its object's: no extruder metadata, or "0", which
-// slicers write on a part (a negative volume, for example) to say "the object's extruder".
-const tinyxml2::XMLElement* own_part_extruder(const tinyxml2::XMLElement& part) {
-    const tinyxml2::XMLElement* extruder = find_metadata_by_key(part, "extruder");
-    const char* value = extruder != nullptr ? extruder->Attribute("value") : nullptr;
-    return value != nullptr && std::string_view(value) == "0" ? nullptr : extruder;
+// Maps every extruder entry of a part and gives the one a reader takes, the last, or none when the
+// part follows its object's: no extruder metadata, or a last "0", which slicers write on a part (a
+// negative volume, for example) to say "the object's extruder".
+const tinyxml2::XMLElement* remap_part_extruders(tinyxml2::XMLElement& part, const MetadataObjectRecord& record,
+                                                 std::size_t slot_count) {
+    const tinyxml2::XMLElement* own = nullptr;
+    for (tinyxml2::XMLElement* extruder = find_metadata_by_key(part, "extruder"); extruder != nullptr;
+         extruder = next_extruder_metadata(*extruder)) {
+        const char* value = extruder->Attribute("value");
+        if (value != nullptr && std::string_view(value) == "0") {
+            own = nullptr;
+        } else {
+            remap_extruder_metadata(*extruder, record, slot_count, false);
+            own = extruder;
+        }
+    }
+    return own;
 }
 
 // Moves the requested source parts, in request order, after the object's other children (each source
 // part is taken once, as it is) and drops those not requested.
-void place_parts(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& object, const MetadataObjectRecord& record,
+void place_parts(tinyxml2::XMLElement& object, const MetadataObjectRecord& record,
                  std::size_t slot_count, bool default_excluded) {
     auto source_parts = parts_by_id(object);
     const tinyxml2::XMLElement* last_own_extruder = nullptr;
@@ -84,10 +95,8 @@ void place_parts(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& object, 
         }
         tinyxml2::XMLElement* copy = of_id->second.parts[of_id->second.taken++];
         copy->SetAttribute("id", text_of(part.part_id).c_str());
-        last_own_extruder = own_part_extruder(*copy);
-        if (last_own_extruder != nullptr) {
-            remap_extruder_metadata(*copy, record, slot_count, false);
-        } else if (default_excluded) {
+        last_own_extruder = remap_part_extruders(*copy, record, slot_count);
+        if (last_own_extruder == nullptr && default_excluded) {
             raise_metadata_components_error(part.label + " relies on an excluded source object default extruder");
         }
         object.InsertEndChild(copy);
@@ -97,8 +106,12 @@ void place_parts(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& object, 
         for (std::size_t i = of_id.taken; i < of_id.parts.size(); ++i) object.DeleteChild(of_id.parts[i]);
     }
     if (record.parts.size() == 1 && last_own_extruder != nullptr) {
+        // The object holds an extruder entry by now; each one takes the part's, whichever a reader takes.
         const char* value = last_own_extruder->Attribute("value");
-        set_metadata_value(document, object, "extruder", value != nullptr ? value : "", "extruder");
+        for (tinyxml2::XMLElement* extruder = find_metadata_by_key(object, "extruder"); extruder != nullptr;
+             extruder = next_extruder_metadata(*extruder)) {
+            extruder->SetAttribute("value", value);
+        }
     }
 }
 
@@ -107,16 +120,17 @@ void merge_object(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* object,
                   std::size_t slot_count, bool emit_merged_slots_json) {
     object->SetAttribute("id", text_of(record.assembly_id).c_str());
 
+    // Every extruder entry is mapped; whether the default stands in is told by the last, which a reader takes.
     bool default_excluded = false;
-    if (tinyxml2::XMLElement* extruder = find_metadata_by_key(*object, "extruder")) {
-        if (!remap_extruder_metadata(*object, record, slot_count, true)) {
-            extruder->SetAttribute("value", default_extruder_text(record, slot_count).c_str());
-            default_excluded = true;
-        }
-    } else {
+    tinyxml2::XMLElement* extruder = find_metadata_by_key(*object, "extruder");
+    if (extruder == nullptr) {
         append_metadata_element(document, *object, "extruder", default_extruder_text(record, slot_count), "extruder");
     }
-    place_parts(document, *object, record, slot_count, default_excluded);
+    for (; extruder != nullptr; extruder = next_extruder_metadata(*extruder)) {
+        default_excluded = !remap_extruder_metadata(*extruder, record, slot_count, true);
+        if (default_excluded) extruder->SetAttribute("value", default_extruder_text(record, slot_count).c_str());
+    }
+    place_parts(*object, record, slot_count, default_excluded);
 
     if (!has_face_count(*object)) {
         append_element(document, *object, "metadata")->SetAttribute("face_count", text_of(record.face_count).c_str());

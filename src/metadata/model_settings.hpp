@@ -27,10 +27,13 @@ std::string write_merged_model_settings_xml(const std::vector<MetadataObjectReco
                                             std::string_view bed_type, const json& model_field_paths,
                                             std::size_t slot_count, bool emit_merged_slots_json);
 
-// Maps the element's "extruder" metadata from a source extruder to an output slot. False when
-// the element has none, or when `allow_excluded` is set and the source slot is the excluded one
-// (the value is then left unchanged).
-bool remap_extruder_metadata(tinyxml2::XMLElement& element, const MetadataObjectRecord& record, std::size_t slot_count,
+// The "extruder" metadata after `extruder` among its siblings, or nullptr. A source may hold several
+// on one element and a reader takes the last, so every one is mapped.
+tinyxml2::XMLElement* next_extruder_metadata(tinyxml2::XMLElement& extruder);
+
+// Maps one "extruder" metadata element from a source extruder to an output slot. False when
+// `allow_excluded` is set and the source slot is the excluded one (the value is then left unchanged).
+bool remap_extruder_metadata(tinyxml2::XMLElement& extruder, const MetadataObjectRecord& record, std::size_t slot_count,
                              bool allow_excluded);
 
 }  // namespace zorvik

@@ -76,3 +76,63 @@ def test_a_repeated_part_id_is_copied_no_more_often_than_saved():
     parts = ((20, 1), (21, 4), (22, 4), (23, 4), (24, 4))
     request = merged_request([merged_object(parts=parts, source_model_settings_xml=instanced_modifiers_settings())])
     assert refusal(request) == "request.objects[0].parts[4] was not found in source model_settings.config"
+
+
+def extruder_entries_settings(object_extruders, part_extruders):
+    """A saved object whose object and parts may hold several extruder entries: `part_extruders` are
+    (part id, entries); a part id None writes the part without an id."""
+    def entries(values, indent):
+        return "".join(f'{indent}<metadata key="extruder" value="{v}"/>\n' for v in values)
+    parts = "".join(
+        ("    <part" + (f' id="{pid}"' if pid is not None else "") + ' subtype="normal_part">\n'
+         f'      <metadata key="name" value="part{pid}.stl"/>\n' + entries(values, "      ") + "    </part>\n")
+        for pid, values in part_extruders)
+    saved = source_model_settings()
+    return (saved[:saved.index('  <object id="9">')]
+            + '  <object id="9">\n    <metadata key="name" value="coin"/>\n' + entries(object_extruders, "    ")
+            + parts + "  </object>\n" + saved[saved.index("  <plate>"):])
+
+
+def every_extruder(settings):
+    """Every extruder entry of the written object and of each of its parts, by part id."""
+    written = ET.fromstring(settings).find("object")
+    def entries(element):
+        return [m.get("value") for m in element.findall("metadata[@key='extruder']")]
+    return entries(written), {part.get("id"): entries(part) for part in written.findall("part")}
+
+
+@pytest.mark.parametrize("object_extruders, part_extruders, parts, extruder_map, default, written", [
+    # every entry of a part is mapped, the last (which a reader takes) too
+    (("1",), ((1, ("1", "2")), (2, ("2", "1"))), ((20, 1), (21, 2)), [1, 0], 0,
+     (["2"], {"20": ["2", "1"], "21": ["1", "2"]})),
+    # "0" stays; a lone part whose last entry is its own gives it to every object entry
+    (("1", "2"), ((1, ("0", "2")),), ((20, 1),), [1, 0], 0, (["1", "1"], {"20": ["0", "1"]})),
+    # a lone part whose last entry is "0" follows the object, whose entries are each mapped
+    (("1", "2"), ((1, ("2", "0")),), ((20, 1),), [1, 0], 0, (["2", "1"], {"20": ["1", "0"]})),
+    # an object entry of the excluded slot takes the default; the last entry stands, so a part may follow it
+    (("1", "2"), ((1, ()), (2, ("2",))), ((20, 1), (21, 2)), [2, 0], 1, (["2", "1"], {"20": [], "21": ["1"]})),
+    # a last part entry of its own may stand beside an excluded object extruder
+    (("2", "1"), ((1, ("0", "2")), (2, ("2",))), ((20, 1), (21, 2)), [2, 0], 1,
+     (["1", "2"], {"20": ["0", "1"], "21": ["1"]})),
+], ids=["two-part-entries", "lone-part-last-own", "lone-part-last-zero", "object-first-excluded",
+        "part-last-own-beside-excluded"])
+def test_every_extruder_entry_is_mapped(object_extruders, part_extruders, parts, extruder_map, default, written):
+    request = merged_request([merged_object(
+        parts=parts, source_model_settings_xml=extruder_entries_settings(object_extruders, part_extruders),
+        source_slot_output_indexes=extruder_map, default_slot_output_index=default)])
+    assert every_extruder(content(compose(project(), request), "model_settings")) == written
+
+
+@pytest.mark.parametrize("object_extruders, part_extruders, extruder_map, message", [
+    # the object's last entry is excluded: a part whose last entry follows it relies on the default
+    (("2", "1"), ((1, ("2", "0")), (2, ("2",))), [2, 0],
+     "request.objects[0].parts[0] relies on an excluded source object default extruder"),
+    (("1", "2"), ((1, ("2",)), (2, ("2", "3"))), [1, 0], "request.objects[0] has an unmapped source extruder 3"),
+    (("1", "2"), ((1, ("2",)), (2, ("2", "1"))), [2, 0],
+     "request.objects[0] maps an extruder outside the final project slots"),
+], ids=["last-part-entry-follows-excluded", "second-part-entry-unmapped", "second-part-entry-excluded"])
+def test_every_extruder_entry_is_checked(object_extruders, part_extruders, extruder_map, message):
+    request = merged_request([merged_object(
+        source_model_settings_xml=extruder_entries_settings(object_extruders, part_extruders),
+        source_slot_output_indexes=extruder_map, default_slot_output_index=1)])
+    assert refusal(request) == message
