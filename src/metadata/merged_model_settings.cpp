@@ -43,7 +43,9 @@ std::unordered_map<std::string, SourcePartsOfId> parts_by_id(tinyxml2::XMLElemen
     std::unordered_map<std::string, SourcePartsOfId> parts;
     for (tinyxml2::XMLElement* part = object.FirstChildElement("part"); part != nullptr;
          part = part->NextSiblingElement("part")) {
-        if (const char* id = part->Attribute("id")) parts[id].parts.push_back(part);
+        // A part without an id is never requested: it goes with the parts of an id no request takes.
+        const char* id = part->Attribute("id");
+        parts[id != nullptr ? id : ""].parts.push_back(part);
     }
     return parts;
 }

@@ -136,3 +136,18 @@ def test_every_extruder_entry_is_checked(object_extruders, part_extruders, extru
         source_model_settings_xml=extruder_entries_settings(object_extruders, part_extruders),
         source_slot_output_indexes=extruder_map, default_slot_output_index=1)])
     assert refusal(request) == message
+
+
+@pytest.mark.parametrize("part_extruders", [
+    ((None, ("2",)), (1, ("1",))),
+    ((1, ("1",)), (None, ("2",)), (2, ("2",))),
+], ids=["first", "between"])
+def test_a_source_part_without_an_id_is_not_copied(part_extruders):
+    def settings(parts):
+        request = merged_request([merged_object(
+            parts=((20, 1),), source_model_settings_xml=extruder_entries_settings(("1",), parts))])
+        return content(compose(project(), request), "model_settings")
+    written = settings(part_extruders)
+    assert every_extruder(written) == (["2"], {"20": ["2"]})
+    # no trace of it: the same text as from the source without it
+    assert written == settings(tuple(entry for entry in part_extruders if entry[0] is not None))
