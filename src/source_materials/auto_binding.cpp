@@ -91,7 +91,7 @@ bool slot_arrays_rewritable(const json& project, const json& target, KeySet allo
 json palette_colours(const json& palette, const json& project, const json& request, std::uint64_t width,
                      bool compact) {
     json colours = json::array();
-    for (const json& entry : palette) colours.push_back(palette_colour(entry));
+    for (std::uint64_t i = 0; i < palette.size(); ++i) colours.push_back(palette_colour(palette[i], i));
     if (!compact && !project.contains("filament_colour")) {
         const json slot_colours = request.value("source_slot_colours", json::object());
         while (colours.size() < width) colours.push_back(default_slot_colour(slot_colours, colours.size()));

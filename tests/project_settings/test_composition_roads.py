@@ -179,6 +179,15 @@ def test_auto_takes_the_target_binding_when_one_matches(bambu, printer_model, be
     assert result["project_settings"]["print_compatible_printers"] == [project["printer_settings_id"]]
 
 
+@pytest.mark.parametrize("printer_model", ["Bambu Lab X1 Carbon", "Bambu Lab H2D"])
+def test_auto_names_the_palette_entry_without_a_colour_on_either_road(bambu, printer_model):
+    project, request = source_hardware(bambu, hardware_mode="auto",
+                                       source_materials=[PALETTE[0], {**PALETTE[1], "colour": ""}])
+    with pytest.raises(ValueError) as refused:
+        zm.compose_project_settings({**project, "printer_model": printer_model}, request)
+    assert str(refused.value) == "source_materials[1].colour must be non-empty text"
+
+
 FOUR = PALETTE * 2
 
 
