@@ -8,6 +8,7 @@
 #include "slots/slot_arrays.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
+#include "source_materials/material_match.hpp"
 #include "source_materials/source_composition.hpp"
 
 namespace zorvik {
@@ -125,6 +126,8 @@ json derive_target_binding_request(const json& project, const json& request, con
         return nullptr;
     }
 
+    // The request is refused alike whichever road composes it.
+    check_named_source_slots(project, request);
     json derived = request;
     derived["hardware_mode"] = "target_binding";
     derived["machine_uid"] = machine->at("machine_uid");

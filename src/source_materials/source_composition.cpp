@@ -196,6 +196,8 @@ json compose_source_materials(json project, const json& request, const json& tar
         if (!preserve_settings) {
             matches.reserve(n);
             for (std::uint64_t i = 0; i < n; ++i) matches.push_back(match_source_material(palette[i], source_snapshot, i));
+            // A slot of another material would give the output slot that material instead.
+            check_named_source_slots(source_snapshot, request);
             serve_named_source_slots(matches, request);
         }
         const json selection_request = slot_selection_request(request, matches, compact);
