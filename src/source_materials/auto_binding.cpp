@@ -8,6 +8,7 @@
 #include "slots/slot_arrays.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
+#include "source_materials/material_match.hpp"
 #include "source_materials/source_composition.hpp"
 
 namespace zorvik {
@@ -91,7 +92,7 @@ bool slot_arrays_rewritable(const json& project, const json& target, KeySet allo
 json palette_colours(const json& palette, const json& project, const json& request, std::uint64_t width,
                      bool compact) {
     json colours = json::array();
-    for (const json& entry : palette) colours.push_back(palette_colour(entry));
+    for (std::uint64_t i = 0; i < palette.size(); ++i) colours.push_back(palette_colour(palette[i], i));
     if (!compact && !project.contains("filament_colour")) {
         const json slot_colours = request.value("source_slot_colours", json::object());
         while (colours.size() < width) colours.push_back(default_slot_colour(slot_colours, colours.size()));
@@ -125,6 +126,8 @@ json derive_target_binding_request(const json& project, const json& request, con
         return nullptr;
     }
 
+    // The request is refused alike whichever road composes it.
+    check_named_source_slots(project, request);
     json derived = request;
     derived["hardware_mode"] = "target_binding";
     derived["machine_uid"] = machine->at("machine_uid");

@@ -6,6 +6,7 @@
 #include "common/message_excerpt.hpp"
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
+#include "slots/slot_arrays.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/text_search.hpp"
 
@@ -16,9 +17,31 @@ struct SlotSearch {
     bool specific = false;
     bool petg = false;
     bool pla = false;
-    std::string_view word;   // upper-cased display of a specific variant
-    std::string_view upper;  // upper-cased type
+    std::string word;   // upper-cased display of a specific variant
+    std::string upper;  // upper-cased requested type
 };
+
+// How the source slots are searched for the material of a resolved match.
+SlotSearch slot_search(const SourceMaterialMatch& match) {
+    SlotSearch search;
+    search.specific = !match.generic;
+    search.petg = match.petg;
+    search.upper = upper_ascii(match.requested);
+    search.pla = search.upper == "PLA" || search.upper == "PLA BASIC";
+    search.word = upper_ascii(match.display);
+    return search;
+}
+
+// The material a source slot holds, as a message names it: its type, else its preset name.
+std::string slot_material_text(const json& snapshot, std::uint64_t slot) {
+    for (const char* key : {"filament_type", "filament_settings_id"}) {
+        const auto member = snapshot.find(key);
+        if (member == snapshot.end() || !member->is_array() || slot >= member->size()) continue;
+        std::string text = json_value_text((*member)[slot]);
+        if (!text.empty()) return text;
+    }
+    return {};
+}
 
 bool slot_text_hits(const SlotSearch& search, const std::string& slot_upper) {
     if (search.specific) return contains_whole_word(slot_upper, search.word);
@@ -36,17 +59,22 @@ bool slot_hits(const json& snapshot, const SlotSearch& search, std::uint64_t slo
     return false;
 }
 
+// Whether the slot's preset is the one the entry names.
+bool names_slot_preset(const json& snapshot, std::string_view name, std::uint64_t slot) {
+    const auto presets = snapshot.find("filament_settings_id");
+    if (name.empty() || presets == snapshot.end() || !presets->is_array() || slot >= presets->size()) return false;
+    const json& preset = (*presets)[slot];
+    return preset.is_string() && preset.get_ref<const std::string&>() == name;
+}
+
 // The slot whose preset the entry names, else the entry's own slot when it holds the material,
 // else the first slot of the material: two slots of one type keep their own presets.
 std::optional<std::uint64_t> find_source_slot(const json& snapshot, const SlotSearch& search, std::string_view name,
                                               std::uint64_t own_slot) {
     if (!snapshot.is_object()) return std::nullopt;
-    if (const auto presets = snapshot.find("filament_settings_id"); !name.empty() && presets != snapshot.end() &&
-                                                                     presets->is_array()) {
-        for (std::size_t index = 0; index < presets->size(); ++index) {
-            const json& preset = (*presets)[index];
-            if (preset.is_string() && preset.get_ref<const std::string&>() == name) return index;
-        }
+    const std::uint64_t slots = project_slot_count(snapshot);
+    for (std::uint64_t index = 0; index < slots; ++index) {
+        if (names_slot_preset(snapshot, name, index)) return index;
     }
     if (slot_hits(snapshot, search, own_slot)) return own_slot;
     for (const char* key : {"filament_type", "filament_settings_id"}) {
@@ -61,21 +89,21 @@ std::optional<std::uint64_t> find_source_slot(const json& snapshot, const SlotSe
 
 }  // namespace
 
-SourceMaterialMatch match_source_material(const json& entry, const json& source_snapshot, std::uint64_t own_slot) {
+SourceMaterialMatch describe_source_material(const json& entry) {
     const auto type_member = entry.find("material_type");
     const bool explicit_type = type_member != entry.end() && !type_member->is_null();
     const std::string name = json_value_text(entry.value("name", json()));
     if (!explicit_type && !contains_text(upper_ascii(name), "PETG")) return SourceMaterialMatch{};
 
-    const std::string type = source_material_type(entry);
-    if (type.empty()) throw_project_settings_error("source material has no explicit material_type: " + quote_excerpt(name));
-
     SourceMaterialMatch match;
+    match.resolved = true;
+    const std::string type = source_material_type(entry);
+    match.requested = type;
+    if (type.empty()) return match;
     const std::string upper = upper_ascii(type);
     match.petg = contains_text(upper, "PETG");
     match.type = type;
     match.display = type;
-    match.resolved = true;
     if (match.petg) {
         const std::string letters = alphanumeric_bytes(upper);
         match.type = contains_text(letters, "PETGCF") ? "PETG-CF" : "PETG";
@@ -94,14 +122,49 @@ SourceMaterialMatch match_source_material(const json& entry, const json& source_
         match.generic = false;
         if (match.display == "PETG Basic") match.display = type;
     }
+    return match;
+}
 
-    const std::string display_upper = upper_ascii(match.display);
-    const SlotSearch search{specific, match.petg, upper == "PLA" || upper == "PLA BASIC", display_upper, upper};
-    match.source_slot = find_source_slot(source_snapshot, search, name, own_slot);
-    if (!match.source_slot && (!match.petg || specific)) {
-        throw_project_settings_error("source project has no material settings for " + quote_excerpt(type));
+SourceMaterialMatch match_source_material(const json& entry, const json& source_snapshot, std::uint64_t own_slot) {
+    SourceMaterialMatch match = describe_source_material(entry);
+    if (!match.resolved) return match;
+    const std::string name = json_value_text(entry.value("name", json()));
+    if (match.requested.empty()) {
+        throw_project_settings_error("source material has no explicit material_type: " + quote_excerpt(name));
+    }
+    match.source_slot = find_source_slot(source_snapshot, slot_search(match), name, own_slot);
+    if (!match.source_slot && (!match.petg || !match.generic)) {
+        throw_project_settings_error("source project has no material settings for " + quote_excerpt(match.requested));
     }
     return match;
+}
+
+void check_named_source_slots(const json& source_snapshot, const json& request) {
+    const auto named = request.find("filament_source_slots");
+    const auto palette = request.find("source_materials");
+    if (named == request.end() || palette == request.end() || !named->is_array() || !palette->is_array() ||
+        named->size() != palette->size()) {
+        return;
+    }
+    const std::uint64_t source_slots = project_slot_count(source_snapshot);
+    for (std::uint64_t i = 0; i < named->size(); ++i) {
+        const json& slot = (*named)[i];
+        // Other entries are the selection's to refuse.
+        if (!slot.is_number_unsigned() || slot.get<std::uint64_t>() >= source_slots) continue;
+        const std::uint64_t named_slot = slot.get<std::uint64_t>();
+        const json& entry = (*palette)[i];
+        const SourceMaterialMatch asked = describe_source_material(entry);
+        if (!asked.resolved || asked.requested.empty()) continue;
+        if (names_slot_preset(source_snapshot, json_value_text(entry.value("name", json())), named_slot) ||
+            slot_hits(source_snapshot, slot_search(asked), named_slot)) {
+            continue;
+        }
+        const std::string index = std::to_string(i);
+        throw_project_settings_error("filament_source_slots[" + index + "] selects a source slot of material type '" +
+                                     quote_excerpt(slot_material_text(source_snapshot, named_slot)) +
+                                     "' but source_materials[" + index + "] asks for '" +
+                                     quote_excerpt(asked.requested) + "'");
+    }
 }
 
 }  // namespace zorvik

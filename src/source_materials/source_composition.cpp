@@ -40,7 +40,7 @@ const json& read_palette(const json& request) {
 std::vector<const json*> palette_colours(const json& palette) {
     std::vector<const json*> colours;
     colours.reserve(palette.size());
-    for (const json& entry : palette) colours.push_back(&palette_colour(entry));
+    for (std::uint64_t i = 0; i < palette.size(); ++i) colours.push_back(&palette_colour(palette[i], i));
     return colours;
 }
 
@@ -132,11 +132,11 @@ void disable_cut_retraction(json& project, std::uint64_t n) {
 
 }  // namespace
 
-const json& palette_colour(const json& entry) {
+const json& palette_colour(const json& entry, std::uint64_t index) {
     const json& colour = entry.at("colour");
     // A slot without a readable colour would reach the slicer as an unreadable project.
     if (!colour.is_string() || colour.get_ref<const std::string&>().empty()) {
-        throw_project_settings_error("source_materials.colour must be non-empty text");
+        throw_project_settings_error("source_materials[" + std::to_string(index) + "].colour must be non-empty text");
     }
     return colour;
 }
@@ -196,6 +196,8 @@ json compose_source_materials(json project, const json& request, const json& tar
         if (!preserve_settings) {
             matches.reserve(n);
             for (std::uint64_t i = 0; i < n; ++i) matches.push_back(match_source_material(palette[i], source_snapshot, i));
+            // A slot of another material would give the output slot that material instead.
+            check_named_source_slots(source_snapshot, request);
             serve_named_source_slots(matches, request);
         }
         const json selection_request = slot_selection_request(request, matches, compact);

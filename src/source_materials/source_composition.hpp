@@ -14,8 +14,8 @@ namespace zorvik {
 json compose_source_materials(json project, const json& request, const json& target,
                               MatrixForm form = MatrixForm::array);
 
-// The colour of a palette entry, which must be non-empty text.
-const json& palette_colour(const json& entry);
+// The colour of the palette entry at `index`, which must be non-empty text.
+const json& palette_colour(const json& entry, std::uint64_t index);
 
 // True for a compact layout (exactly n output slots), false for a preserving one.
 bool resolve_compact_slot_mode(const json& source_snapshot, const json& request, std::string_view slicer_id,

@@ -38,10 +38,10 @@ ROADS = {
     "native presets, slots kept": lambda base: native(base, ["material:pla", "material:petg"] * 2),
     "native presets, compact": lambda base: native(base, ["material:pla", "material:petg"], **COMPACT),
     "source hardware, compact": lambda base: keep_hardware(base, filament_slot_mode="compact"),
-    "source hardware, compact [2, 0]": lambda base: keep_hardware(
-        base, filament_slot_mode="compact", filament_source_slots=[2, 0]),
-    "source hardware, preserve [2, 0]": lambda base: keep_hardware(
-        base, filament_slot_mode="preserve", filament_source_slots=[2, 0]),
+    "source hardware, compact [2, 1]": lambda base: keep_hardware(
+        base, filament_slot_mode="compact", filament_source_slots=[2, 1]),
+    "source hardware, preserve [2, 1]": lambda base: keep_hardware(
+        base, filament_slot_mode="preserve", filament_source_slots=[2, 1]),
     "source hardware, auto": lambda base: keep_hardware(base),
     "source hardware, added slots": lambda base: keep_hardware(
         base, filament_slot_mode="compact", source_materials=PALETTE * 3),
@@ -135,10 +135,10 @@ def test_built_in_road_composes_a_saved_shape(slicer_id):
 def test_slot_keys_of_the_target_rules_follow_the_selected_slots(slicer_id, key, keep_settings):
     target, base, project = saved_project(slicer_id)
     project[key] = ["a", "b", "c", "d"]
-    request = keep_hardware(base, filament_slot_mode="compact", filament_source_slots=[2, 0],
+    request = keep_hardware(base, filament_slot_mode="compact", filament_source_slots=[2, 1],
                             preserve_source_material_settings=keep_settings)
     composed = zm.compose_project_settings(project, request)["project_settings"]
-    assert composed[key] == ["c", "a"]
+    assert composed[key] == ["c", "b"]
     if "filament_self_index" in project:
         assert composed["filament_self_index"] == ["1", "2"]
 

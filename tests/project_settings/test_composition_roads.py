@@ -179,6 +179,37 @@ def test_auto_takes_the_target_binding_when_one_matches(bambu, printer_model, be
     assert result["project_settings"]["print_compatible_printers"] == [project["printer_settings_id"]]
 
 
+@pytest.mark.parametrize("printer_model", ["Bambu Lab X1 Carbon", "Bambu Lab H2D"])
+def test_auto_names_the_palette_entry_without_a_colour_on_either_road(bambu, printer_model):
+    project, request = source_hardware(bambu, hardware_mode="auto",
+                                       source_materials=[PALETTE[0], {**PALETTE[1], "colour": ""}])
+    with pytest.raises(ValueError) as refused:
+        zm.compose_project_settings({**project, "printer_model": printer_model}, request)
+    assert str(refused.value) == "source_materials[1].colour must be non-empty text"
+
+
+@pytest.mark.parametrize("members, hardware_mode, presets", [
+    ({"filament_source_slots": [2, 1]}, "target_binding", ["Bambu PLA Basic @BBL X1C", "Bambu PETG HF @BBL X1C"]),
+    # Kept source settings keep the source's further slots too.
+    ({"filament_source_slots": [1, 0], "preserve_source_material_settings": True}, "preserve_source",
+     ["Bambu PETG HF @BBL X1C", "Bambu PLA Basic @BBL X1C", "Bambu PLA Basic @BBL X1C", "Bambu ABS @BBL X1C"]),
+])
+def test_auto_takes_named_source_slots_of_the_requested_material(bambu, members, hardware_mode, presets):
+    project, request = source_hardware(bambu, hardware_mode="auto", **members)
+    result = zm.compose_project_settings(project, request)
+    assert result["effective_settings"]["hardware_mode"] == hardware_mode
+    assert result["project_settings"]["filament_settings_id"] == presets
+
+
+@pytest.mark.parametrize("printer_model", ["Bambu Lab X1 Carbon", "Bambu Lab H2D"])
+def test_auto_refuses_a_named_source_slot_of_another_material_on_either_road(bambu, printer_model):
+    project, request = source_hardware(bambu, hardware_mode="auto", filament_source_slots=[1, 0])
+    with pytest.raises(ValueError) as refused:
+        zm.compose_project_settings({**project, "printer_model": printer_model}, request)
+    assert str(refused.value) == (
+        "filament_source_slots[0] selects a source slot of material type 'PETG' but source_materials[0] asks for 'PLA'")
+
+
 FOUR = PALETTE * 2
 
 

@@ -95,10 +95,13 @@ def test_a_vector_that_cannot_give_a_matrix_is_refused():
 
 
 @pytest.mark.parametrize("slicer", ["OrcaSlicer", "ElegooSlicer", "QIDIStudio", "FlashStudio"])
-@pytest.mark.parametrize("members", [{}, {"filament_source_slots": [3, 2, 1, 0, None, 0]},
-                                     {"preserve_source_material_settings": True}])
-def test_slots_beyond_the_source_get_default_volumes_not_copies(slicer, members):
-    settings = compose(fx.source_project("orca"), slicer, source_materials=fx.palette(["PLA"] * 6),
+@pytest.mark.parametrize("members, types", [
+    ({}, ["PLA"] * 6),
+    ({"filament_source_slots": [3, 2, 1, 0, None, 0]}, ["TPU", "ABS", "PETG", "PLA", "PLA", "PLA"]),
+    ({"preserve_source_material_settings": True}, ["PLA"] * 6),
+])
+def test_slots_beyond_the_source_get_default_volumes_not_copies(slicer, members, types):
+    settings = compose(fx.source_project("orca"), slicer, source_materials=fx.palette(types),
                        filament_slot_mode="compact", **members)
     assert settings["flush_volumes_vector"] == ["140"] * 12
     assert settings["flush_volumes_matrix"] == defaults_matrix(6)

@@ -139,18 +139,22 @@ def test_two_colours_of_one_source_slot_get_a_flush_volume(slicer):
 
 @pytest.mark.parametrize("slicer", TARGETS)
 def test_null_source_slot_follows_the_match_in_every_structure(slicer):
-    source = vp.variant_project(3)
+    # The PLA entry would match slot 0; the request names slot 3, which holds PLA too.
+    source = vp.variant_project(4)
     settings = compose(source, slicer, source_materials=palette(("ABS", "x"), ("PLA", "y")),
-                       filament_slot_mode="compact", filament_source_slots=[None, 1])
+                       filament_slot_mode="compact", filament_source_slots=[None, 3])
     presets = source["filament_settings_id"]
-    assert settings["filament_settings_id"] == [presets[2], presets[1]]
-    assert settings["cool_plate_temp"] == ["cool_plate_temp#2", "cool_plate_temp#1"]
-    assert settings["inherits_group"] == [source["inherits_group"][0], presets[2], presets[1],
+    assert settings["filament_settings_id"] == [presets[2], presets[3]]
+    assert settings["cool_plate_temp"] == ["cool_plate_temp#2", "cool_plate_temp#3"]
+    assert settings["inherits_group"] == [source["inherits_group"][0], presets[2], presets[3],
                                           source["inherits_group"][-1]]
-    vector = flush_vector(3)
-    assert settings["flush_volumes_vector"] == vector[4:6] + vector[2:4]
+    vector = flush_vector(4)
+    assert settings["flush_volumes_vector"] == vector[4:6] + vector[6:8]
+    if slicer != "FlashStudio":  # its matrix is always derived from the flush vector
+        matrix = flush_matrix(4)
+        assert settings["flush_volumes_matrix"] == [matrix[4 * row + column] for row in (2, 3) for column in (2, 3)]
     entries = settings["different_settings_to_system"]
-    assert vp.SLOT_KEYS[2] in entries[1].split(";") and vp.SLOT_KEYS[1] in entries[2].split(";")
+    assert vp.SLOT_KEYS[2] in entries[1].split(";") and vp.SLOT_KEYS[3] in entries[2].split(";")
     assert vp.SLOT_KEYS[0] not in entries[1] + entries[2]
 
 

@@ -27,9 +27,9 @@ def palette(*types):
     ({"source_materials": {"material_type": "PLA"}}, "source_materials must contain the output palette"),
     ({"source_materials": palette(*["PLA"] * 257)}, "source_materials must not hold more than 256 slots"),
     ({"source_materials": palette("PLA"), "filament_slot_mode": "grow"}, "invalid source filament_slot_mode"),
-    ({"source_materials": [{"material_type": "PLA", "colour": ""}]}, "source_materials.colour must be non-empty text"),
-    ({"source_materials": [{"material_type": "PLA", "colour": 16777215}]},
-     "source_materials.colour must be non-empty text"),
+    ({"source_materials": [{"material_type": "PLA", "colour": ""}]}, "source_materials[0].colour must be non-empty text"),
+    ({"source_materials": [*palette("PLA", "PETG"), {"material_type": "PLA", "colour": 16777215}]},
+     "source_materials[2].colour must be non-empty text"),
     ({"source_materials": palette("PLA"), "filament_slot_mode": "preserve", "source_slot_colours": {"Slot 3": 7}},
      "source_slot_colours.Slot 3 must be non-empty text"),
     ({"source_materials": palette("PLA", "PLA"), "filament_source_slots": [4, None]},
@@ -43,6 +43,64 @@ def palette(*types):
 def test_refusals(request_members, message):
     with pytest.raises(ValueError) as refused:
         compose(small_project(), **request_members)
+    assert str(refused.value) == message
+
+
+# Two PETG slots that only their preset names tell apart: a plain PETG and a PETG HF.
+NAMED_SOURCE = small_project(("PLA", "PETG", "PETG", "ABS"),
+                             filament_settings_id=["Bambu PLA Basic", "Generic PETG", "Bambu PETG HF", "Generic ABS"])
+
+
+def entry(colour="#101010", **members):
+    return {"colour": colour, **members}
+
+
+# (palette entries, filament_source_slots, preserve flag, filament_settings_id of the output)
+SAME_MATERIAL_SELECTIONS = [
+    ([entry(material_type="PLA"), entry(material_type="PETG")], [0, 1], False, ["Bambu PLA Basic", "Generic PETG"]),
+    ([entry(material_type="ABS"), entry(material_type="PLA")], [3, 0], False, ["Generic ABS", "Bambu PLA Basic"]),
+    # Aliases of one type: case, spaces, the generic variant, a generic PETG on any PETG slot.
+    ([entry(material_type="  pla "), entry(material_type="PETG Basic")], [0, 2], False,
+     ["Bambu PLA Basic", "Bambu PETG HF"]),
+    ([entry(material_type="PLA Basic"), entry(name="PETG Transparent Blue")], [0, 1], False,
+     ["Bambu PLA Basic", "Generic PETG"]),
+    ([entry(material_type="PETG HF")], [2], False, ["Bambu PETG HF"]),
+    # The slot whose preset the entry names serves it, as when the request names no slot.
+    ([entry(name="Generic PETG", material_type="PETG HF")], [1], False, ["Generic PETG"]),
+    # An entry that asks for no material type takes any slot.
+    ([entry(name="Galaxy Black"), entry(material_type=None)], [3, 1], False, ["Generic ABS", "Generic PETG"]),
+    # Kept source settings: the slot is taken whole, whatever its material.
+    ([entry(material_type="PLA"), entry(material_type="PETG")], [1, 0], True, ["Generic PETG", "Bambu PLA Basic"]),
+    ([entry(material_type="PETG HF")], [1], True, ["Generic PETG"]),
+]
+
+
+@pytest.mark.parametrize("entries, slots, keep_settings, presets", SAME_MATERIAL_SELECTIONS)
+def test_named_source_slots_of_the_requested_material_are_taken(entries, slots, keep_settings, presets):
+    settings = compose(NAMED_SOURCE, source_materials=entries, filament_source_slots=slots,
+                       filament_slot_mode="compact", preserve_source_material_settings=keep_settings)
+    assert settings["filament_settings_id"] == presets
+    source_types = dict(zip(NAMED_SOURCE["filament_settings_id"], NAMED_SOURCE["filament_type"]))
+    assert settings["filament_type"] == [source_types[preset] for preset in presets]
+
+
+@pytest.mark.parametrize("entries, slots, message", [
+    ([entry(material_type="PLA"), entry(material_type="PETG")], [1, None],
+     "filament_source_slots[0] selects a source slot of material type 'PETG' but source_materials[0] asks for 'PLA'"),
+    ([entry(material_type="PLA"), entry(material_type="PLA")], [None, 3],
+     "filament_source_slots[1] selects a source slot of material type 'ABS' but source_materials[1] asks for 'PLA'"),
+    ([entry(material_type="petg"), entry(material_type="ABS")], [0, 3],
+     "filament_source_slots[0] selects a source slot of material type 'PLA' but source_materials[0] asks for 'petg'"),
+    # A variant of one family is another material: a plain PETG slot does not serve PETG HF.
+    ([entry(material_type="PETG HF")], [1],
+     "filament_source_slots[0] selects a source slot of material type 'PETG' but source_materials[0] asks for "
+     "'PETG HF'"),
+])
+@pytest.mark.parametrize("hardware_mode", ["preserve_source", "auto"])
+def test_named_source_slots_of_another_material_are_refused(entries, slots, message, hardware_mode):
+    with pytest.raises(ValueError) as refused:
+        compose(NAMED_SOURCE, source_materials=entries, filament_source_slots=slots, filament_slot_mode="compact",
+                hardware_mode=hardware_mode)
     assert str(refused.value) == message
 
 
