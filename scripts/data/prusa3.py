@@ -85,9 +85,10 @@ def process_contract(target):
 def material_contract():
     items = {name: field_spec(kind, extra) for name, kind, extra in FILAMENT_ITEMS}
     return {"fields": {name: items[name] for name in MATERIAL_FIELDS},
-            # PrusaSlicer types its carbon-fibre PETG as PETG: a palette names that preset to get it, and a
-            # PETG-CF type has no alias, so it is never served with plain PETG.
-            "type_aliases": {"TPU": "FLEX", "PLA+": "PLA"}}
+            # PrusaSlicer types its carbon-fibre PETG as PETG: a PETG-CF slot takes that preset alone, never
+            # plain PETG.
+            "type_aliases": {"TPU": "FLEX", "PLA+": "PLA", "PETG-CF": "PETG"},
+            "type_presets": {"PETG-CF": "Prusament PETG Carbon Fiber"}}
 
 
 def native_schema():

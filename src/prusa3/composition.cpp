@@ -190,8 +190,10 @@ json composition_result(json project) {
 
 // The composition on a normalised project of a request that matches the target; with
 // `materials_applied` when the material check of the same request already checked its preset
-// names and applied its materials (the other steps neither read nor write what those change).
-json compose_project(json project, const json& request, const json& target, bool materials_applied) {
+// names and applied its materials (the other steps neither read nor write what those change), and
+// with `loaded` when the project is a built-in configuration.
+json compose_project(json project, const json& request, const json& target, bool materials_applied,
+                     const Prusa3LoadedTypes& loaded = {}) {
     json merged = json::object();
     if (request.contains("merge_sources")) {
         // The merged slots name each output slot's identity; a palette on top would contradict them.
@@ -220,7 +222,7 @@ json compose_project(json project, const json& request, const json& target, bool
     if (const auto settings = request.find("process_settings"); settings != request.end()) {
         for (const auto& [key, value] : settings->items()) apply_prusa3_process_override(context, key, value);
     }
-    if (!materials_applied) apply_prusa3_source_materials(project, request, target);
+    if (!materials_applied) apply_prusa3_source_materials(project, request, target, loaded);
     project = apply_wipe_tower_request(std::move(project), request);
     apply_project_preset_name(first_config_container(project).at("preset").at("print"), "name", request);
 
@@ -248,8 +250,14 @@ json compose_prusa3_builtin_source(const json& request, const json& target, Prus
     // The material check of the same request selected the source already and composed its materials.
     const bool checked = reading.checked_source != nullptr;
     const json& source = checked ? *reading.checked_source : select_prusa3_material_source(reading, request, target);
-    json result = checked ? compose_project(std::move(reading.checked_project), request, target, true)
-                          : compose_prusa3_project_settings(take_prusa3_source_config(reading, source), request, target);
+    json result;
+    if (checked) {
+        result = compose_project(std::move(reading.checked_project), request, target, true);
+    } else {
+        check_request_matches_target_contract(request, target);
+        result = compose_project(normalize_prusa3_project(take_prusa3_source_config(reading, source)), request, target,
+                                 false, [&] { return list_prusa3_loaded_types(reading, request); });
+    }
     result["process_source"] = {{"source_application_version", "3.0.0-alpha12"},
                                 {"source_profile_name", source.at("default_print_profile_name")},
                                 {"source_slicer_id", "PrusaSlicer"}};

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
 #include "common/value_readers.hpp"
 #include "prusa3/catalog.hpp"
-#include "prusa3/source_materials.hpp"
+#include "prusa3/palette_slots.hpp"
 
 namespace zorvik {
 namespace {
@@ -24,52 +25,74 @@ bool holds_named_presets(const json& materials, const json& request) {
     return true;
 }
 
-bool holds_palette(const json& materials, const json& filament, const json& request, const json& target) {
-    // Read in place: this runs once per candidate configuration of the machine.
-    static const json none = json::array();
-    const auto palette_member = request.find("source_materials");
-    const auto slot_map_member = request.find("filament_source_slots");
-    const json& palette = palette_member == request.end() ? none : *palette_member;
-    const json& slot_map = slot_map_member == request.end() ? none : *slot_map_member;
-    if (!palette.is_array() || !slot_map.is_array()) return false;
-    const auto types = filament.find("filament_type");
+// Whether each palette entry is an object whose named preset (native_filament_profile_name) and
+// material type the native slot it reads (`source_of` its index, none when it names a bad slot)
+// holds.
+template <typename SourceOf>
+bool holds_palette(const json& materials, const json& filament, const json& palette, const json& target,
+                   SourceOf source_of) {
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const json& entry = palette.at(i);
         if (!entry.is_object()) return false;
-        std::uint64_t slot = i;
-        if (i < slot_map.size() && !slot_map.at(i).is_null()) {
-            const json& mapped = slot_map.at(i);
-            if (!mapped.is_number_unsigned() && !(mapped.is_number_integer() && mapped.get<std::int64_t>() >= 0)) {
-                return false;
-            }
-            slot = mapped.get<std::uint64_t>();
-        }
-        if (slot >= materials.size()) return false;
+        const std::optional<std::uint64_t> slot = source_of(i);
+        if (!slot || *slot >= materials.size()) return false;
         if (const auto name = entry.find("native_filament_profile_name");
-            name != entry.end() && value_or_null(materials.at(slot), "name") != *name) {
+            name != entry.end() && value_or_null(materials.at(*slot), "name") != *name) {
             return false;
         }
         const auto type = entry.find("material_type");
         if (type == entry.end() || type->is_null()) continue;
-        if (!type->is_string() || types == filament.end() || !types->is_array() || slot >= types->size()) return false;
-        if (types->at(slot) != json(prusa3_material_type(*type, target))) return false;
+        if (!type->is_string() || !prusa3_slot_serves_type(*type, materials, filament, *slot, target)) return false;
     }
     return true;
+}
+
+// Whether the palette fits the native slots it reads: those of the request's slot map (its own
+// where the map leaves a slot), or with `by_material`, the slots whose presets serve its materials.
+bool holds_palette(const json& materials, const json& filament, const json& request, const json& target,
+                   bool by_material) {
+    // Read in place: this runs once or twice per candidate configuration of the machine.
+    static const json none = json::array();
+    const json& palette = member_or(request, "source_materials", none);
+    const json& slot_map = member_or(request, "filament_source_slots", none);
+    if (!palette.is_array() || !slot_map.is_array()) return false;
+    if (by_material) {
+        if (palette.size() > materials.size()) return false;
+        const std::vector<std::uint64_t> plan =
+            plan_prusa3_palette_slots(palette, palette.size(), materials, filament, target);
+        return holds_palette(materials, filament, palette, target,
+                             [&](std::size_t i) { return std::optional<std::uint64_t>(plan[i]); });
+    }
+    return holds_palette(materials, filament, palette, target, [&](std::size_t i) -> std::optional<std::uint64_t> {
+        if (i >= slot_map.size() || slot_map.at(i).is_null()) return i;
+        const json& mapped = slot_map.at(i);
+        if (!mapped.is_number_unsigned() && !(mapped.is_number_integer() && mapped.get<std::int64_t>() >= 0)) {
+            return std::nullopt;
+        }
+        return mapped.get<std::uint64_t>();
+    });
 }
 
 const json& select_material_source(Prusa3CatalogReading& reading, const json& request, const json& target) {
     const json& catalog = read_prusa3_catalog(reading);
     const json& first = select_prusa3_catalog_source(reading, request);
     if (!request.contains("native_filament_profile_names") && !request.contains("source_materials")) return first;
-    for (const json& stored : catalog.at("sources")) {
-        if (!prusa3_source_has_hardware(reading, stored, request)) continue;
-        const json& source = prusa3_catalog_source(reading, stored);
-        const json& container = resolve_prusa3_source_config(reading, source);
-        const json& preset = container.at("preset");
-        if (holds_named_presets(preset.at("materials"), request) &&
-            holds_palette(preset.at("materials"), container.at("configuration").at("filament_settings"), request,
-                          target)) {
-            return source;
+    // A configuration that loads the palette in its own slots (or those the slot map names) comes
+    // first; without a map, then one whose slots serve the palette's materials in another order.
+    const auto slot_map = request.find("filament_source_slots");
+    const bool mapped = slot_map != request.end() && !(slot_map->is_array() && slot_map->empty());
+    for (const bool by_material : {false, true}) {
+        if (by_material && mapped) break;
+        for (const json& stored : catalog.at("sources")) {
+            if (!prusa3_source_has_hardware(reading, stored, request)) continue;
+            const json& source = prusa3_catalog_source(reading, stored);
+            const json& container = resolve_prusa3_source_config(reading, source);
+            const json& preset = container.at("preset");
+            if (holds_named_presets(preset.at("materials"), request) &&
+                holds_palette(preset.at("materials"), container.at("configuration").at("filament_settings"), request,
+                              target, by_material)) {
+                return source;
+            }
         }
     }
     return first;
@@ -140,6 +163,18 @@ json list_prusa3_filament_profiles(Prusa3CatalogReading& reading, const json& re
         }
     }
     return profiles;
+}
+
+std::string list_prusa3_loaded_types(Prusa3CatalogReading& reading, const json& request) {
+    std::string listed;
+    std::unordered_set<std::string> types;
+    for (const json& profile : list_prusa3_filament_profiles(reading, request)) {
+        const std::string& type = profile.at("material_type").get_ref<const std::string&>();
+        if (type.empty() || !types.insert(type).second) continue;
+        if (!listed.empty()) listed += ", ";
+        listed += type;
+    }
+    return listed;
 }
 
 }  // namespace zorvik

@@ -137,9 +137,29 @@ json new_volume(json id, const json& part, const ModelContext& context) {
     return volume;
 }
 
+// How many volumes of each source id the object's earlier parts took.
+using TakenVolumes = std::vector<std::pair<const json*, std::size_t>>;
+
+// The next volume of `id` in source order: parts naming a repeated id (instanced modifiers) take
+// its volumes in turn, each once; null when none is left.
+const json* take_volume(const json& volumes, const json& id, TakenVolumes& taken) {
+    auto claim = taken.begin();
+    while (claim != taken.end() && *claim->first != id) ++claim;
+    if (claim == taken.end()) claim = taken.insert(claim, {&id, 0});
+    std::size_t skip = claim->second;
+    for (const json& volume : volumes.get_ref<const json::array_t&>()) {
+        if (volume.at("id") != id) continue;
+        if (skip-- == 0) {
+            ++claim->second;
+            return &volume;
+        }
+    }
+    return nullptr;
+}
+
 json source_volume(json id, const json& part, const json& source_object, const json& entry,
-                   const ModelContext& context) {
-    const json* found = find_last_by_id(source_object.at("volumes"), part.at("source_part_id"));
+                   const ModelContext& context, TakenVolumes& taken) {
+    const json* found = take_volume(source_object.at("volumes"), part.at("source_part_id"), taken);
     if (found == nullptr) throw_prusa3_error("source volume metadata is missing");
     json volume = *found;
     volume["id"] = std::move(id);
@@ -163,11 +183,13 @@ json compose_object(const json& entry, ModelContext& context) {
         name_new_object(object, entry);
     }
     json volumes = json::array();
+    TakenVolumes taken;
     for (const json& part : entry.at("parts").get_ref<const json::array_t&>()) {
         json part_id =
             claim_id(part.at("part_id"), context, "part ID must be an integer", "part ID must be positive and unique");
-        volumes.push_back(source_object == nullptr ? new_volume(std::move(part_id), part, context)
-                                                   : source_volume(std::move(part_id), part, *source_object, entry, context));
+        volumes.push_back(source_object == nullptr
+                              ? new_volume(std::move(part_id), part, context)
+                              : source_volume(std::move(part_id), part, *source_object, entry, context, taken));
     }
     if (volumes.empty()) throw_prusa3_error("model requires at least one part");
     object["volumes"] = std::move(volumes);

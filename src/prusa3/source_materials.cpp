@@ -16,6 +16,7 @@
 #include "prusa3/native_project.hpp"
 #include "prusa3/normalize.hpp"
 #include "prusa3/override_value.hpp"
+#include "prusa3/palette_slots.hpp"
 #include "prusa3/request_contract.hpp"
 
 namespace zorvik {
@@ -101,6 +102,32 @@ bool reads_other_slots(const json& slot_map, std::size_t requested) {
     return false;
 }
 
+bool reads_other_slots(const std::vector<std::uint64_t>& plan) {
+    for (std::size_t slot = 0; slot < plan.size(); ++slot) {
+        if (plan[slot] != slot) return true;
+    }
+    return false;
+}
+
+// A slot whose native preset does not serve its material. A project the request brought is
+// re-exported with that material; a built-in configuration names what the machine loads, and a
+// slot read by the palette's material (no slot map) found no native preset serving it at all.
+[[noreturn]] void refuse_slot_type(std::size_t slot, const std::string& requested, const json& native, bool by_material,
+                                   const Prusa3LoadedTypes& loaded) {
+    if (!loaded) {
+        throw_prusa3_error("material type differs from native preset" + type_difference(slot, requested, native) +
+                           "; provide a config exported with that material");
+    }
+    const std::string choose = "; this machine loads " + loaded() +
+                               "; choose a loaded preset with native_filament_profile_name or a native slot with "
+                               "filament_source_slots";
+    if (by_material) {
+        throw_prusa3_error("no native preset loads the material of slot " + std::to_string(slot) + ": requested '" +
+                           quote_excerpt(requested) + "'" + choose);
+    }
+    throw_prusa3_error("material type differs from native preset" + type_difference(slot, requested, native) + choose);
+}
+
 // Slot `slot` takes the native preset, tool members and filament values of slot `source`.
 void copy_native_slot(std::uint64_t source, std::size_t slot, const std::vector<std::string>& physical,
                       const json& tools_before, const json& materials_before, const json& filament_before, json& tools,
@@ -122,16 +149,8 @@ void copy_native_slot(std::uint64_t source, std::size_t slot, const std::vector<
 
 }  // namespace
 
-std::string prusa3_material_type(const json& type, const json& target) {
-    static const json no_aliases = json::object();
-    const json& aliases = member_or(target.at("material_settings_contract"), "type_aliases", no_aliases);
-    if (!type.is_string()) return type.get<std::string>();  // the library's refusal
-    const std::string& text = type.get_ref<const std::string&>();
-    const auto alias = aliases.find(text);
-    return alias == aliases.end() ? text : alias->get<std::string>();
-}
-
-void apply_prusa3_source_materials(json& project, const json& request, const json& target) {
+void apply_prusa3_source_materials(json& project, const json& request, const json& target,
+                                   const Prusa3LoadedTypes& loaded) {
     json& container = first_config_container(project);
     json& materials = container.at("preset").at("materials");
     json& filament = container.at("configuration").at("filament_settings");
@@ -157,9 +176,14 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
     if (!slot_map.is_array() || (!slot_map.empty() && slot_map.size() != requested)) {
         throw_prusa3_error("source slot mapping must match requested material count");
     }
+    // Without a map, each slot reads the native slot whose preset serves its material, planned on
+    // the native slots as they stand.
+    const std::vector<std::uint64_t> plan =
+        slot_map.empty() ? plan_prusa3_palette_slots(palette, requested, materials, filament, target)
+                         : std::vector<std::uint64_t>();
     // A slot reading its own native slot reads what no earlier slot has changed: the native
     // values are kept aside only when some slot reads another.
-    const bool remaps = reads_other_slots(slot_map, requested);
+    const bool remaps = slot_map.empty() ? reads_other_slots(plan) : reads_other_slots(slot_map, requested);
     const json filament_before = remaps ? filament : json();
     const json materials_before = remaps ? materials : json();
     const json colours_before = remaps ? colours : json();
@@ -169,7 +193,7 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
     const json tools_before = remaps ? tools : json();
 
     for (std::size_t slot = 0; slot < requested; ++slot) {
-        std::uint64_t source = slot;
+        std::uint64_t source = slot < plan.size() ? plan[slot] : slot;
         if (slot < slot_map.size() && !slot_map.at(slot).is_null()) source = read_source_slot(slot_map.at(slot));
         if (source >= materials.size()) throw_prusa3_error("source material slot is out of range");
         if (read_prusa3_tool_count(hw_config) > 1) {
@@ -190,11 +214,9 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
             if (!entry.is_object()) throw_prusa3_error("each source material must be an object");
             if (entry.contains("colour")) colour = entry.at("colour");
             if (const auto type = entry.find("material_type"); type != entry.end() && !type->is_null()) {
-                const json& native = filament.at("filament_type").at(slot);
-                if (prusa3_material_type(*type, target) != native) {
-                    throw_prusa3_error("material type differs from native preset" +
-                                       type_difference(slot, type->get<std::string>(), native) +
-                                       "; provide a config exported with that material");
+                if (!prusa3_slot_serves_type(*type, materials, filament, slot, target)) {
+                    refuse_slot_type(slot, type->get<std::string>(), filament.at("filament_type").at(slot),
+                                     slot_map.empty(), loaded);
                 }
             }
             if (const auto settings = entry.find("native_settings"); settings != entry.end()) {
@@ -238,7 +260,8 @@ void validate_prusa3_material_selection(const json& request, const json& target,
     const json& source = select_prusa3_material_source(reading, request, target);
     json project = normalize_prusa3_project(take_prusa3_source_config(reading, source));
     check_prusa3_native_preset_names(first_config_container(project), request);
-    apply_prusa3_source_materials(project, request, target);
+    apply_prusa3_source_materials(project, request, target,
+                                  [&] { return list_prusa3_loaded_types(reading, request); });
     reading.checked_source = &source;
     reading.checked_project = std::move(project);
 }

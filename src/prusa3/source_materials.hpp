@@ -1,19 +1,26 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "common/json_parse.hpp"
 #include "prusa3/catalog.hpp"
+#include "prusa3/palette_slots.hpp"
 
 namespace zorvik {
 
-// A palette material type as the native presets type it: through the target's type_aliases.
-std::string prusa3_material_type(const json& type, const json& target);
+// The material types a machine's catalog configurations load ("PLA, PETG"), which the refusal of
+// a palette slot on a built-in configuration names; asked for only when a slot is refused.
+using Prusa3LoadedTypes = std::function<std::string()>;
 
 // Fills the first requested slots of a normalised project from the native slots the request
-// picks, recolours them and applies per-slot material overrides; the native slot capacity stays.
-void apply_prusa3_source_materials(json& project, const json& request, const json& target);
+// picks (filament_source_slots, else the slots whose presets serve the palette's materials),
+// recolours them and applies per-slot material overrides; the native slot capacity stays. With
+// `loaded`, the configuration is a built-in one, and a slot no native preset serves is refused
+// with the materials the machine loads and how to choose among them.
+void apply_prusa3_source_materials(json& project, const json& request, const json& target,
+                                   const Prusa3LoadedTypes& loaded = {});
 
 // Refuses process or material preset names that differ from the native configuration's.
 void check_prusa3_native_preset_names(const json& container, const json& request);

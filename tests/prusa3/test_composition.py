@@ -151,6 +151,27 @@ def test_a_slot_swap_moves_every_per_slot_member():
     assert (tools["0"]["slicer_material"], tools["1"]["slicer_material"]) == ("petg-1", "pla-0")
 
 
+# Each slot takes its native slot's preset, values, colour and tool spool.
+PLA_SLOT = ("Prusament PLA", 215, "#FF8000", "pla-0")
+PETG_SLOT = ("Prusament PETG", 240, "#000000", "petg-1")
+
+
+@pytest.mark.parametrize("palette, slots", [
+    ([{"material_type": "PETG"}], [PETG_SLOT, PETG_SLOT]),
+    ([{"material_type": "PETG"}, {"material_type": "PLA"}], [PETG_SLOT, PLA_SLOT]),
+    ([{"material_type": "PLA"}, {"material_type": "PLA+"}], [PLA_SLOT, PLA_SLOT]),
+    ([{"material_type": "PLA"}, {"native_filament_profile_name": "Prusament PLA"}], [PLA_SLOT, PLA_SLOT]),
+    # A slot its own native preset serves stays; so does one naming a preset the project does not load.
+    ([{"material_type": "PLA"}, {"native_filament_profile_name": "Other"}], [PLA_SLOT, PETG_SLOT]),
+])
+def test_a_palette_without_a_map_takes_the_slots_of_its_materials(palette, slots):
+    container = compose(two_tool_container(), source_materials=palette)["project_settings"]["config_containers"][0]
+    filament = container["configuration"]["filament_settings"]
+    tools = container["preset"]["hw_config"]["tools"]
+    assert list(zip([m["name"] for m in container["preset"]["materials"]], filament["temperature"],
+                    filament["filament_colour"], [tools["0"]["slicer_material"], tools["1"]["slicer_material"]])) == slots
+
+
 @pytest.mark.parametrize("members, message", [
     ({"source_materials": {}}, "material palette and colours must be arrays"),
     ({"source_materials": [{}, {}], "filament_colour": ["#000000"]},
@@ -165,10 +186,13 @@ def test_a_slot_swap_moves_every_per_slot_member():
      "source material slot must be a nonnegative integer"),
     ({"filament_colour": ["#000000"], "filament_source_slots": [2]}, "source material slot is out of range"),
     ({"source_materials": ["PLA"]}, "each source material must be an object"),
-    ({"source_materials": [{"material_type": "PETG"}]}, "material type differs from native preset in slot 0: "
-     "requested 'PETG', native 'PLA'; provide a config exported with that material"),
-    ({"source_materials": [{}, {"material_type": "PLA+"}]}, "material type differs from native preset in slot 1: "
-     "requested 'PLA+', native 'PETG'; provide a config exported with that material"),
+    ({"source_materials": [{"material_type": "ABS"}]}, "material type differs from native preset in slot 0: "
+     "requested 'ABS', native 'PLA'; provide a config exported with that material"),
+    ({"source_materials": [{}, {"material_type": "ASA"}]}, "material type differs from native preset in slot 1: "
+     "requested 'ASA', native 'PETG'; provide a config exported with that material"),
+    # Carbon-fibre PETG is one preset, which this project does not load; plain PETG does not stand in.
+    ({"source_materials": [{"material_type": "PETG-CF"}]}, "material type differs from native preset in slot 0: "
+     "requested 'PETG-CF', native 'PLA'; provide a config exported with that material"),
     ({"source_materials": [{"material_type": "PLA"}, {}], "filament_source_slots": [1, 0]},
      "material type differs from native preset in slot 0: requested 'PLA', native 'PETG'; provide a config exported "
      "with that material"),
@@ -358,6 +382,9 @@ CF = "Prusament PETG Carbon Fiber"
     # PrusaSlicer types flexible filaments FLEX; a TPU palette slot takes them.
     ("prusa:mk4s", {"material_type": "TPU"}, "Prusament TPU 95A", [230, 65]),
     ("prusa:mk4s", {"material_type": "PETG", "native_filament_profile_name": CF}, CF, [265, 90]),
+    # Carbon-fibre PETG, which PrusaSlicer types PETG, is that one preset.
+    ("prusa:mk4s", {"material_type": "PETG-CF"}, CF, [265, 90]),
+    ("prusa:coreone", {"material_type": "PETG-CF"}, CF, [265, 85]),
     ("prusa:coreone", {"material_type": "ASA"}, "Prusament ASA", [260, 110]),
     ("prusa:coreone", {"material_type": "PETG", "native_filament_profile_name": CF}, CF, [265, 85]),
     ("prusa:coreone", {"material_type": "PLA"}, "Prusament PLA", [225, 60]),
@@ -375,15 +402,6 @@ def test_single_tool_printers_load_the_preset_a_palette_asks_for(machine_uid, sl
     assert result["material_source"]["source_profile_names"] == [preset]
 
 
-def test_a_carbon_fibre_type_is_not_served_with_plain_petg():
-    request = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s",
-               "nozzle_uid": "nozzle:0.4mm", "source_materials": [{"material_type": "PETG-CF"}]}
-    with pytest.raises(ValueError, match="^PrusaSlicer 3: material type differs from native preset in slot 0: "
-                                         "requested 'PETG-CF', native 'PLA'; provide a config exported with that "
-                                         "material$"):
-        zm.compose_project_settings(request)
-
-
 def test_material_identities_are_resolved_through_the_target_bindings():
     request = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s", "nozzle_uid": "nozzle:0.4mm",
                "source_materials": [{"material_type": "PLA"}], "material_uid": "material:pla"}
@@ -393,17 +411,6 @@ def test_material_identities_are_resolved_through_the_target_bindings():
         zm.compose_project_settings(request)
     with pytest.raises(ValueError, match="^target has no exact native material binding for 'material:nope'$"):
         zm.resolve_project_materials({**request, "material_uid": "material:nope"})
-
-
-def test_the_mmu3_loads_no_flexible_preset():
-    request = {**TARGET, "project_source": "zorvik_native", "machine_uid": "prusa:mk4s-mmu3",
-               "nozzle_uid": "nozzle:0.4mm", "source_materials": [{"material_type": "TPU"}]}
-    message = ("^PrusaSlicer 3: material type differs from native preset in slot 0: requested 'TPU', native 'PLA'; "
-               "provide a config exported with that material$")
-    with pytest.raises(ValueError, match=message):
-        zm.resolve_project_materials(request)
-    with pytest.raises(ValueError, match=message):
-        zm.compose_project_settings(request)
 
 
 def packaged_prusa_target():

@@ -304,6 +304,10 @@ REFUSALS = [
     (objects_request(source_entry(model_index=1, source_assembly_id=8)), "source assembly metadata is missing"),
     (objects_request(source_entry(model_index=1, parts=[{"part_id": 11, "source_part_id": 7}])),
      "source volume metadata is missing"),
+    # Each source volume is carried once: a second part naming the one volume 9 finds none left.
+    (objects_request(source_entry(model_index=1, parts=[{"part_id": 11, "source_part_id": 9},
+                                                        {"part_id": 12, "source_part_id": 9}])),
+     "source volume metadata is missing"),
     (objects_request(source_entry(model_index=1, source_model_settings_xml=with_source(
         lambda source: source["objects"][1].update(cutId={"id": 1})))),
      "cut/SLA geometry metadata is unsupported for FFF merge"),
@@ -401,6 +405,31 @@ def saved_parts(count):
         kind = ("modifier_part", "Generic-Box") if i % 2 == 0 else ("negative_part", "Generic-Cylinder")
         parts.append({"part_id": 3 + i, "name": f"{kind[1]} {i}", "subtype": kind[0]})
     return parts
+
+
+def add_instanced_modifier(source):
+    """A second volume 9, as a save holds an instanced modifier."""
+    volumes = source["objects"][1]["volumes"]
+    volumes[1]["name"] = "first 9"
+    volumes.append({"id": 9, "name": "second 9", "type": "ParameterModifier", "volume_settings": {"extruder": 0}})
+
+
+@pytest.mark.parametrize("source_ids, carried", [
+    ([9, 8, 9], [(11, "first 9"), (12, "body"), (13, "second 9")]),
+    ([9, 9], [(11, "first 9"), (12, "second 9")]),
+    ([9], [(11, "first 9")]),
+])
+def test_parts_naming_a_repeated_volume_id_take_its_volumes_in_order(source_ids, carried):
+    parts = [{"part_id": 11 + k, "source_part_id": source_id} for k, source_id in enumerate(source_ids)]
+    entry = source_entry(model_index=1, source_model_settings_xml=with_source(add_instanced_modifier), parts=parts)
+    object_ = composed_project(compose(native_project(5), objects_request(entry)))["objects"][0]
+    assert [(volume["id"], volume["name"]) for volume in object_["volumes"]] == carried
+
+
+def test_a_part_beyond_the_volumes_of_a_repeated_id_is_refused():
+    parts = [{"part_id": 11 + k, "source_part_id": 9} for k in range(3)]
+    entry = source_entry(model_index=1, source_model_settings_xml=with_source(add_instanced_modifier), parts=parts)
+    assert refusal(native_project(5), objects_request(entry)) == prefixed("source volume metadata is missing")
 
 
 def test_a_saved_object_keeps_every_modifier_and_negative_volume_with_its_name():
