@@ -527,6 +527,19 @@ def test_a_slot_reduced_to_one_variant_keeps_its_first_variant_values(slicer_id,
         assert composed["nozzle_temperature"] == temperatures
 
 
+# A save without the slot index holds two entries per slot in its per-extruder arrays: a compacted
+# OrcaSlicer project keeps each slot's first.
+@pytest.mark.parametrize("key", ["filament_extruder_variant", "long_retractions_when_ec", "retraction_distances_when_ec",
+                                 "volumetric_speed_coefficients"])
+@pytest.mark.parametrize("road, kept", [("explicit, compact", ["0", "2"]), ("explicit, compact, 1 slot", ["0"])])
+def test_a_save_without_slot_index_keeps_each_slots_first_extruder_entry(road, kept, key):
+    _, base, source = saved_project("OrcaSlicer")
+    source = {name: value for name, value in source.items() if name != "filament_self_index"}
+    source[key] = [str(k) for k in range(2 * SOURCE_SLOTS)]
+    composed = compose(*ROADS[road][0](base, source))["project_settings"]
+    assert composed[key] == kept
+
+
 @pytest.mark.parametrize("slicer_id", sorted(TARGET_FILES))
 def test_a_bound_compact_palette_longer_than_the_source_grows_the_flush_matrix(slicer_id):
     target, base, source = saved_project(slicer_id)
