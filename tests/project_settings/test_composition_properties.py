@@ -217,6 +217,8 @@ def unsupported_request_field(key):
 
 
 NO_MERGED_SLOT = "merged source slot is outside the selected palette"
+# A road that keeps the source's hardware, or chooses a machine itself (auto), reads neither the machine
+# nor the nozzle of the request.
 REQUEST_OUTCOMES = {
     "machine_uid": by_road(
         (BUILT_IN, "no unique built-in native source for {slicer_id} {application_version} {cut} {nozzle_uid}"),
@@ -236,7 +238,7 @@ REQUEST_OUTCOMES = {
         (BUILT_IN + KEPT_HARDWARE + ["auto"], "invalid source filament_slot_mode"),
         (BOUND + BOUND_NATIVE, "request.filament_slot_mode must be preserve or compact"),
         (["merge"], "merge_sources already contains the explicit source-to-output slot mapping")),
-    # The automatic road binds no native material, so it reads no material mode.
+    # The automatic road sets the material mode itself.
     "material_mode": by_road(
         (BUILT_IN, "built-in native sources require material_mode='preserve_template'"),
         (BINDING, "request.material_mode must be preserve_template or target_native_preset"),
