@@ -17,7 +17,7 @@ import metadata  # noqa: E402
 import project_slot_keys  # noqa: E402
 from filament_keys import CANONICAL_MATERIALS  # noqa: E402
 from hardware import BUILD_PLATE_NAMES, NOZZLE_NAMES, PRUSA_TARGET, TARGETS  # noqa: E402
-from native_sources import NOZZLE_UIDS, build_target_sources, stem  # noqa: E402
+from native_sources import NOZZLE_UIDS, build_target_sources  # noqa: E402
 import option_inventory  # noqa: E402
 from profile_tree import resolve  # noqa: E402
 import prusa3  # noqa: E402
@@ -31,44 +31,6 @@ def write_json(path, value):
     # was a third of their bytes. The tables here are what people read and edit.
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps(value, ensure_ascii=False, separators=(",", ":")) + "\n", encoding="utf-8")
-
-
-def compatibility_project(tree, target, source):
-    """The source's default machine, process and filament presets flattened into one settings object.
-
-    This generator records it from the packaged presets, so that a built-in composition of the source
-    can start from whole project settings; its `source.recorded_from` says so. No slicer saved it.
-    """
-    metadata = {"type", "instantiation", "inherits", "include", "setting_id", "name", "from",
-                "compatible_printers", "compatible_prints", "default_print_profile", "default_filament_profile",
-                "filament_id", "version"}
-    process = next(o for o in source["print_profile_options"] if o["name"] == source["default_print_profile_name"])
-    filament_name = source["default_filament_profile_names"][0]
-    filament = next(o for o in source["filament_profile_options"] if o["name"] == filament_name)
-    project = {}
-    for path in (source["machine_profile_path"], process["path"], filament["path"]):
-        project.update({k: v for k, v in resolve(tree, path).items() if k not in metadata})
-    machine_name = source["source_machine_profile_name"]
-    project.update({
-        "name": "project_settings", "from": "project", "version": target["version"],
-        "printer_settings_id": machine_name, "print_settings_id": process["name"],
-        "filament_settings_id": [filament_name], "default_filament_profile": [filament_name],
-        "default_print_profile": process["name"], "print_compatible_printers": [machine_name],
-        "filament_colour": ["#F2754E"], "filament_ids": [resolve(tree, filament["path"]).get("filament_id", "")],
-        "filament_map": ["1"], "curr_bed_type": "Textured PEI Plate", "flush_volumes_vector": ["140", "140"],
-        "flush_volumes_matrix": ["0"], "different_settings_to_system": ["", "", ""],
-        "inherits_group": ["", "", ""],
-    })
-    path = f"{stem(target)}/compatibility/{machine_name} presets.json"
-    record = {"source_slicer_id": target["slicer_id"], "source_application_version": target["version"],
-              "source_profile_name": process["name"]}
-    recorded_from = {"kind": "packaged_native_presets", "machine_profile": machine_name,
-                     "print_profile": process["name"], "filament_profiles": [filament_name]}
-    document = {"source": {**record, "machine_uid": source["machine_uid"], "nozzle_uid": source["nozzle_uid"],
-                           "recorded_from": recorded_from},
-                "project_settings": dict(sorted(project.items()))}
-    write_json(SOURCES / path, document)
-    return {**record, "path": path}
 
 
 def material_tables(target, tree, sources):
@@ -211,12 +173,6 @@ def main():
     for target in TARGETS:
         tree, sources = build_target_sources(target)
         option_inventory.complete_tree(target, tree)
-        for source, _, _ in sources:
-            machine = next(m for m in target["machines"] if m["uid"] == source["machine_uid"])
-            if machine.get("compatibility_project"):
-                source["compatibility_project"] = compatibility_project(tree, target, source)
-                # The recorded settings' materials are a fallback only; the native presets decide first.
-                source["availability"]["material"] = "unavailable"
         for path, profile in tree.files.items():
             write_json(SOURCES / path, profile)
         references.update(tree.references())

@@ -144,7 +144,7 @@ TARGETS = [
                               extruder_clearance_height_to_lid="140", extruder_clearance_height_to_rod="36",
                               extruder_clearance_radius="65", machine_pause_gcode="PAUSE", extruder_colour="#FCE94F"),
                  plates=["build_plate:smooth_pei", "build_plate:textured_pei"],
-                 start=KLIPPER_START, end=KLIPPER_END, change="", layer="", compatibility_project=True),
+                 start=KLIPPER_START, end=KLIPPER_END, change="", layer=""),
         ],
     ),
     dict(

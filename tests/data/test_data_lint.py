@@ -311,14 +311,8 @@ def test_native_sources_resolve(index):
                 preset = resolve(index, offered[material["native_profile_id"]])
                 assert [material["native_material_type"]] == preset["filament_type"]
                 assert [material["native_vendor"]] == preset["filament_vendor"]
-        if "compatibility_project" in source:
-            entry = source["compatibility_project"]
-            project = load(SOURCES / entry["path"])
-            for member in ("source_slicer_id", "source_application_version", "source_profile_name"):
-                assert project["source"][member] == entry[member]
-            assert (project["source"]["machine_uid"], project["source"]["nozzle_uid"]) == selection[2:]
-            assert entry["source_profile_name"] == source["default_print_profile_name"]
-    assert sum("compatibility_project" in s for s in index["sources"]) >= 1
+        # The packaged sources compose from their presets; no recorded project pins their process.
+        assert "compatibility_project" not in source
     assert {s["slicer_id"] for s in index["sources"]} == set(documents)
 
 

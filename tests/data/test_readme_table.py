@@ -37,12 +37,27 @@ def process_family(name):
     return re.sub(r"^\d+(\.\d+)?(mm)? ", "", name).split(" @")[0]
 
 
+def composed_process(slicer, version, uid, nozzle, name):
+    """The process a built-in project of the machine records when asked for `name`."""
+    result = zm.compose_project_settings({
+        "slicer_id": slicer, "application_version": version, "project_source": "zorvik_native",
+        "machine_uid": uid, "nozzle_uid": nozzle, "native_print_profile_name": name,
+        "source_materials": [{"material_type": "PLA", "colour": "#FFFFFF"}]})["project_settings"]
+    if "config_containers" in result:
+        return result["config_containers"][0]["preset"]["print"]["name"]
+    return result["print_settings_id"]
+
+
 def offered(slicer, version, uid, nozzles):
+    """What the machine offers: a process counts only when it is available and composes."""
     families, types, names = set(), set(), set()
     for nozzle in nozzles:
         options = zm.list_project_options(
             {"slicer_id": slicer, "application_version": version, "machine_uid": uid, "nozzle_uid": nozzle})
-        families |= {process_family(p["name"]) for p in options["print_profiles"]}
+        for process in options["print_profiles"]:
+            if process["available"]:
+                assert composed_process(slicer, version, uid, nozzle, process["name"]) == process["name"]
+                families.add(process_family(process["name"]))
         for option in options["filament_profiles"]:
             if option.get("machine_compatible", option["available"]):
                 types.add(option["material_type"])

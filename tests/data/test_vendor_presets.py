@@ -124,20 +124,3 @@ def test_bambu_studio_includes_templates_as_the_vendor():
             assert set(template) == {"name", "from", "instantiation", key}
     for source in (s for s in INDEX["sources"] if s["slicer_id"] != "BambuStudio"):
         assert "include" not in resolve(source["machine_profile_path"])
-
-
-def test_compatibility_projects_say_what_they_are():
-    recorded = [s for s in INDEX["sources"] if "compatibility_project" in s]
-    assert recorded
-    for source in recorded:
-        document = load(source["compatibility_project"]["path"])
-        assert document["source"]["recorded_from"] == {
-            "kind": "packaged_native_presets", "machine_profile": source["source_machine_profile_name"],
-            "print_profile": source["default_print_profile_name"],
-            "filament_profiles": source["default_filament_profile_names"]}
-        settings = document["project_settings"]
-        assert (settings["printer_settings_id"], settings["print_settings_id"], settings["filament_settings_id"]) == (
-            source["source_machine_profile_name"], source["default_print_profile_name"],
-            source["default_filament_profile_names"])
-        process = resolve(option_path(source["print_profile_options"], source["default_print_profile_name"]))
-        assert settings["layer_height"] == process["layer_height"]

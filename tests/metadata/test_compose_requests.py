@@ -40,6 +40,8 @@ def test_request_text_selects_the_target(request_text, message):
 
 
 WIDE_PROJECT = json.dumps({**{f"key_{k}": str(k) for k in range(600)}, "inner": {"key_7": 0}})
+# The number -0 sends a text to the JSON library's own reader, which looks for repeats its own way.
+WIDE_NEGATIVE_ZERO = WIDE_PROJECT[:-1] + ', "zero": -0'
 
 
 @pytest.mark.parametrize("project_text, message", [
@@ -49,6 +51,8 @@ WIDE_PROJECT = json.dumps({**{f"key_{k}": str(k) for k in range(600)}, "inner": 
     # A saved project holds hundreds of keys: a repeat far apart, and one spelled with an escape.
     (WIDE_PROJECT[:-1] + ', "key_7": 1}', "duplicate JSON field in project settings: key_7"),
     (WIDE_PROJECT[:-1] + ', "key_59\\u0039": 1}', "duplicate JSON field in project settings: key_599"),
+    (WIDE_NEGATIVE_ZERO + ', "key_7": 1}', "duplicate JSON field in project settings: key_7"),
+    (WIDE_NEGATIVE_ZERO + ', "zero": 1}', "duplicate JSON field in project settings: zero"),
     ("[1]", "project settings must be a JSON object"),
     ("{}", "project settings is missing required field 'filament_settings_id'"),
     ('{"filament_settings_id": []}', "project settings.filament_settings_id must be a non-empty array"),

@@ -134,14 +134,6 @@ def test_orcaslicer_projects_say_whether_outer_walls_are_precise(members, expect
     assert result["project_settings"]["precise_outer_wall"] == listed
 
 
-def test_compatibility_project_is_the_process_source():
-    result = zm.compose_project_settings({**ORCA, "machine_uid": "voron:v2_4_350"})
-    source = result["process_source"]
-    assert (source["source_slicer_id"], source["source_profile_name"]) == ("OrcaSlicer", "0.20mm Standard @Voron")
-    assert result["material_source"]["source_slicer_id"] == "OrcaSlicer"
-    assert result["project_settings"]["print_settings_id"] == "0.20mm Standard @Voron"
-
-
 def test_composition_is_deterministic():
     text = json.dumps({**ORCA, "machine_uid": "bambu:x1c"})
     assert zm.compose_project_settings(text) == zm.compose_project_settings(text)

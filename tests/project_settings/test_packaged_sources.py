@@ -83,15 +83,6 @@ def test_every_bound_material_and_every_process_composes(target, source):
                                        "machine_uid": source["machine_uid"], "nozzle_uid": source["nozzle_uid"]})
     processes = [p["name"] for p in options["print_profiles"] if p["available"]]
     assert options["default_print_profile_name"] in processes
-    if "compatibility_source" in options:
-        # A compatibility project fixes the process it was recorded with.
-        recorded = options["compatibility_source"]["source_profile_name"]
-        for other in set(processes) - {recorded}:
-            with pytest.raises(ValueError, match="^requested process does not match the recorded compatibility "
-                                                 "source$"):
-                zm.compose_project_settings(request_for(target, source, native_print_profile_name=other,
-                                                        source_materials=[{"material_type": "PLA"}]))
-        processes = [recorded]
     for process in processes:
         single = zm.compose_project_settings(request_for(
             target, source, native_print_profile_name=process,
