@@ -72,8 +72,7 @@ def compose(road, slicer_id, project, request):
 
 def road_save(road, slicer_id, slots, block, variants):
     # The explicit host roads carry a BambuStudio save into every target.
-    request, project = save(slicer_id if road in ("target_binding", "merge") else "BambuStudio", slots, block, variants)
-    return request, project
+    return save(slicer_id if road in ("target_binding", "merge") else "BambuStudio", slots, block, variants)
 
 
 CASES = [pytest.param(road, slicer_id, slots, block, variants,
@@ -169,5 +168,8 @@ def test_a_one_slot_save_with_the_default_vector_and_its_own_matrix(road):
     request, project = save("BambuStudio", 1, 1, True)
     project["flush_volumes_vector"] = block_vector(4)
     composed = compose(road, "BambuStudio", project, request)["project_settings"]
-    assert composed["flush_volumes_vector"] == ["100", "101"] * (2 if road == "merge" else 1)
-    assert composed["flush_volumes_matrix"] == ["0"] if road != "merge" else len(composed["flush_volumes_matrix"]) == 4
+    # The merged slot is a copy of the one slot.
+    slots = 2 if road == "merge" else 1
+    assert composed["flush_volumes_vector"] == ["100", "101"] * slots
+    matrix = composed["flush_volumes_matrix"]
+    assert (len(matrix), matrix[0], matrix[-1]) == (slots * slots, "0", "0")
