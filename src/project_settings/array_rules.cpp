@@ -9,6 +9,7 @@
 #include "slots/flush_matrix.hpp"
 #include "slots/projection.hpp"
 #include "slots/slot_arrays.hpp"
+#include "slots/surplus_slots.hpp"
 #include "slots/variant_reduction.hpp"
 
 namespace zorvik {
@@ -48,10 +49,6 @@ bool equals_product(std::uint64_t value, std::uint64_t count, std::uint64_t size
     return count != 0 && value % count == 0 && value / count == size;
 }
 
-[[noreturn]] void throw_matrix_shape_error(std::string_view key) {
-    throw_project_settings_error_owned("project." + std::string(key) + " does not match its declared filament matrix shape");
-}
-
 // Added slots have no source purge volumes: the grown matrix takes their cells from the output's flush
 // vector, as the flush defaults build them, and keeps the source's volumes between the slots it had.
 void grow_flush_matrix(json& project, const json& source, const SlotPlan& plan) {
@@ -81,7 +78,7 @@ void project_matrix_rule(json& project, const json& values, const SlotPlan& plan
     const std::uint64_t size = values.size();
     const bool square = equals_product(size, n, n);
     const bool grouped = size % n == 0 && equals_product(size / n, n, rule.group_size);
-    if (!square && !grouped) throw_matrix_shape_error(key);
+    if (!square && !grouped) throw_slot_matrix_shape_error(key);
     project[key] = truncate_square_matrix(values, n, plan.output_slot_count);
 }
 
@@ -248,7 +245,7 @@ std::uint64_t filament_array_group_count(const json& array, const SlotPlan& plan
     if (group_size != 0 && equals_product(n, slots, group_size)) return group_size;
     if (allow_divisible && slots != 0 && n != 0 && n % slots == 0) return n / slots;
     if (plan.compact && n == plan.output_slot_count) return 1;
-    throw_project_settings_error_owned("project." + std::string(key) + " does not match its declared filament array shape");
+    throw_slot_array_shape_error(key);
 }
 
 void check_source_slot_arrays(const json& project) {
@@ -263,7 +260,7 @@ void check_source_slot_arrays(const json& project) {
     const std::uint64_t n = plan.source_slot_count;
     if (matrix != project.end() && matrix->is_array() && !matrix->empty() &&
         !(matrix->size() % n == 0 && matrix->size() / n % n == 0)) {
-        throw_matrix_shape_error("flush_volumes_matrix");
+        throw_slot_matrix_shape_error("flush_volumes_matrix");
     }
 }
 

@@ -21,6 +21,7 @@
 #include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"
 #include "slots/compact_matrix.hpp"
+#include "slots/surplus_slots.hpp"
 #include "slots/variant_reduction.hpp"
 #include "source_materials/auto_binding.hpp"
 #include "source_materials/flush_volumes.hpp"
@@ -237,6 +238,7 @@ json compose_documents(json project, json request, const json& canonical, const 
         project["print_compatible_printers"] = json::array({project.at("printer_settings_id")});
     }
     check_request_identity(request, target);
+    drop_surplus_slot_entries(project);
 
     std::string mode = hardware_mode(request);
     if (mode == "auto") {

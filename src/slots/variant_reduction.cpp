@@ -34,15 +34,10 @@ std::vector<std::size_t> first_variant_positions(const json& self_index, std::ui
     return first;
 }
 
-namespace {
-
-// Keys a save keeps per extruder and slot; the temperatures stay per slot.
 bool is_per_extruder_key(std::string_view key) {
     return key.starts_with("filament_") || key == "long_retractions_when_ec" || key == "retraction_distances_when_ec" ||
            key == "volumetric_speed_coefficients";
 }
-
-}  // namespace
 
 bool is_slot_array_key(std::string_view key) {
     return is_material_setting_key(key) || key == "long_retractions_when_ec" ||

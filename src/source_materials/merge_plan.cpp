@@ -10,6 +10,7 @@
 #include "slots/difference_list.hpp"
 #include "slots/slot_limits.hpp"
 #include "slots/slot_arrays.hpp"
+#include "slots/surplus_slots.hpp"
 
 namespace zorvik {
 namespace {
@@ -162,6 +163,7 @@ MergePlan build_merge_plan(json base, json& request, const json& merge_dialect, 
                                                source.label + "'");
         }
         source.project = std::move(position == 0 ? base : entry.at("project_settings"));
+        drop_surplus_slot_entries(source.project);
         const std::uint64_t identities = get_string_array_field(source.project, "filament_settings_id", label).size();
         const json& filament_snapshot = merge_dialect.at("filament_snapshot");
         require_nonempty_array(filament_snapshot, "array_rules", "filament snapshot");
