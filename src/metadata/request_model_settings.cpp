@@ -59,6 +59,19 @@ tinyxml2::XMLElement* append_part(tinyxml2::XMLDocument& document, tinyxml2::XML
     return element;
 }
 
+// About the printed size of the parts, so that the text is made once rather than grown by copies.
+std::size_t printed_size_estimate(const std::vector<MetadataPartRecord>& parts, const std::string& source_file) {
+    // The markup of one part and its numbers, the plate and what precedes the parts.
+    constexpr std::size_t part_markup = 700;
+    constexpr std::size_t document_markup = 4096;
+    std::size_t size = document_markup;
+    for (const MetadataPartRecord& part : parts) {
+        size += part_markup + source_file.size() + part.name.size() + part.matrix.size() + part.source_offset_x.size() +
+                part.source_offset_y.size() + part.source_offset_z.size();
+    }
+    return size;
+}
+
 void append_filament_metadata(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& plate, const json& request,
                               const json& metadata_components) {
     if (metadata_components.contains("filament_map_mode")) {
@@ -107,6 +120,7 @@ std::string write_request_model_settings_xml(const json& request, const std::vec
     // The text is printed as the document is built, one part at a time: a request of many parts
     // never holds the whole tree.
     StreamedXmlText stream;
+    stream.text.reserve(printed_size_estimate(parts, source_file));
     begin_streamed_xml(stream, document);
     begin_streamed_element(stream, *object);
     for (const tinyxml2::XMLElement* child = object->FirstChildElement(); child != nullptr;
