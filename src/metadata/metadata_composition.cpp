@@ -1,6 +1,7 @@
 #include "metadata/metadata_composition.hpp"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -38,6 +39,10 @@ namespace {
 constexpr std::array<std::string_view, 6> unread_target_members = {
     "build_plate_bindings", "machine_bindings",      "material_bindings",
     "material_profiles",    "target_parameter_sets", "native_project_defaults"};
+
+// Requests from this size on free enough records that they are handed back; for a smaller one
+// handing back costs more than it saves.
+constexpr std::size_t large_request_bytes = std::size_t{1} << 20;
 
 // The allocator keeps the request's records, freed in the middle of its heap, resident: they are
 // handed back before the description's text is written beside them.
@@ -174,7 +179,8 @@ PackageDescription describe_package(std::string_view project_json, const json& p
 // The package description for a project, the parsed metadata request (with the repeated keys
 // its parse recorded, refused after the project's checks) and the target document they select
 // (PrusaSlicer 3 targets are handed to their own composer).
-std::string compose_metadata_components(std::string_view project_json, MetadataRequestText request, const json& target) {
+std::string compose_metadata_components(std::string_view project_json, MetadataRequestText request,
+                                        std::size_t request_bytes, const json& target) {
     const DuplicateKeys& request_repeats = request.repeats;
     json project = parse_json_object_no_duplicates(project_json, "project settings");
     // The request was parsed once, its repeats recorded; they are refused here, after the project.
@@ -192,7 +198,7 @@ std::string compose_metadata_components(std::string_view project_json, MetadataR
     // Only the description is alive while it is written: the inputs' documents are let go first.
     request.document = json();
     project = json();
-    return_freed_memory();
+    if (request_bytes >= large_request_bytes) return_freed_memory();
     return package_description_text(package.description, package.written);
 }
 
@@ -204,7 +210,7 @@ std::string compose_model_metadata(std::string_view project_json, std::string_vi
     const std::string application_version = request.document.at("application_version").get<std::string>();
     const std::string slicer_id = request.document.at("slicer_id").get<std::string>();
     const json target = load_packaged_target_document(slicer_id, application_version, data_root, unread_target_members);
-    return compose_metadata_components(project_json, std::move(request), target);
+    return compose_metadata_components(project_json, std::move(request), request_json.size(), target);
 }
 
 }  // namespace zorvik
