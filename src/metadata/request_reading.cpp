@@ -19,7 +19,7 @@ MetadataRequestText read_metadata_request(std::string_view text) {
     if (root && root->is_object()) parts = last_member(root->get_object().value_unsafe(), "parts");
     std::optional<json> document;
     // An empty array is no burden, and the request's checks refuse it in their own words.
-    if (parts && parts->is_array() && parts->get_array().value_unsafe().begin() != parts->get_array().value_unsafe().end()) {
+    if (parts && parts->is_array() && parts->get_array().value_unsafe().size() != 0) {
         static constexpr std::array<std::string_view, 1> held = {"parts"};
         document = build_json_document(*root, nullptr, held);
         if (document) {

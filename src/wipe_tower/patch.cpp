@@ -122,7 +122,8 @@ PatchPlan read_patch_plan(std::string_view settings_json, const PatchInputs& inp
         throw_wipe_tower_error("wipe tower plate_index must be a nonnegative integer");
     }
     WipeTowerDialect dialect = parse_wipe_tower_dialect(inputs.dialect_document);
-    WipeTowerSettings settings = parse_wipe_tower_settings(inputs.settings_document, scan_negative_zero_settings(settings_json));
+    WipeTowerSettings settings =
+        parse_wipe_tower_settings(inputs.settings_document, scan_negative_zero_settings(settings_json));
     return {std::move(dialect), std::move(settings)};
 }
 
@@ -181,12 +182,17 @@ std::string patch_wipe_tower(std::string_view project_json, std::string_view set
             patch_wipe_tower_document(parse_json_no_duplicates(project_json, false), settings_json, dialect_json));
     }
     const PatchInputs inputs = parse_patch_inputs(settings_json, dialect_json);
-    if (inputs.prusa3) return dump_compact(patch_prusa3(build_json_part(*root, "project settings"), inputs.settings_document));
+    if (inputs.prusa3) {
+        return dump_compact(patch_prusa3(build_json_part(*root, "project settings"), inputs.settings_document));
+    }
     if (!root->is_object()) throw_wipe_tower_error("project settings must be an object");
     const PatchPlan plan = read_patch_plan(settings_json, inputs);
     const std::array<std::string_view, 7> keys = patched_keys(plan.dialect);
     std::optional<json> patched = build_json_document(*root, nullptr, keys, NamedMembers::only_built);
-    if (!patched) return dump_compact(patch_wipe_tower_document(build_json_part(*root, "project settings"), settings_json, dialect_json));
+    if (!patched) {
+        return dump_compact(
+            patch_wipe_tower_document(build_json_part(*root, "project settings"), settings_json, dialect_json));
+    }
     apply_patch(*patched, plan);
     return write_patched_project(root->get_object().value_unsafe(), *patched, project_json.size());
 }

@@ -19,7 +19,9 @@ std::string write_patched_project(simdjson::dom::object project, const json& pat
     // The library's order: keys by their bytes, a repeated key once, with its last value.
     std::stable_sort(members.begin(), members.end(),
                      [](const auto& a, const auto& b) { return a.key < b.key; });
-    const auto last_of_key = [&](std::size_t at) { return at + 1 == members.size() || members[at + 1].key != members[at].key; };
+    const auto last_of_key = [&](std::size_t at) {
+        return at + 1 == members.size() || members[at + 1].key != members[at].key;
+    };
 
     CompactTextWriter writer(size_hint + 4096);
     char separator = '{';
@@ -33,7 +35,8 @@ std::string write_patched_project(simdjson::dom::object project, const json& pat
     };
     for (std::size_t at = 0; at < members.size(); ++at) {
         if (!last_of_key(at)) continue;
-        for (; replacement != replacements.end() && std::string_view(replacement->first) < members[at].key; ++replacement) {
+        for (; replacement != replacements.end() && std::string_view(replacement->first) < members[at].key;
+             ++replacement) {
             put(replacement->first, replacement->second);
         }
         key.assign(members[at].key);
