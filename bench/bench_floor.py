@@ -160,12 +160,50 @@ def metadata_cases(zm, counts):
     return cases
 
 
+def plain_metadata_cases(zm, counts):
+    from compose_inputs import BAMBU, part, plain_request, project
+
+    cases = []
+    for count in counts:
+        parts = [part(part_id=10 + k, material_index=k % 2) for k in range(count)]
+        project_text, request_text = json.dumps(project()), json.dumps(plain_request(parts=parts))
+        cases.append(Case(f"metadata plain {count}", *BAMBU,
+                          lambda p=project_text, r=request_text: zm.compose_model_metadata(p, r),
+                          [project_text, request_text]))
+    return cases
+
+
+def wipe_tower_cases(zm, counts):
+    """A project of `count` settings, and one whose process difference list names `count` keys."""
+    target = Path(zm.__file__).parent / "zorvik_metadata_data" / "translations" / "targets" / "bambu-studio-02.08.02.61.json"
+    dialect = json.dumps(json.loads(target.read_text(encoding="utf-8"))["package_dialect"]["wipe_tower"])
+    settings = json.dumps({"enabled": True, "width_mm": 35, "wall_type": "rib",
+                           "positions": [{"plate_index": 0, "x_mm": 150.5, "y_mm": 220.25}]})
+    cases = []
+    for count in counts:
+        for kind in ("settings", "differences"):
+            project = {"wipe_tower_x": ["165"], "wipe_tower_y": ["250"],
+                       "different_settings_to_system": ["layer_height;wall_loops", "", ""]}
+            if kind == "settings":
+                project.update((f"zz_bench_setting_{k:07d}", ["0.4"] * 4 if k % 4 == 0 else f"{k % 100}")
+                               for k in range(count))
+            else:
+                project["different_settings_to_system"][0] = ";".join(f"zz_bench_diff_{k:07d}" for k in range(count))
+            project_text = json.dumps(project)
+            cases.append(Case(f"wipe tower {kind} {count}", "BambuStudio", "02.08.02.61",
+                              lambda p=project_text: zm.patch_wipe_tower(p, settings, dialect),
+                              [project_text, settings, dialect]))
+    return cases
+
+
 def all_cases(zm, args):
     slots = [int(s) for s in args.slots.split(",")]
     cases = builtin_cases(zm, slots)
     cases += explicit_cases(zm, ["BambuStudio", "OrcaSlicer"])
     cases += merge_cases(zm, "BambuStudio", [2, 8, 32])
     cases += metadata_cases(zm, [1, 10, 100, 1000, 10000])
+    cases += plain_metadata_cases(zm, [1, 1000, 100000])
+    cases += wipe_tower_cases(zm, [1000, 1000000])
     return [case for case in cases if args.filter is None or re.search(args.filter, case.name)]
 
 
@@ -307,7 +345,10 @@ def resident_bytes(field):
 
 
 MEMORY_CASES = [("metadata 1", "metadata 10000"), ("merge BambuStudio 2", "merge BambuStudio 32"),
-                ("explicit BambuStudio 4x1", "explicit BambuStudio 64x10")]
+                ("explicit BambuStudio 4x1", "explicit BambuStudio 64x10"),
+                ("metadata plain 1", "metadata plain 100000"),
+                ("wipe tower settings 1000", "wipe tower settings 1000000"),
+                ("wipe tower differences 1000", "wipe tower differences 1000000")]
 
 
 def memory_report(args):

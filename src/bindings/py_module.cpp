@@ -208,7 +208,8 @@ void register_module_contents(py::module_& m) {
         py::arg("explicit_slicer_hint"), "Interpret a supported user template without changing its settings.");
     m.def(
         "patch_wipe_tower",
-        [](const std::string& project_json, const std::string& settings_json, const std::string& dialect_json) {
+        // Views of the callers' texts: a large project is read where it lies, not copied first.
+        [](std::string_view project_json, std::string_view settings_json, std::string_view dialect_json) {
             return readable_errors([&] {
                 try {
                     return patch_wipe_tower(project_json, settings_json, dialect_json);

@@ -41,6 +41,10 @@ std::optional<simdjson::dom::element> last_member(simdjson::dom::object object, 
 // The last value of an object's member `name` when it is a text.
 std::optional<std::string_view> last_text_member(simdjson::dom::object object, std::string_view name);
 
+// The repeats a duplicate-recording build of the whole reading records: the last key in document
+// order that repeats a key before it in the same object. For a caller that builds a document in parts.
+DuplicateKeys repeated_keys(simdjson::dom::element root);
+
 // What the members named for a build are: the top-level members left out, or the only ones built.
 enum class NamedMembers { unbuilt, only_built };
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -356,6 +357,90 @@ json build_json_part(dom::element value, std::string_view label) {
                                      " JSON: [json.exception.parse_error.101] parse error: nesting exceeds 512 levels");
     }
     return std::move(*built);
+}
+
+namespace {
+
+// Objects up to this size are searched for a repeat among their keys; larger ones through a set.
+constexpr std::size_t small_object = 32;
+
+// One open container of the search; an object's keys so far are those of `keys` from `keys_from` on,
+// or, once it is large, `many`.
+struct RepeatLevel {
+    bool is_object = false;
+    dom::object::iterator next_member, end_member;
+    dom::array::iterator next_element, end_element;
+    std::size_t keys_from = 0;
+    std::unordered_set<std::string_view> many;
+};
+
+// Depth first in document order without recursion, as the build meets keys: a key before anything
+// inside its value.
+std::optional<std::string_view> last_repeat(dom::element root) {
+    std::optional<std::string_view> last;
+    std::vector<RepeatLevel> open;
+    std::vector<std::string_view> keys;
+    const auto enter = [&](dom::element value) {
+        if (value.type() == dom::element_type::OBJECT) {
+            const dom::object object = value.get_object().value_unsafe();
+            RepeatLevel& level = open.emplace_back();
+            level.is_object = true;
+            level.next_member = object.begin();
+            level.end_member = object.end();
+            level.keys_from = keys.size();
+        } else if (value.type() == dom::element_type::ARRAY) {
+            const dom::array array = value.get_array().value_unsafe();
+            RepeatLevel& level = open.emplace_back();
+            level.next_element = array.begin();
+            level.end_element = array.end();
+        }
+    };
+    enter(root);
+    while (!open.empty()) {
+        RepeatLevel& top = open.back();
+        if (!top.is_object) {
+            if (top.next_element == top.end_element) {
+                open.pop_back();
+                continue;
+            }
+            const dom::element element = *top.next_element;
+            ++top.next_element;
+            enter(element);
+            continue;
+        }
+        if (top.next_member == top.end_member) {
+            keys.resize(top.keys_from);
+            open.pop_back();
+            continue;
+        }
+        const dom::key_value_pair member = *top.next_member;
+        ++top.next_member;
+        bool repeated = false;
+        const auto first = keys.begin() + static_cast<std::ptrdiff_t>(top.keys_from);
+        if (top.many.empty() && keys.size() - top.keys_from < small_object) {
+            repeated = std::find(first, keys.end(), member.key) != keys.end();
+            if (!repeated) keys.push_back(member.key);
+        } else {
+            if (top.many.empty()) top.many.insert(first, keys.end());
+            repeated = !top.many.insert(member.key).second;
+        }
+        if (repeated) last = member.key;
+        // `enter` may move the levels: nothing of `top` is used after it.
+        enter(member.value);
+    }
+    return last;
+}
+
+}  // namespace
+
+DuplicateKeys repeated_keys(dom::element root) {
+    const std::optional<std::string_view> last = last_repeat(root);
+    DuplicateKeys repeats;
+    if (last) {
+        repeats.repeated = true;
+        repeats.repeated_key = std::string(*last);
+    }
+    return repeats;
 }
 
 std::optional<simdjson::dom::element> last_member(simdjson::dom::object object, std::string_view name) {

@@ -1,6 +1,7 @@
 #include "metadata/metadata_composition.hpp"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "metadata/optional_components.hpp"
 #include "metadata/package_descriptors.hpp"
 #include "metadata/request_objects.hpp"
+#include "metadata/request_reading.hpp"
 #include "metadata/resource_roles.hpp"
 #include "metadata/source_identity.hpp"
 #include "metadata/strict_input.hpp"
@@ -25,6 +27,10 @@
 #include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace zorvik {
 namespace {
 
@@ -33,6 +39,18 @@ namespace {
 constexpr std::array<std::string_view, 6> unread_target_members = {
     "build_plate_bindings", "machine_bindings",      "material_bindings",
     "material_profiles",    "target_parameter_sets", "native_project_defaults"};
+
+// Requests from this size on free enough records that they are handed back; for a smaller one
+// handing back costs more than it saves.
+constexpr std::size_t large_request_bytes = std::size_t{1} << 20;
+
+// The allocator keeps the request's records, freed in the middle of its heap, resident: they are
+// handed back before the description's text is written beside them.
+void return_freed_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 struct SettingsParts {
     std::string model_settings;
@@ -85,8 +103,9 @@ struct PackageDescription {
 };
 
 // The package description of a target other than PrusaSlicer 3.
-PackageDescription describe_package(std::string_view project_json, const json& project, const json& request,
+PackageDescription describe_package(std::string_view project_json, const json& project, MetadataRequestText& request_text,
                                     const json& target) {
+    const json& request = request_text.document;
     const std::size_t slot_count = require_array(project, "filament_settings_id", "project settings", false).size();
     const json& package_dialect = require_object(target, "package_dialect", "target data");
     const json& contract = require_object(target, "target_contract", "target data");
@@ -96,7 +115,8 @@ PackageDescription describe_package(std::string_view project_json, const json& p
     const json& components = require_object(package_dialect, "metadata_components", "package dialect");
     const bool emit_merged_slots_json = read_emit_flag(request);
 
-    const RequestObjects objects = parse_request_objects(request, slot_count, emit_merged_slots_json);
+    const RequestObjects objects = parse_request_objects(request, request_text.held_parts, slot_count, emit_merged_slots_json);
+    release_held_parts(request_text);
     if (emit_merged_slots_json && !objects.merged) {
         raise_metadata_components_error("request.output_options.emit_ziprel_merged_slots_json requires merged objects");
     }
@@ -159,21 +179,26 @@ PackageDescription describe_package(std::string_view project_json, const json& p
 // The package description for a project, the parsed metadata request (with the repeated keys
 // its parse recorded, refused after the project's checks) and the target document they select
 // (PrusaSlicer 3 targets are handed to their own composer).
-std::string compose_metadata_components(std::string_view project_json, json request, const DuplicateKeys& request_repeats,
-                                        const json& target) {
+std::string compose_metadata_components(std::string_view project_json, MetadataRequestText request,
+                                        std::size_t request_bytes, const json& target) {
+    const DuplicateKeys& request_repeats = request.repeats;
     json project = parse_json_object_no_duplicates(project_json, "project settings");
     // The request was parsed once, its repeats recorded; they are refused here, after the project.
     if (request_repeats.repeated) {
         raise_metadata_components_error("duplicate JSON field in metadata request: " +
                                         quote_excerpt(request_repeats.repeated_key));
     }
-    if (!request.is_object()) raise_metadata_components_error("metadata request must be a JSON object");
-    if (is_prusa3_target(target)) return dump_compact(compose_prusa3_model_metadata(std::move(project), request, target));
+    if (!request.document.is_object()) raise_metadata_components_error("metadata request must be a JSON object");
+    if (is_prusa3_target(target)) {
+        build_held_parts(request);
+        return dump_compact(compose_prusa3_model_metadata(std::move(project), request.document, target));
+    }
 
     const PackageDescription package = describe_package(project_json, project, request, target);
     // Only the description is alive while it is written: the inputs' documents are let go first.
-    request = json();
+    request.document = json();
     project = json();
+    if (request_bytes >= large_request_bytes) return_freed_memory();
     return package_description_text(package.description, package.written);
 }
 
@@ -181,12 +206,11 @@ std::string compose_metadata_components(std::string_view project_json, json requ
 
 std::string compose_model_metadata(std::string_view project_json, std::string_view request_json,
                                    const std::filesystem::path& data_root) {
-    DuplicateKeys request_repeats;
-    json request = parse_json_recording_duplicates(request_json, request_repeats);
-    const std::string application_version = request.at("application_version").get<std::string>();
-    const std::string slicer_id = request.at("slicer_id").get<std::string>();
+    MetadataRequestText request = read_metadata_request(request_json);
+    const std::string application_version = request.document.at("application_version").get<std::string>();
+    const std::string slicer_id = request.document.at("slicer_id").get<std::string>();
     const json target = load_packaged_target_document(slicer_id, application_version, data_root, unread_target_members);
-    return compose_metadata_components(project_json, std::move(request), request_repeats, target);
+    return compose_metadata_components(project_json, std::move(request), request_json.size(), target);
 }
 
 }  // namespace zorvik

@@ -37,8 +37,8 @@ std::string number_run(std::uint64_t count, std::uint64_t first, std::uint64_t s
     return text;
 }
 
-void append_part(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& object, const MetadataPartRecord& part,
-                 const std::string& source_file) {
+tinyxml2::XMLElement* append_part(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& object,
+                                  const MetadataPartRecord& part, const std::string& source_file) {
     tinyxml2::XMLElement* element = append_element(document, object, "part");
     element->SetAttribute("id", text_of(part.part_id).c_str());
     element->SetAttribute("subtype", "normal_part");
@@ -56,6 +56,20 @@ void append_part(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& object, 
          {"edges_fixed", "degenerate_facets", "facets_removed", "facets_reversed", "backwards_edges"}) {
         mesh_stat->SetAttribute(attribute, "0");
     }
+    return element;
+}
+
+// About the printed size of the parts, so that the text is made once rather than grown by copies.
+std::size_t printed_size_estimate(const std::vector<MetadataPartRecord>& parts, const std::string& source_file) {
+    // The markup of one part and its numbers, the plate and what precedes the parts.
+    constexpr std::size_t part_markup = 700;
+    constexpr std::size_t document_markup = 4096;
+    std::size_t size = document_markup;
+    for (const MetadataPartRecord& part : parts) {
+        size += part_markup + source_file.size() + part.name.size() + part.matrix.size() + part.source_offset_x.size() +
+                part.source_offset_y.size() + part.source_offset_z.size();
+    }
+    return size;
 }
 
 void append_filament_metadata(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& plate, const json& request,
@@ -103,7 +117,22 @@ std::string write_request_model_settings_xml(const json& request, const std::vec
     }
     const std::string extruder = parts.size() == 1 ? text_of(parts.front().material_index + 1) : "1";
     append_metadata_element(document, *object, "extruder", extruder, "extruder");
-    for (const MetadataPartRecord& part : parts) append_part(document, *object, part, source_file);
+    // The text is printed as the document is built, one part at a time: a request of many parts
+    // never holds the whole tree.
+    StreamedXmlText stream;
+    stream.text.reserve(printed_size_estimate(parts, source_file));
+    begin_streamed_xml(stream, document);
+    begin_streamed_element(stream, *object);
+    for (const tinyxml2::XMLElement* child = object->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        stream_xml_element(stream, *child);
+    }
+    for (const MetadataPartRecord& part : parts) {
+        tinyxml2::XMLElement* element = append_part(document, *object, part, source_file);
+        stream_xml_element(stream, *element);
+        object->DeleteChild(element);
+    }
+    end_streamed_element(stream, *object);
 
     tinyxml2::XMLElement* plate = append_element(document, *config, "plate");
     append_metadata_element(document, *plate, "plater_id", plater_id, "request.plate.plater_id");
@@ -120,7 +149,8 @@ std::string write_request_model_settings_xml(const json& request, const std::vec
                             "request.instance_id");
     append_metadata_element(document, *instance, "identify_id", require_identifier_text(request, "identify_id", "request"),
                             "request.identify_id");
-    return xml_document_to_text(document);
+    stream_xml_element(stream, *plate);
+    return end_streamed_xml(stream, document);
 }
 
 }  // namespace zorvik

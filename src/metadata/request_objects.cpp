@@ -3,6 +3,7 @@
 #include <set>
 #include <string_view>
 
+#include "common/json_parse_dom.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/number_text.hpp"
 #include "metadata/strict_input.hpp"
@@ -72,14 +73,14 @@ void read_merged_source_members(const json& object, MetadataObjectRecord& record
     }
 }
 
-std::vector<MetadataPartRecord> parse_request_parts(const json& request, std::size_t slot_count,
-                                                    std::uint64_t assembly_id) {
-    const json& entries = require_array(request, "parts", "request", false);
+std::vector<MetadataPartRecord> parse_request_parts(const json& request, const std::optional<simdjson::dom::element>& held,
+                                                    std::size_t slot_count, std::uint64_t assembly_id) {
+    // Held parts are a non-empty array: the request's own member only stands in their place.
+    const json& entries = held ? request.at("parts") : require_array(request, "parts", "request", false);
     std::vector<MetadataPartRecord> parts;
     parts.reserve(entries.size());
     std::set<std::uint64_t> seen;
-    for (std::size_t j = 0; j < entries.size(); ++j) {
-        const json& entry = entries.at(j);
+    const auto read_part = [&](const json& entry, std::size_t j) {
         if (!entry.is_object()) raise_metadata_components_error("request.parts entries must be objects");
         MetadataPartRecord part;
         part.label = indexed("request", ".parts", j);
@@ -105,7 +106,15 @@ std::vector<MetadataPartRecord> parse_request_parts(const json& request, std::si
             raise_metadata_components_error("request.parts material_index is outside the project slot range");
         }
         parts.push_back(std::move(part));
+    };
+    if (!held) {
+        for (std::size_t j = 0; j < entries.size(); ++j) read_part(entries.at(j), j);
+        return parts;
     }
+    // Each held part is built, read and let go: the request never holds all of them as documents.
+    const simdjson::dom::array held_entries = held->get_array().value_unsafe();
+    std::size_t j = 0;
+    for (const simdjson::dom::element entry : held_entries) read_part(build_json_part(entry, "metadata request"), j++);
     return parts;
 }
 
@@ -113,7 +122,8 @@ std::vector<MetadataPartRecord> parse_request_parts(const json& request, std::si
 
 MetadataObjectRecord init_object_record() { return MetadataObjectRecord{}; }
 
-RequestObjects parse_request_objects(const json& request, std::size_t slot_count, bool emit_merged_slots_json) {
+RequestObjects parse_request_objects(const json& request, const std::optional<simdjson::dom::element>& held_parts,
+                                     std::size_t slot_count, bool emit_merged_slots_json) {
     RequestObjects result;
     result.merged = request.is_object() && request.contains("objects");
     const json* entries = result.merged ? &require_array(request, "objects", "request", false) : nullptr;
@@ -147,16 +157,17 @@ RequestObjects parse_request_objects(const json& request, std::size_t slot_count
             if (record.source_file.size() > max_source_file_bytes) {
                 raise_metadata_components_error("request.source_file must not be longer than 4096 bytes");
             }
-            record.parts = parse_request_parts(object, slot_count, record.assembly_id);
-        }
-
-        for (const MetadataPartRecord& part : record.parts) {
-            if (!part_ids.insert(part.part_id).second) {
-                raise_metadata_components_error("request.objects contains duplicate part_id across models");
-            }
+            record.parts = parse_request_parts(object, held_parts, slot_count, record.assembly_id);
         }
 
         if (result.merged) {
+            // A plain request's one object refused a repeated part id and the assembly id among its parts already.
+            for (const MetadataPartRecord& part : record.parts) {
+                if (!part_ids.insert(part.part_id).second) {
+                    raise_metadata_components_error("request.objects contains duplicate part_id across models");
+                }
+            }
+
             read_source_root_metadata(object, record);
             require_metadata_member(object, "transform", label);
             record.transform = format_numeric_array(object.at("transform"), 12, label + ".transform");

@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <simdjson.h>
 
 #include "common/json_parse.hpp"
 
@@ -58,7 +61,10 @@ MetadataObjectRecord init_object_record();
 
 // The request's model objects: one per entry of `objects`, or exactly one for a plain
 // request. Every refusal is a MetadataComponentsError.
-RequestObjects parse_request_objects(const json& request, std::size_t slot_count, bool emit_merged_slots_json);
+// `held_parts`: a plain request's parts held back in simdjson's reading (the request's own "parts"
+// is then an empty array standing in their place).
+RequestObjects parse_request_objects(const json& request, const std::optional<simdjson::dom::element>& held_parts,
+                                     std::size_t slot_count, bool emit_merged_slots_json);
 
 std::vector<MetadataPartRecord> parse_object_parts(const json& object, const std::string& object_label);
 

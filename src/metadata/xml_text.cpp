@@ -229,6 +229,14 @@ void stream_xml_element(StreamedXmlText& stream, const tinyxml2::XMLElement& ele
     print_node(stream.state, stream.text, element);
 }
 
+void begin_streamed_element(StreamedXmlText& stream, const tinyxml2::XMLElement& element) {
+    open_element(stream.state, stream.text, element);
+}
+
+void end_streamed_element(StreamedXmlText& stream, const tinyxml2::XMLElement& element) {
+    close_element(stream.state, stream.text, element);
+}
+
 std::string end_streamed_xml(StreamedXmlText& stream, const tinyxml2::XMLDocument& document) {
     close_element(stream.state, stream.text, *document.RootElement());
     return std::move(stream.text);

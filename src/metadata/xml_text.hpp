@@ -38,8 +38,12 @@ struct StreamedXmlText {
 
 // Prints what precedes the root of `document` (as start_xml_document made it) and opens the root.
 void begin_streamed_xml(StreamedXmlText& stream, const tinyxml2::XMLDocument& document);
-// Prints `element` as the next child of the root.
+// Prints `element` as the next child of the root, or of the element opened last.
 void stream_xml_element(StreamedXmlText& stream, const tinyxml2::XMLElement& element);
+// Opens `element` (its name and attributes) as the next child, for its children to be printed one
+// at a time; end_streamed_element closes it.
+void begin_streamed_element(StreamedXmlText& stream, const tinyxml2::XMLElement& element);
+void end_streamed_element(StreamedXmlText& stream, const tinyxml2::XMLElement& element);
 // Closes the root and gives the whole text.
 std::string end_streamed_xml(StreamedXmlText& stream, const tinyxml2::XMLDocument& document);
 

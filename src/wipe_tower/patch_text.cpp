@@ -75,8 +75,11 @@ std::string format_wipe_tower_number(double value, bool negative_zero) {
     return result + positional(text.substr(0, exponent), text.substr(exponent + 1));
 }
 
-std::string join_strings_semicolon(const std::vector<std::string>& items) {
+std::string join_strings_semicolon(const std::vector<std::string_view>& items) {
+    std::size_t length = items.size();
+    for (const auto item : items) length += item.size();
     std::string joined;
+    joined.reserve(length);
     for (const auto& item : items) {
         if (!joined.empty()) joined += ';';
         joined += item;

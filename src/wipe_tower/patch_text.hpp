@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json_parse.hpp"
@@ -16,6 +17,6 @@ std::vector<json> read_coordinate_array(const json& project, const std::string& 
 std::string format_wipe_tower_number(double value, bool negative_zero);
 
 // Items joined with ";", written only between non-empty output.
-std::string join_strings_semicolon(const std::vector<std::string>& items);
+std::string join_strings_semicolon(const std::vector<std::string_view>& items);
 
 }  // namespace zorvik

@@ -39,7 +39,7 @@ json plain_request() {
 }
 
 std::string refusal(const json& request, std::size_t slots = 2, bool emit = false) {
-    return metadata_refusal([&] { parse_request_objects(request, slots, emit); });
+    return metadata_refusal([&] { parse_request_objects(request, std::nullopt, slots, emit); });
 }
 
 TEST(RequestObjects, MergedRecords) {
@@ -48,7 +48,7 @@ TEST(RequestObjects, MergedRecords) {
     request["objects"][1]["default_slot_output_index"] = 1;
     request["objects"][1]["source_layer_config_ranges_xml"] = "";
     request["objects"][1]["source_slots"] = {{{"colour", "#FFFFFF"}}};
-    const RequestObjects read = parse_request_objects(request, 2, false);
+    const RequestObjects read = parse_request_objects(request, std::nullopt, 2, false);
     ASSERT_TRUE(read.merged);
     ASSERT_EQ(read.records.size(), 2u);
     const MetadataObjectRecord& first = read.records[0];
@@ -77,7 +77,7 @@ TEST(RequestObjects, MergedRecords) {
 
 TEST(RequestObjects, PlainRequestIsOneObject) {
     const json request = plain_request();
-    const RequestObjects read = parse_request_objects(request, 2, false);
+    const RequestObjects read = parse_request_objects(request, std::nullopt, 2, false);
     EXPECT_FALSE(read.merged);
     ASSERT_EQ(read.records.size(), 1u);
     const MetadataObjectRecord& record = read.records[0];

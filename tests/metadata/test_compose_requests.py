@@ -218,3 +218,34 @@ def test_prusa_slicer_3_requests_go_to_the_native_composer():
     request = {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12"}
     assert refusal({"anything": 1}, request) == (
         "PrusaSlicer 3: requires one native FFF config container; multi-configuration projects are not yet supported")
+
+
+TWO_PARTS = json.dumps(plain_request(parts=[part(part_id=10), part(part_id=11, material_index=0)]))
+MANY_MEMBERS = ", ".join(f'"x{number}": {number}' for number in range(40)) + ', "x0": 0'
+
+
+@pytest.mark.parametrize("replacements, message", [
+    # The last repeat in the text names the refusal, whether among the parts or around them.
+    ([('"part_id": 11,', '"part_id": 11, "part_id": 11,'), ('"assembly_id": 2', '"assembly_id": 2, "assembly_id": 2')],
+     "duplicate JSON field in metadata request: part_id"),
+    ([('"part_id": 11,', '"part_id": 11, "part_id": 11,'), ('"locked": false', '"locked": false, "locked": false')],
+     "duplicate JSON field in metadata request: locked"),
+    ([('"parts": [', '"parts": [], "parts": [')], "duplicate JSON field in metadata request: parts"),
+    ([('"name": "cube.stl"', '"name": {"k": [{"k": 1}], "k": 2}')], "duplicate JSON field in metadata request: k"),
+    ([('"plate": {', MANY_MEMBERS + ', "plate": {'), ('"part_id": 10,', '"part_id": 10, "part_id": 10,')],
+     "duplicate JSON field in metadata request: x0"),
+    ([('"slicer_id"', MANY_MEMBERS + ', "slicer_id"'), ('"part_id": 10,', '"part_id": 10, "part_id": 10,')],
+     "duplicate JSON field in metadata request: part_id"),
+    ([('"matrix": "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", "source_offset_x": "0", "source_offset_y": "0", '
+       '"source_offset_z": "10"}]', '"matrix": "1 0", "source_offset_x": "0", "source_offset_y": "0", "source_offset_z": "10"}]')],
+     "request.parts[1].matrix must contain exactly 16 finite numeric values"),
+    ([('"part_id": 11,', '"part_id": 10,')], "request.parts contains a duplicate part_id"),
+    ([('"parts": [', '"parts": [], "parts": 5, "parts": [')], "duplicate JSON field in metadata request: parts"),
+])
+def test_request_text_refusals(replacements, message):
+    text = TWO_PARTS
+    for old, new in replacements:
+        assert old in text
+        text = text.replace(old, new, 1)
+    with pytest.raises(ValueError, match="^" + re.escape(message) + "$"):
+        zm.compose_model_metadata(PROJECT, text)

@@ -73,3 +73,24 @@ def test_repeat_refusing_read_grows_linearly(open_, member, close, count):
     plain = seconds_to_refuse(text, "{}")
     refusing = seconds_to_refuse("{}", text)
     assert refusing < 10 * plain + 0.5, (plain, refusing)
+
+
+@pytest.mark.parametrize("project, settings, text", [
+    # Keys in byte order at every level, a repeated key once with its last value, the patched member in place.
+    ('{"z":1,"enable_prime_tower":"0","b":{"y":2,"x":1},"z":3,"different_settings_to_system":["q;enable_prime_tower"]}',
+     {"enabled": True},
+     '{"b":{"x":1,"y":2},"different_settings_to_system":["q;enable_prime_tower"],"enable_prime_tower":"1","z":3}'),
+    # A member the patch adds lands among the others; keys beyond ASCII come last.
+    ('{"\u00e9":"\u00fc","a":[1.5,-2,1E2,"\\u0001"],"zz":null,"different_settings_to_system":[";x;;",""]}',
+     {"width_mm": 35},
+     '{"a":[1.5,-2,100.0,"\\u0001"],"different_settings_to_system":["x;prime_tower_width",""],'
+     '"prime_tower_width":"35","zz":null,"\u00e9":"\u00fc"}'),
+    ('{"prime_tower_width":"1","different_settings_to_system":["q"],"prime_tower_width":"2"}', {},
+     '{"different_settings_to_system":["q"],"prime_tower_width":"2"}'),
+    # A "-0" is the library's to read: an integer zero.
+    ('{"b":-0,"a":-0.0,"different_settings_to_system":["q"]}', {"rotation_deg": 90},
+     '{"a":-0.0,"b":0,"different_settings_to_system":["q;wipe_tower_rotation_angle"],"wipe_tower_rotation_angle":"90"}'),
+    ("{}", {}, "{}"),
+])
+def test_project_text_written_in_the_library_order(project, settings, text):
+    assert zm.patch_wipe_tower(project, json.dumps(settings), json.dumps(DIALECT)) == text
