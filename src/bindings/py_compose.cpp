@@ -83,14 +83,21 @@ py::dict compose_dictionaries(const std::optional<py::dict>& project, const py::
 
 void register_composition_bindings(py::module_& m) {
     m.def("compose_project_settings", &compose_builtin_project_settings_text, py::arg("request_json"),
-          "Compose a selected Zorvik built-in native source without project JSON.");
+          reference_doc("compose_project_settings",
+                        "Compose a selected Zorvik built-in native source without project JSON.").c_str());
     m.def("compose_project_settings", &compose_project_settings, py::arg("project_json"), py::arg("request_json"),
-          "Compose project settings from explicit project JSON or a built-in source.");
+          reference_doc("compose_project_settings",
+                        "Compose project settings from explicit project JSON or a built-in source.").c_str());
     m.def(
         "compose_project_settings", [](const py::dict& request) { return compose_dictionaries(std::nullopt, request); },
-        py::arg("request"), "Compose a built-in source from a dictionary; return project_settings as a dictionary.");
+        py::arg("request"),
+        reference_doc("compose_project_settings",
+                      "Compose a built-in source from a dictionary; return project_settings as a dictionary.").c_str());
     m.def("compose_project_settings", &compose_dictionaries, py::arg("project"), py::arg("request"),
-          "Compose an explicit source dictionary or None through the same C++20 composer as the text overloads.");
+          reference_doc("compose_project_settings",
+                        "Compose an explicit source dictionary or None through the same C++20 composer as the "
+                        "text overloads.")
+              .c_str());
 }
 
 }  // namespace zorvik

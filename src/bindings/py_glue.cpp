@@ -102,6 +102,10 @@ py::object composition_result_to_dict(json result) {
     return converted;
 }
 
+std::string reference_doc(std::string_view function_name, std::string_view summary) {
+    return std::string(summary) + "\n\nSee docs/reference.md#" + std::string(function_name) + ".";
+}
+
 void throw_value_error(const std::exception& error) { throw py::value_error(printable_message(error.what())); }
 
 void raise_project_validation_error(const ProjectSettingsError& error) {

@@ -70,6 +70,9 @@ auto readable_errors(Work&& work) -> decltype(work()) {
 // Raises ProjectValidationError when the error carries a detail, else ValueError.
 [[noreturn]] void raise_project_validation_error(const ProjectSettingsError& error);
 
+// A function's docstring: its one-line summary, then where the reference describes it in full.
+std::string reference_doc(std::string_view function_name, std::string_view summary);
+
 void register_composition_bindings(pybind11::module_& m);
 
 }  // namespace zorvik

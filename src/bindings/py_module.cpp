@@ -72,9 +72,9 @@ void register_module_contents(py::module_& m) {
     m.attr("__zorvik_project_settings__") = true;
 
     m.def("metadata_target", &metadata_target, py::arg("slicer_id"),
-          "Read the installed target identity for a supported slicer.");
+          reference_doc("metadata_target", "Read the installed target identity for a supported slicer.").c_str());
     m.def("metadata_resource_specs", &metadata_resource_specs, py::arg("slicer_id"),
-          "Read target-owned resource paths and relationships.");
+          reference_doc("metadata_resource_specs", "Read target-owned resource paths and relationships.").c_str());
     m.def(
         "assemble_project_template",
         [](const std::string& base_project_json, const OptionalString& registry_machine_json,
@@ -83,7 +83,8 @@ void register_module_contents(py::module_& m) {
                 [&] { return assemble_project_template(base_project_json, view(registry_machine_json), options_json); });
         },
         py::arg("base_project_json"), py::arg("registry_machine_json"), py::arg("options_json"),
-        "Assemble the selected source project and machine templates in C++20.");
+        reference_doc("assemble_project_template",
+                      "Assemble the selected source project and machine templates in C++20.").c_str());
     m.def(
         "assemble_machine_registry_template",
         [](const std::string& source_settings_json, const std::string& options_json) {
@@ -91,13 +92,16 @@ void register_module_contents(py::module_& m) {
                 [&] { return assemble_machine_registry_template(source_settings_json, options_json); });
         },
         py::arg("source_settings_json"), py::arg("options_json"),
-        "Compose a machine registry metadata template from source facts.");
+        reference_doc("assemble_machine_registry_template",
+                      "Compose a machine registry metadata template from source facts.").c_str());
     m.def(
         "source_material_settings_parts",
         [](const std::string& request_json) {
             return value_errors([&] { return source_material_settings_parts(load_target_for_request(request_json)); });
         },
-        py::arg("request_json"), "Return the target-described project/model settings member paths.");
+        py::arg("request_json"),
+        reference_doc("source_material_settings_parts",
+                      "Return the target-described project/model settings member paths.").c_str());
     m.def(
         "extract_source_material_slots",
         [](const std::string& project_json, const std::string& model_settings_xml, const std::string& request_json) {
@@ -107,7 +111,8 @@ void register_module_contents(py::module_& m) {
             });
         },
         py::arg("project_json"), py::arg("model_settings_xml"), py::arg("request_json"),
-        "Extract canonical source slot records for an explicit slicer/version.");
+        reference_doc("extract_source_material_slots",
+                      "Extract canonical source slot records for an explicit slicer/version.").c_str());
     m.def(
         "read_project_layout",
         [](const std::string& project_json, const std::string& request_json) {
@@ -116,13 +121,17 @@ void register_module_contents(py::module_& m) {
                 return read_project_layout(project_json, target);
             });
         },
-        py::arg("project_json"), py::arg("request_json"), "Read numeric layout inputs from source project metadata.");
+        py::arg("project_json"), py::arg("request_json"),
+        reference_doc("read_project_layout",
+                      "Read numeric layout inputs from source project metadata.").c_str());
     m.def(
         "read_placement_warnings",
         [](const OptionalString& placement_json) {
             return readable_errors([&] { return read_placement_warnings(view(placement_json)); });
         },
-        py::arg("placement_json"), "Read placement warning codes from an optional metadata part.");
+        py::arg("placement_json"),
+        reference_doc("read_placement_warnings",
+                      "Read placement warning codes from an optional metadata part.").c_str());
     m.def(
         "read_source_metadata",
         [](const std::string& project_json, const std::string& model_settings_xml, const std::string& request_json,
@@ -137,18 +146,22 @@ void register_module_contents(py::module_& m) {
         py::arg("project_json"), py::arg("model_settings_xml"), py::arg("request_json"),
         py::arg("source_model_xml") = py::none(), py::arg("slice_info_xml") = py::none(),
         py::arg("placement_json") = py::none(),
-        "Read source slots, project, object and plate metadata without parsing geometry.");
+        reference_doc("read_source_metadata",
+                      "Read source slots, project, object and plate metadata without parsing geometry.").c_str());
     m.def(
         "serialize_layer_config_ranges",
         [](const std::string& data_json, double fine_layer_height_mm) {
             return readable_errors([&] { return serialize_layer_config_ranges(data_json, fine_layer_height_mm); });
         },
         py::arg("data_json"), py::arg("fine_layer_height_mm"),
-        "Serialize caller-computed layer ranges without computing geometry.");
+        reference_doc("serialize_layer_config_ranges",
+                      "Serialize caller-computed layer ranges without computing geometry.").c_str());
     m.def(
         "read_model_object_metadata",
         [](const std::string& model_xml) { return readable_errors([&] { return read_model_object_metadata(model_xml); }); },
-        py::arg("model_xml"), "Read metadata attached to source model objects.");
+        py::arg("model_xml"),
+        reference_doc("read_model_object_metadata",
+                      "Read metadata attached to source model objects.").c_str());
     m.def(
         "validate_template_hardware",
         [](const std::string& template_json, const std::string& expected_project_json, const std::string& source_slicer,
@@ -158,13 +171,17 @@ void register_module_contents(py::module_& m) {
             });
         },
         py::arg("template_json"), py::arg("expected_project_json"), py::arg("source_slicer"),
-        py::arg("selected_slicer"), "Compare an imported source's hardware with the selected template.");
+        py::arg("selected_slicer"),
+        reference_doc("validate_template_hardware",
+                      "Compare an imported source's hardware with the selected template.").c_str());
     m.def(
         "template_import_parts",
         [](const std::string& request_json) {
             return value_errors([&] { return template_import_parts(load_target_for_request(request_json)); });
         },
-        py::arg("request_json"), "Return the target-described text member paths for template import.");
+        py::arg("request_json"),
+        reference_doc("template_import_parts",
+                      "Return the target-described text member paths for template import.").c_str());
     m.def(
         "resolve_template_build_plate",
         [](const std::string& request_json, const std::string& default_build_plate_uid,
@@ -178,7 +195,8 @@ void register_module_contents(py::module_& m) {
         },
         py::arg("request_json"), py::arg("default_build_plate_uid"), py::arg("model_plate_value"),
         py::arg("sidecar_bed_value"), py::arg("project_bed_value"),
-        "Resolve an imported template's effective build plate from target bindings.");
+        reference_doc("resolve_template_build_plate",
+                      "Resolve an imported template's effective build plate from target bindings.").c_str());
     m.def(
         "detect_template_source",
         [](const OptionalString& source_model_xml, const OptionalString& slice_info_xml) {
@@ -189,7 +207,8 @@ void register_module_contents(py::module_& m) {
             });
         },
         py::arg("source_model_xml"), py::arg("slice_info_xml"),
-        "Identify a supported source slicer and its declared version.");
+        reference_doc("detect_template_source",
+                      "Identify a supported source slicer and its declared version.").c_str());
     m.def(
         "import_template_metadata",
         [](const std::string& project_settings_json, const OptionalString& source_model_xml,
@@ -205,7 +224,9 @@ void register_module_contents(py::module_& m) {
         },
         py::arg("project_settings_json"), py::arg("source_model_xml"), py::arg("slice_info_xml"),
         py::arg("model_settings_xml"), py::arg("plate_sidecar_json"), py::arg("request_json"),
-        py::arg("explicit_slicer_hint"), "Interpret a supported user template without changing its settings.");
+        py::arg("explicit_slicer_hint"),
+        reference_doc("import_template_metadata",
+                      "Interpret a supported user template without changing its settings.").c_str());
     m.def(
         "patch_wipe_tower",
         // Views of the callers' texts: a large project is read where it lies, not copied first.
@@ -219,7 +240,7 @@ void register_module_contents(py::module_& m) {
             });
         },
         py::arg("project_json"), py::arg("settings_json"), py::arg("dialect_json"),
-        "Patch caller-computed wipe-tower settings in project JSON text.");
+        reference_doc("patch_wipe_tower", "Patch caller-computed wipe-tower settings in project JSON text.").c_str());
 
     register_composition_bindings(m);
 
@@ -231,7 +252,7 @@ void register_module_contents(py::module_& m) {
                 return document_to_dict([&] { return list_targets_document(root); }, [&] { return list_targets(root); });
             });
         },
-        "List installed slicer/version identities. 查询已安装的软件与版本。");
+        reference_doc("list_targets", "List installed slicer/version identities. 查询已安装的软件与版本。").c_str());
     m.def(
         "list_project_options",
         [](const py::dict& request) {
@@ -242,7 +263,9 @@ void register_module_contents(py::module_& m) {
                     [&](const std::string& text) { return list_project_options(text, root); });
             });
         },
-        py::arg("request"), "List exact native choices and unavailable reasons. 查询原生候选及不可用原因。");
+        py::arg("request"),
+        reference_doc("list_project_options",
+                      "List exact native choices and unavailable reasons. 查询原生候选及不可用原因。").c_str());
     m.def(
         "resolve_project_materials",
         [](const py::dict& request) {
@@ -258,8 +281,10 @@ void register_module_contents(py::module_& m) {
             }
         },
         py::arg("request"),
-        "Resolve selected native materials and common compatible build plates. "
-        "解析原生耗材选择、共同兼容板型与结构化问题。");
+        reference_doc("resolve_project_materials",
+                      "Resolve selected native materials and common compatible build plates. "
+                      "解析原生耗材选择、共同兼容板型与结构化问题。")
+            .c_str());
     m.def(
         "list_native_fields",
         [](const std::string& slicer_id, const std::string& application_version) {
@@ -271,8 +296,10 @@ void register_module_contents(py::module_& m) {
             });
         },
         py::arg("slicer_id"), py::arg("application_version") = "",
-        "Query native field evidence and process coverage; absent keys remain unverified. "
-        "查询原生字段证据与工艺覆盖范围；清单外字段仍为待确认。");
+        reference_doc("list_native_fields",
+                      "Query native field evidence and process coverage; absent keys remain unverified. "
+                      "查询原生字段证据与工艺覆盖范围；清单外字段仍为待确认。")
+            .c_str());
     m.def(
         "list_machines",
         [](const std::string& slicer_id, const std::string& application_version) {
@@ -287,7 +314,7 @@ void register_module_contents(py::module_& m) {
             });
         },
         py::arg("slicer_id"), py::arg("application_version") = "",
-        "List exact machine/nozzle identities. 查询机型与喷嘴标识。");
+        reference_doc("list_machines", "List exact machine/nozzle identities. 查询机型与喷嘴标识。").c_str());
     m.def(
         "native_project_source_catalog",
         [](const std::string& slicer_id) {
@@ -297,7 +324,9 @@ void register_module_contents(py::module_& m) {
                 return native_project_source_catalog(slicer_id, version, data_file_path("native_project_sources"));
             });
         },
-        py::arg("slicer_id"), "Read the installed native machine identities and hardware facts.");
+        py::arg("slicer_id"),
+        reference_doc("native_project_source_catalog",
+                      "Read the installed native machine identities and hardware facts.").c_str());
     m.def(
         "compose_model_metadata",
         // Views of the callers' texts: a large request is read where it lies, not copied first.
@@ -305,7 +334,8 @@ void register_module_contents(py::module_& m) {
             return value_errors([&] { return compose_model_metadata(project_json, request_json, data_file_path("")); });
         },
         py::arg("project_json"), py::arg("request_json"),
-        "Generate metadata parts and package descriptions for the explicit slicer/version.");
+        reference_doc("compose_model_metadata",
+                      "Generate metadata parts and package descriptions for the explicit slicer/version.").c_str());
     m.def(
         "compose_model_metadata",
         [](const py::dict& project, const py::dict& request) {
@@ -317,7 +347,9 @@ void register_module_contents(py::module_& m) {
             });
         },
         py::arg("project"), py::arg("request"),
-        "Describe metadata from dictionaries using the same C++20 composer as the text overload.");
+        reference_doc("compose_model_metadata",
+                      "Describe metadata from dictionaries using the same C++20 composer as the text overload.")
+            .c_str());
 }
 
 }  // namespace

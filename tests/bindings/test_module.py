@@ -91,13 +91,13 @@ FUNCTION_NAMES = list(dict.fromkeys(name for name, _, _ in REGISTRATIONS))
 
 
 def documented_overloads(function):
-    """(signature, docstring) pairs of a pybind11 function's documentation, in overload order."""
+    """(signature, summary, rest) of a pybind11 function's documentation, per overload in order."""
     doc = function.__doc__
     if "\nOverloaded function.\n" in doc:
-        entries = re.findall(r"^\d+\. (.+?)\n\n(.+?)\n$", doc, re.M)
+        entries = re.findall(r"^\d+\. (.+?)\n\n(.+?)\n\n(.+?)\n$", doc, re.M)
     else:
         entries = [tuple(doc.rstrip("\n").split("\n\n"))]
-    return [(signature.removeprefix(function.__name__), text) for signature, text in entries]
+    return [(signature.removeprefix(function.__name__), *texts) for signature, *texts in entries]
 
 
 def test_attributes_values_and_order():
@@ -134,7 +134,9 @@ def test_project_validation_error_is_a_plain_value_error_subclass():
 
 @pytest.mark.parametrize("name", FUNCTION_NAMES)
 def test_signatures_and_docstrings(name):
-    expected = [(signature, text) for function, signature, text in REGISTRATIONS if function == name]
+    # Each summary is followed by the section of the reference that describes the function.
+    pointer = f"See docs/reference.md#{name}."
+    expected = [(signature, text, pointer) for function, signature, text in REGISTRATIONS if function == name]
     assert documented_overloads(getattr(zm, name)) == expected
 
 
