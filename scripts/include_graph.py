@@ -35,7 +35,7 @@ PUBLIC_HEADERS = {
     },
     "slots": {
         "compact_matrix.hpp", "difference_list.hpp", "flush_matrix.hpp", "projection.hpp", "slot_arrays.hpp",
-        "slot_limits.hpp", "slot_movers.hpp", "variant_reduction.hpp",
+        "slot_limits.hpp", "slot_movers.hpp", "surplus_slots.hpp", "variant_reduction.hpp",
     },
     "source_import": {"source_import.hpp"},
     "source_materials": {
