@@ -423,8 +423,9 @@ PRUSA3_OUTCOMES = {
     "filament_source_slots": "PrusaSlicer 3: source slot mapping must match requested material count",
     "process field": "PrusaSlicer 3: unsupported process override '{cut}' [sdk_not_supported]",
     "process value": "PrusaSlicer 3: process field 'layer_height': PrusaSlicer 3: expected finite numeric value",
-    "palette type": "PrusaSlicer 3: material type differs from native preset in slot 0: requested '{cut}', native "
-                    "'PLA'; provide a config exported with that material",
+    "palette type": "PrusaSlicer 3: no native preset loads the material of slot 0: requested '{cut}'; this machine "
+                    "loads PLA, PETG, ASA, ABS, FLEX; choose a loaded preset with native_filament_profile_name or a "
+                    "native slot with filament_source_slots",
     "palette colour": "PrusaSlicer 3: material colour must be #RRGGBB",
     "palette name": COMPOSES,
     "merge source": "PrusaSlicer 3: merge_sources cannot be combined with source_materials; give each merged slot's "
