@@ -22,9 +22,8 @@ PUBLIC_HEADERS = {
     "common": {
         "applied_keys.hpp", "builtin_targets.hpp", "input_readers.hpp", "json_free.hpp", "json_parse.hpp",
         "json_parse_dom.hpp", "json_text_writer.hpp", "key_set.hpp", "key_table.hpp", "message_excerpt.hpp",
-        "number_text.hpp", "process_overrides.hpp", "project_preset_name.hpp", "project_settings_error.hpp",
-        "setting_keys.hpp", "slot_cap.hpp", "source_project_checks.hpp", "value_readers.hpp", "value_text.hpp",
-        "wipe_tower_defaults.hpp", "xml_input.hpp",
+        "number_text.hpp", "project_preset_name.hpp", "project_settings_error.hpp", "setting_keys.hpp",
+        "slot_cap.hpp", "value_readers.hpp", "value_text.hpp", "xml_input.hpp",
     },
     "metadata": {"metadata.hpp"},
     "project_settings": {"project_settings.hpp"},
@@ -40,7 +39,8 @@ PUBLIC_HEADERS = {
     "source_import": {"source_import.hpp"},
     "source_materials": {
         "auto_binding.hpp", "flush_volumes.hpp", "identity_synthesis.hpp", "material_identity.hpp",
-        "merge_plan.hpp", "merged_project.hpp", "slot_selection.hpp", "source_composition.hpp",
+        "merge_plan.hpp", "merged_project.hpp", "process_overrides.hpp", "slot_selection.hpp",
+        "source_composition.hpp", "source_project_checks.hpp",
     },
     "targets": {
         "data_files.hpp", "entry_predicates.hpp", "filament_options.hpp", "hardware_bindings.hpp",
@@ -48,7 +48,7 @@ PUBLIC_HEADERS = {
         "profile_chain.hpp", "project_materials.hpp", "targets.hpp",
     },
     "templates": {"flush_blocks.hpp", "key_sets.hpp", "templates.hpp"},
-    "wipe_tower": {"wipe_tower.hpp", "wipe_tower_error.hpp"},
+    "wipe_tower": {"wipe_tower.hpp", "wipe_tower_defaults.hpp", "wipe_tower_error.hpp"},
 }
 
 

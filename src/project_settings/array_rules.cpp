@@ -4,13 +4,13 @@
 #include <string>
 
 #include "common/input_readers.hpp"
-#include "common/source_project_checks.hpp"
 #include "project_settings/snapshot_format.hpp"
 #include "slots/flush_matrix.hpp"
 #include "slots/projection.hpp"
 #include "slots/slot_arrays.hpp"
 #include "slots/surplus_slots.hpp"
 #include "slots/variant_reduction.hpp"
+#include "source_materials/source_project_checks.hpp"
 
 namespace zorvik {
 namespace {

@@ -6,10 +6,9 @@
 
 #include "common/applied_keys.hpp"
 #include "common/input_readers.hpp"
-#include "common/process_overrides.hpp"
 #include "common/project_preset_name.hpp"
 #include "common/project_settings_error.hpp"
-#include "common/source_project_checks.hpp"
+#include "source_materials/process_overrides.hpp"
 #include "project_settings/array_rules.hpp"
 #include "project_settings/check_request.hpp"
 #include "project_settings/result.hpp"
@@ -27,6 +26,7 @@
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_project.hpp"
 #include "source_materials/source_composition.hpp"
+#include "source_materials/source_project_checks.hpp"
 #include "targets/hardware_bindings.hpp"
 
 namespace zorvik {

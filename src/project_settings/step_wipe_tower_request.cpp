@@ -11,10 +11,10 @@
 #include "common/input_readers.hpp"
 #include "common/number_text.hpp"
 #include "common/project_settings_error.hpp"
-#include "common/source_project_checks.hpp"
-#include "common/wipe_tower_defaults.hpp"
+#include "source_materials/source_project_checks.hpp"
 #include "project_settings/snapshot_differences.hpp"
 #include "wipe_tower/wipe_tower.hpp"
+#include "wipe_tower/wipe_tower_defaults.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 
 namespace zorvik {

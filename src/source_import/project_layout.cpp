@@ -6,7 +6,6 @@
 
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "common/wipe_tower_defaults.hpp"
 #include "prusa3/flatten.hpp"
 #include "prusa3/material_slots.hpp"
 #include "prusa3/native_project.hpp"
@@ -14,6 +13,7 @@
 #include "source_import/point_lists.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/source_inputs.hpp"
+#include "wipe_tower/wipe_tower_defaults.hpp"
 
 namespace zorvik {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "common/process_overrides.hpp"
 #include "common/setting_keys.hpp"
 #include "common/value_text.hpp"
 #include "slots/slot_arrays.hpp"
 #include "slots/slot_limits.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/material_match.hpp"
+#include "source_materials/process_overrides.hpp"
 #include "source_materials/source_composition.hpp"
 
 namespace zorvik {

@@ -6,11 +6,11 @@
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
 #include "common/setting_keys.hpp"
-#include "common/source_project_checks.hpp"
 #include "slots/difference_list.hpp"
 #include "slots/slot_limits.hpp"
 #include "slots/slot_arrays.hpp"
 #include "slots/surplus_slots.hpp"
+#include "source_materials/source_project_checks.hpp"
 
 namespace zorvik {
 namespace {

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "common/input_readers.hpp"
-#include "common/source_project_checks.hpp"
 #include "slots/difference_list.hpp"
 #include "slots/slot_movers.hpp"
 #include "slots/variant_reduction.hpp"
@@ -14,6 +13,7 @@
 #include "source_materials/merged_slots.hpp"
 #include "slots/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
+#include "source_materials/source_project_checks.hpp"
 #include "templates/key_sets.hpp"
 
 namespace zorvik {

@@ -8,7 +8,6 @@
 
 #include "common/applied_keys.hpp"
 #include "common/input_readers.hpp"
-#include "common/process_overrides.hpp"
 #include "slots/compact_matrix.hpp"
 #include "slots/difference_list.hpp"
 #include "slots/flush_matrix.hpp"
@@ -19,6 +18,7 @@
 #include "source_materials/identity_synthesis.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/material_match.hpp"
+#include "source_materials/process_overrides.hpp"
 #include "source_materials/slot_fields.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "source_materials/slot_values.hpp"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/process_overrides.hpp"
 #include "common/project_settings_error.hpp"
+#include "source_materials/process_overrides.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/source_project_checks.hpp"
+#include "source_materials/source_project_checks.hpp"
 
 #include <cstddef>
 #include <initializer_list>

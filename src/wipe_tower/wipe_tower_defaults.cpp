@@ -1,4 +1,4 @@
-#include "common/wipe_tower_defaults.hpp"
+#include "wipe_tower/wipe_tower_defaults.hpp"
 
 #include "common/input_readers.hpp"
 

@@ -1,4 +1,4 @@
-#include "common/process_overrides.hpp"
+#include "source_materials/process_overrides.hpp"
 
 #include <array>
 #include <charconv>
