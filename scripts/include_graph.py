@@ -37,11 +37,7 @@ PUBLIC_HEADERS = {
         "slot_limits.hpp", "slot_movers.hpp", "surplus_slots.hpp", "variant_reduction.hpp",
     },
     "source_import": {"source_import.hpp"},
-    "source_materials": {
-        "auto_binding.hpp", "flush_volumes.hpp", "identity_synthesis.hpp", "material_identity.hpp",
-        "merge_plan.hpp", "merged_project.hpp", "process_overrides.hpp", "slot_selection.hpp",
-        "source_composition.hpp", "source_project_checks.hpp",
-    },
+    "source_materials": {"source_materials.hpp"},
     "targets": {
         "data_files.hpp", "entry_predicates.hpp", "filament_options.hpp", "hardware_bindings.hpp",
         "material_matching.hpp", "material_resolution.hpp", "native_sources.hpp", "packaged_targets.hpp",

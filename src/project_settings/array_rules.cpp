@@ -10,7 +10,7 @@
 #include "slots/slot_arrays.hpp"
 #include "slots/surplus_slots.hpp"
 #include "slots/variant_reduction.hpp"
-#include "source_materials/source_project_checks.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {

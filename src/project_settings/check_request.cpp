@@ -4,7 +4,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "source_materials/process_overrides.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {

@@ -8,7 +8,6 @@
 #include "common/input_readers.hpp"
 #include "common/project_preset_name.hpp"
 #include "common/project_settings_error.hpp"
-#include "source_materials/process_overrides.hpp"
 #include "project_settings/array_rules.hpp"
 #include "project_settings/check_request.hpp"
 #include "project_settings/result.hpp"
@@ -22,11 +21,7 @@
 #include "slots/compact_matrix.hpp"
 #include "slots/surplus_slots.hpp"
 #include "slots/variant_reduction.hpp"
-#include "source_materials/auto_binding.hpp"
-#include "source_materials/flush_volumes.hpp"
-#include "source_materials/merged_project.hpp"
-#include "source_materials/source_composition.hpp"
-#include "source_materials/source_project_checks.hpp"
+#include "source_materials/source_materials.hpp"
 #include "targets/hardware_bindings.hpp"
 
 namespace zorvik {

@@ -16,7 +16,7 @@
 #include "project_settings/road_builtin_source.hpp"
 #include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"
-#include "source_materials/process_overrides.hpp"
+#include "source_materials/source_materials.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"
 #include "targets/project_materials.hpp"

@@ -6,7 +6,7 @@
 #include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
 #include "common/setting_keys.hpp"
-#include "source_materials/source_composition.hpp"
+#include "source_materials/source_materials.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
 #include "targets/hardware_bindings.hpp"

@@ -12,10 +12,9 @@
 #include "prusa3/composition.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
-#include "source_materials/merge_plan.hpp"
 #include "slots/compact_matrix.hpp"
 #include "slots/slot_arrays.hpp"
-#include "source_materials/slot_selection.hpp"
+#include "source_materials/source_materials.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/input_readers.hpp"
-#include "source_materials/identity_synthesis.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {
