@@ -38,11 +38,7 @@ PUBLIC_HEADERS = {
     },
     "source_import": {"source_import.hpp"},
     "source_materials": {"source_materials.hpp"},
-    "targets": {
-        "data_files.hpp", "entry_predicates.hpp", "filament_options.hpp", "hardware_bindings.hpp",
-        "material_matching.hpp", "material_resolution.hpp", "native_sources.hpp", "packaged_targets.hpp",
-        "profile_chain.hpp", "project_materials.hpp", "targets.hpp",
-    },
+    "targets": {"targets.hpp"},
     "templates": {"flush_blocks.hpp", "key_sets.hpp", "templates.hpp"},
     "wipe_tower": {"wipe_tower.hpp", "wipe_tower_defaults.hpp", "wipe_tower_error.hpp"},
 }

@@ -4,7 +4,6 @@
 
 #include "common/builtin_targets.hpp"
 #include "common/json_parse.hpp"
-#include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 
 namespace py = pybind11;

@@ -12,7 +12,6 @@
 #include "metadata/metadata.hpp"
 #include "project_settings/project_settings.hpp"
 #include "source_import/source_import.hpp"
-#include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 #include "templates/templates.hpp"
 #include "wipe_tower/wipe_tower.hpp"

@@ -24,7 +24,6 @@
 #include "metadata/text_checks.hpp"
 #include "prusa3/model_metadata.hpp"
 #include "prusa3/native_project.hpp"
-#include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 
 #if defined(__GLIBC__)

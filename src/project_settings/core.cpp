@@ -22,7 +22,7 @@
 #include "slots/surplus_slots.hpp"
 #include "slots/variant_reduction.hpp"
 #include "source_materials/source_materials.hpp"
-#include "targets/hardware_bindings.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 namespace {

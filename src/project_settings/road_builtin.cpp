@@ -17,9 +17,6 @@
 #include "prusa3/composition.hpp"
 #include "prusa3/native_project.hpp"
 #include "source_materials/source_materials.hpp"
-#include "targets/data_files.hpp"
-#include "targets/packaged_targets.hpp"
-#include "targets/project_materials.hpp"
 #include "targets/targets.hpp"
 
 namespace fs = std::filesystem;

@@ -7,12 +7,7 @@
 #include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
 #include "project_settings/road_builtin_filament_snapshot.hpp"
-#include "targets/data_files.hpp"
-#include "targets/entry_predicates.hpp"
-#include "targets/filament_options.hpp"
-#include "targets/material_matching.hpp"
-#include "targets/material_resolution.hpp"
-#include "targets/profile_chain.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 namespace {

@@ -6,8 +6,7 @@
 
 #include "common/json_parse.hpp"
 #include "project_settings/road_builtin_filament_snapshot.hpp"
-#include "targets/material_resolution.hpp"
-#include "targets/native_sources.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 

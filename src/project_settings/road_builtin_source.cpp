@@ -7,10 +7,7 @@
 #include "common/project_settings_error.hpp"
 #include "common/setting_keys.hpp"
 #include "source_materials/source_materials.hpp"
-#include "targets/data_files.hpp"
-#include "targets/entry_predicates.hpp"
-#include "targets/hardware_bindings.hpp"
-#include "targets/profile_chain.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 namespace {

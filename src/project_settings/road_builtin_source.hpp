@@ -8,7 +8,7 @@
 
 #include "common/json_parse.hpp"
 #include "project_settings/road_builtin_materials.hpp"
-#include "targets/profile_chain.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 

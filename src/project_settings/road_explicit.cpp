@@ -15,8 +15,7 @@
 #include "slots/compact_matrix.hpp"
 #include "slots/slot_arrays.hpp"
 #include "source_materials/source_materials.hpp"
-#include "targets/data_files.hpp"
-#include "targets/packaged_targets.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 namespace {

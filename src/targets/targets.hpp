@@ -6,6 +6,18 @@
 
 #include "common/json_parse.hpp"
 
+// What other rooms use of the targets besides the functions below; every other header of the room is its own.
+#include "targets/data_files.hpp"
+#include "targets/entry_predicates.hpp"
+#include "targets/filament_options.hpp"
+#include "targets/hardware_bindings.hpp"
+#include "targets/material_matching.hpp"
+#include "targets/material_resolution.hpp"
+#include "targets/native_sources.hpp"
+#include "targets/packaged_targets.hpp"
+#include "targets/profile_chain.hpp"
+#include "targets/project_materials.hpp"
+
 namespace zorvik {
 
 // Compact JSON text of the one target document for a slicer and version; an empty
