@@ -27,11 +27,7 @@ PUBLIC_HEADERS = {
     },
     "metadata": {"metadata.hpp"},
     "project_settings": {"project_settings.hpp"},
-    "prusa3": {
-        "catalog.hpp", "composition.hpp", "flatten.hpp", "material_slots.hpp", "model_metadata.hpp",
-        "native_number.hpp", "native_project.hpp", "normalize.hpp", "project_options.hpp", "prusa3.hpp",
-        "source_catalog.hpp", "source_materials.hpp",
-    },
+    "prusa3": {"prusa3.hpp"},
     "slots": {
         "compact_matrix.hpp", "difference_list.hpp", "flush_matrix.hpp", "projection.hpp", "slot_arrays.hpp",
         "slot_limits.hpp", "slot_movers.hpp", "surplus_slots.hpp", "variant_reduction.hpp",

@@ -22,8 +22,7 @@
 #include "metadata/source_identity.hpp"
 #include "metadata/strict_input.hpp"
 #include "metadata/text_checks.hpp"
-#include "prusa3/model_metadata.hpp"
-#include "prusa3/native_project.hpp"
+#include "prusa3/prusa3.hpp"
 #include "targets/targets.hpp"
 
 #if defined(__GLIBC__)

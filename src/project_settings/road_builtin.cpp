@@ -14,8 +14,7 @@
 #include "project_settings/project_settings.hpp"
 #include "project_settings/result.hpp"
 #include "project_settings/road_builtin_source.hpp"
-#include "prusa3/composition.hpp"
-#include "prusa3/native_project.hpp"
+#include "prusa3/prusa3.hpp"
 #include "source_materials/source_materials.hpp"
 #include "targets/targets.hpp"
 

@@ -9,10 +9,7 @@
 
 #include "common/slot_cap.hpp"
 #include "common/value_text.hpp"
-#include "prusa3/flatten.hpp"
-#include "prusa3/material_slots.hpp"
-#include "prusa3/native_project.hpp"
-#include "prusa3/normalize.hpp"
+#include "prusa3/prusa3.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/source_inputs.hpp"
 #include "source_import/xml_documents.hpp"

@@ -6,10 +6,7 @@
 
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "prusa3/flatten.hpp"
-#include "prusa3/material_slots.hpp"
-#include "prusa3/native_project.hpp"
-#include "prusa3/normalize.hpp"
+#include "prusa3/prusa3.hpp"
 #include "source_import/point_lists.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/source_inputs.hpp"

@@ -1,10 +1,7 @@
 #include <cstdint>
 #include <string>
 
-#include "prusa3/native_project.hpp"
-#include "prusa3/flatten.hpp"
-#include "prusa3/material_slots.hpp"
-#include "prusa3/normalize.hpp"
+#include "prusa3/prusa3.hpp"
 #include "source_import/material_slots.hpp"
 #include "source_import/placement_warnings.hpp"
 #include "source_import/project_layout.hpp"

@@ -1,7 +1,7 @@
 #include <array>
 
 #include "common/message_excerpt.hpp"
-#include "prusa3/native_project.hpp"
+#include "prusa3/prusa3.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/template_inputs.hpp"
 

@@ -1,31 +1,13 @@
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
-#include "prusa3/flatten.hpp"
-#include "prusa3/material_slots.hpp"
-#include "prusa3/normalize.hpp"
+#include "prusa3/prusa3.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/template_hardware.hpp"
 #include "source_import/template_inputs.hpp"
 
 namespace zorvik {
 namespace {
-
-// A count as an unsigned 64-bit number: integers wrap as a conversion to unsigned does, reals
-// are cut toward zero. Reals beyond the 64-bit range saturate instead of converting with
-// undefined behaviour; any other type fails with the library's type error.
-std::uint64_t read_unsigned_count(const json& value) {
-    if (!value.is_number_float()) return value.get<std::uint64_t>();
-    const double real = std::trunc(value.get<double>());
-    constexpr double two_to_63 = 9223372036854775808.0;
-    if (real >= 0) {
-        return real < 2 * two_to_63 ? static_cast<std::uint64_t>(real) : std::numeric_limits<std::uint64_t>::max();
-    }
-    return real >= -two_to_63 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(real))
-                              : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::min());
-}
 
 const json& native_hw_config(const json& project) {
     return project.at("config_containers").at(0).at("preset").at("hw_config");

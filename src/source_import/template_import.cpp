@@ -4,10 +4,7 @@
 #include <vector>
 
 #include "common/value_text.hpp"
-#include "prusa3/flatten.hpp"
-#include "prusa3/material_slots.hpp"
-#include "prusa3/native_project.hpp"
-#include "prusa3/normalize.hpp"
+#include "prusa3/prusa3.hpp"
 #include "source_import/source_detection.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/template_inputs.hpp"

@@ -1,4 +1,4 @@
-#include "prusa3/native_project.hpp"
+#include "prusa3/prusa3.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/template_inputs.hpp"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/input_readers.hpp"
-#include "prusa3/native_project.hpp"
+#include "prusa3/prusa3.hpp"
 #include "targets/data_files.hpp"
 #include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"

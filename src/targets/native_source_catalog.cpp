@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "common/input_readers.hpp"
-#include "prusa3/source_catalog.hpp"
+#include "prusa3/prusa3.hpp"
 #include "targets/data_files.hpp"
 #include "targets/native_sources.hpp"
 #include "targets/profile_chain.hpp"

@@ -5,8 +5,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
-#include "prusa3/project_options.hpp"
-#include "prusa3/source_materials.hpp"
+#include "prusa3/prusa3.hpp"
 #include "targets/data_files.hpp"
 #include "targets/material_resolution.hpp"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "common/json_parse.hpp"
-#include "prusa3/catalog.hpp"
+#include "prusa3/prusa3.hpp"
 #include "targets/material_resolution.hpp"
 
 namespace zorvik {

@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "common/input_readers.hpp"
-#include "prusa3/native_project.hpp"
-#include "prusa3/project_options.hpp"
+#include "prusa3/prusa3.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
 #include "targets/filament_options.hpp"

@@ -12,7 +12,6 @@
 
 #include "common/json_parse_dom.hpp"
 #include "common/message_excerpt.hpp"
-#include "prusa3/native_project.hpp"
 #include "prusa3/prusa3.hpp"
 #include "wipe_tower/decimal_text.hpp"
 #include "wipe_tower/json_no_duplicates.hpp"
