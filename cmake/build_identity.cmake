@@ -27,11 +27,8 @@ else()
   message(FATAL_ERROR "cannot determine the source revision: ${CMAKE_CURRENT_SOURCE_DIR} is neither a git checkout "
     "nor a source package; build from a git clone, or from a source package made in one with 'python -m build --sdist'")
 endif()
-if(NOT ZORVIK_SOURCE_REVISION MATCHES "^[0-9a-f]+$")
-  message(FATAL_ERROR "source revision '${ZORVIK_SOURCE_REVISION}' is not 40 hexadecimal digits")
-endif()
 string(LENGTH "${ZORVIK_SOURCE_REVISION}" zorvik_revision_length)
-if(NOT zorvik_revision_length EQUAL 40)
+if(NOT ZORVIK_SOURCE_REVISION MATCHES "^[0-9a-f]+$" OR NOT zorvik_revision_length EQUAL 40)
   message(FATAL_ERROR "source revision '${ZORVIK_SOURCE_REVISION}' is not 40 hexadecimal digits")
 endif()
 
