@@ -1,6 +1,7 @@
 #include "common/input_readers.hpp"
 
 #include <cstddef>
+#include <utility>
 
 #include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
@@ -17,9 +18,7 @@ bool binding_filter_matches(const json& entry, const BindingFilter& filter) {
 
 }  // namespace
 
-void throw_project_settings_error(const std::string& message) { throw ProjectSettingsError(message); }
-
-void throw_project_settings_error_owned(std::string message) { throw ProjectSettingsError(message); }
+void throw_project_settings_error_owned(std::string message) { throw_project_settings_error(std::move(message)); }
 
 const json& require_member(const json& object, std::string_view key, std::string_view context) {
     if (object.is_object()) {

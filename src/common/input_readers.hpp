@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "common/project_settings_error.hpp"
 
 namespace zorvik {
 
@@ -17,7 +18,6 @@ struct BindingFilter {
     std::string value;
 };
 
-[[noreturn]] void throw_project_settings_error(const std::string& message);
 [[noreturn]] void throw_project_settings_error_owned(std::string message);
 
 // Members present with a null value count as present.
