@@ -10,7 +10,6 @@
 
 #include "bindings/py_json_values.hpp"
 #include "common/json_parse.hpp"
-#include "common/project_settings_error.hpp"
 
 namespace zorvik {
 
@@ -47,28 +46,6 @@ pybind11::dict request_to_dict(const pybind11::dict& request, Document&& documen
 // result itself; empty when the result is no object with project_settings_json or holds a text
 // that is not valid UTF-8 (its text road then answers).
 pybind11::object composition_result_to_dict(json result);
-
-// ValueError with the error's message (ill-formed UTF-8 in it replaced, so Python can hold it).
-[[noreturn]] void throw_value_error(const std::exception& error);
-
-// Runs `work` for a registration that leaves errors to the default translation; only an error
-// whose message is not valid UTF-8 is replaced, by a runtime error with a readable message.
-template <typename Work>
-auto readable_errors(Work&& work) -> decltype(work()) {
-    try {
-        return work();
-    } catch (const pybind11::error_already_set&) {
-        throw;
-    } catch (const std::exception& error) {
-        const std::string_view message = error.what();
-        std::string printable = printable_message(message);
-        if (printable == message) throw;
-        throw std::runtime_error(printable);
-    }
-}
-
-// Raises ProjectValidationError when the error carries a detail, else ValueError.
-[[noreturn]] void raise_project_validation_error(const ProjectSettingsError& error);
 
 // A function's docstring: its one-line summary, then where the reference describes it in full.
 std::string reference_doc(std::string_view function_name, std::string_view summary);

@@ -8,6 +8,7 @@
 #include <pybind11/stl.h>
 
 #include "common/json_parse.hpp"
+#include "bindings/py_errors.hpp"
 #include "bindings/py_glue.hpp"
 #include "metadata/metadata.hpp"
 #include "project_settings/project_settings.hpp"
@@ -16,7 +17,6 @@
 #include "targets/targets.hpp"
 #include "templates/templates.hpp"
 #include "wipe_tower/wipe_tower.hpp"
-#include "wipe_tower/wipe_tower_error.hpp"
 
 #ifndef ZORVIK_SOURCE_REVISION
 #error "ZORVIK_SOURCE_REVISION must be defined by the build"
@@ -34,24 +34,14 @@ OptionalText view(const OptionalString& text) {
     return std::string_view(*text);
 }
 
-// Runs `work`, turning any standard exception (a Python error carried out included) into ValueError.
-template <typename Work>
-auto value_errors(Work&& work) -> decltype(work()) {
-    try {
-        return work();
-    } catch (const std::exception& error) {
-        throw_value_error(error);
-    }
-}
-
 std::string metadata_target(const std::string& slicer_id) {
-    return readable_errors([&] {
+    return translate_errors<ErrorPolicy::readable>([&] {
         return load_packaged_target_contract(slicer_id, "", data_file_path("")).dump();
     });
 }
 
 std::string metadata_resource_specs(const std::string& slicer_id) {
-    return readable_errors([&] {
+    return translate_errors<ErrorPolicy::readable>([&] {
         constexpr std::string_view dialect = "package_dialect";
         const json target = load_packaged_target_members(slicer_id, "", data_file_path(""), {&dialect, 1});
         return target.at(dialect).at("metadata_components").at("resources").dump();
@@ -79,7 +69,7 @@ void register_module_contents(py::module_& m) {
         "assemble_project_template",
         [](const std::string& base_project_json, const OptionalString& registry_machine_json,
            const std::string& options_json) {
-            return value_errors(
+            return translate_errors<ErrorPolicy::value_error>(
                 [&] { return assemble_project_template(base_project_json, view(registry_machine_json), options_json); });
         },
         py::arg("base_project_json"), py::arg("registry_machine_json"), py::arg("options_json"),
@@ -88,7 +78,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "assemble_machine_registry_template",
         [](const std::string& source_settings_json, const std::string& options_json) {
-            return readable_errors(
+            return translate_errors<ErrorPolicy::readable>(
                 [&] { return assemble_machine_registry_template(source_settings_json, options_json); });
         },
         py::arg("source_settings_json"), py::arg("options_json"),
@@ -97,7 +87,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "source_material_settings_parts",
         [](const std::string& request_json) {
-            return value_errors([&] { return source_material_settings_parts(load_target_for_request(request_json)); });
+            return translate_errors<ErrorPolicy::value_error>([&] { return source_material_settings_parts(load_target_for_request(request_json)); });
         },
         py::arg("request_json"),
         reference_doc("source_material_settings_parts",
@@ -105,7 +95,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "extract_source_material_slots",
         [](const std::string& project_json, const std::string& model_settings_xml, const std::string& request_json) {
-            return value_errors([&] {
+            return translate_errors<ErrorPolicy::value_error>([&] {
                 const std::string target = load_target_for_request(request_json);
                 return extract_source_material_slots(project_json, model_settings_xml, target);
             });
@@ -116,7 +106,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "read_project_layout",
         [](const std::string& project_json, const std::string& request_json) {
-            return readable_errors([&] {
+            return translate_errors<ErrorPolicy::readable>([&] {
                 const std::string target = load_target_for_request(request_json);
                 return read_project_layout(project_json, target);
             });
@@ -127,7 +117,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "read_placement_warnings",
         [](const OptionalString& placement_json) {
-            return readable_errors([&] { return read_placement_warnings(view(placement_json)); });
+            return translate_errors<ErrorPolicy::readable>([&] { return read_placement_warnings(view(placement_json)); });
         },
         py::arg("placement_json"),
         reference_doc("read_placement_warnings",
@@ -137,7 +127,7 @@ void register_module_contents(py::module_& m) {
         [](const std::string& project_json, const std::string& model_settings_xml, const std::string& request_json,
            const OptionalString& source_model_xml, const OptionalString& slice_info_xml,
            const OptionalString& placement_json) {
-            return readable_errors([&] {
+            return translate_errors<ErrorPolicy::readable>([&] {
                 const std::string target = load_target_for_request(request_json);
                 return read_source_metadata(project_json, model_settings_xml, target, view(source_model_xml),
                                             view(slice_info_xml), view(placement_json));
@@ -151,14 +141,14 @@ void register_module_contents(py::module_& m) {
     m.def(
         "serialize_layer_config_ranges",
         [](const std::string& data_json, double fine_layer_height_mm) {
-            return readable_errors([&] { return serialize_layer_config_ranges(data_json, fine_layer_height_mm); });
+            return translate_errors<ErrorPolicy::readable>([&] { return serialize_layer_config_ranges(data_json, fine_layer_height_mm); });
         },
         py::arg("data_json"), py::arg("fine_layer_height_mm"),
         reference_doc("serialize_layer_config_ranges",
                       "Serialize caller-computed layer ranges without computing geometry.").c_str());
     m.def(
         "read_model_object_metadata",
-        [](const std::string& model_xml) { return readable_errors([&] { return read_model_object_metadata(model_xml); }); },
+        [](const std::string& model_xml) { return translate_errors<ErrorPolicy::readable>([&] { return read_model_object_metadata(model_xml); }); },
         py::arg("model_xml"),
         reference_doc("read_model_object_metadata",
                       "Read metadata attached to source model objects.").c_str());
@@ -166,7 +156,7 @@ void register_module_contents(py::module_& m) {
         "validate_template_hardware",
         [](const std::string& template_json, const std::string& expected_project_json, const std::string& source_slicer,
            const std::string& selected_slicer) {
-            readable_errors([&] {
+            translate_errors<ErrorPolicy::readable>([&] {
                 validate_template_hardware(template_json, expected_project_json, source_slicer, selected_slicer);
             });
         },
@@ -177,7 +167,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "template_import_parts",
         [](const std::string& request_json) {
-            return value_errors([&] { return template_import_parts(load_target_for_request(request_json)); });
+            return translate_errors<ErrorPolicy::value_error>([&] { return template_import_parts(load_target_for_request(request_json)); });
         },
         py::arg("request_json"),
         reference_doc("template_import_parts",
@@ -187,7 +177,7 @@ void register_module_contents(py::module_& m) {
         [](const std::string& request_json, const std::string& default_build_plate_uid,
            const OptionalString& model_plate_value, const OptionalString& sidecar_bed_value,
            const OptionalString& project_bed_value) {
-            return value_errors([&] {
+            return translate_errors<ErrorPolicy::value_error>([&] {
                 const std::string target = load_target_for_request(request_json);
                 return resolve_template_build_plate(target, default_build_plate_uid, view(model_plate_value),
                                                     view(sidecar_bed_value), view(project_bed_value));
@@ -200,7 +190,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "detect_template_source",
         [](const OptionalString& source_model_xml, const OptionalString& slice_info_xml) {
-            return value_errors([&] {
+            return translate_errors<ErrorPolicy::value_error>([&] {
                 const auto six = load_template_import_targets();
                 return detect_template_source(view(source_model_xml), view(slice_info_xml), six[0], six[1], six[2],
                                               six[3], six[4], six[5]);
@@ -214,7 +204,7 @@ void register_module_contents(py::module_& m) {
         [](const std::string& project_settings_json, const OptionalString& source_model_xml,
            const OptionalString& slice_info_xml, const OptionalString& model_settings_xml,
            const OptionalString& plate_sidecar_json, const std::string& request_json, bool explicit_slicer_hint) {
-            return value_errors([&] {
+            return translate_errors<ErrorPolicy::value_error>([&] {
                 const std::string target = load_target_for_request(request_json);
                 const auto six = load_template_import_targets();
                 return import_template_metadata(project_settings_json, view(source_model_xml), view(slice_info_xml),
@@ -231,13 +221,8 @@ void register_module_contents(py::module_& m) {
         "patch_wipe_tower",
         // Views of the callers' texts: a large project is read where it lies, not copied first.
         [](std::string_view project_json, std::string_view settings_json, std::string_view dialect_json) {
-            return readable_errors([&] {
-                try {
-                    return patch_wipe_tower(project_json, settings_json, dialect_json);
-                } catch (const WipeTowerError& error) {
-                    throw_value_error(error);
-                }
-            });
+            return translate_errors<ErrorPolicy::wipe_tower_value_error>(
+                [&] { return patch_wipe_tower(project_json, settings_json, dialect_json); });
         },
         py::arg("project_json"), py::arg("settings_json"), py::arg("dialect_json"),
         reference_doc("patch_wipe_tower", "Patch caller-computed wipe-tower settings in project JSON text.").c_str());
@@ -247,7 +232,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "list_targets",
         [] {
-            return value_errors([] {
+            return translate_errors<ErrorPolicy::value_error>([] {
                 const auto root = data_file_path("");
                 return document_to_dict([&] { return list_targets_document(root); }, [&] { return list_targets(root); });
             });
@@ -256,7 +241,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "list_project_options",
         [](const py::dict& request) {
-            return value_errors([&] {
+            return translate_errors<ErrorPolicy::value_error>([&] {
                 const auto root = data_file_path("");
                 return request_to_dict(
                     request, [&](const json& read) { return list_project_options_document(read, root); },
@@ -269,16 +254,12 @@ void register_module_contents(py::module_& m) {
     m.def(
         "resolve_project_materials",
         [](const py::dict& request) {
-            try {
+            return translate_errors<ErrorPolicy::project_validation>([&] {
                 const auto root = data_file_path("");
                 return request_to_dict(
                     request, [&](const json& read) { return resolve_project_materials_document(read, root); },
                     [&](const std::string& text) { return resolve_project_materials(text, root); });
-            } catch (const ProjectSettingsError& error) {
-                raise_project_validation_error(error);
-            } catch (const std::exception& error) {
-                throw_value_error(error);
-            }
+            });
         },
         py::arg("request"),
         reference_doc("resolve_project_materials",
@@ -288,7 +269,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "list_native_fields",
         [](const std::string& slicer_id, const std::string& application_version) {
-            return value_errors([&] {
+            return translate_errors<ErrorPolicy::value_error>([&] {
                 const auto root = data_file_path("");
                 return document_to_dict(
                     [&] { return list_native_fields_document(slicer_id, application_version, root); },
@@ -303,7 +284,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "list_machines",
         [](const std::string& slicer_id, const std::string& application_version) {
-            return value_errors([&] {
+            return translate_errors<ErrorPolicy::value_error>([&] {
                 const auto root = data_file_path("");
                 const json contract = load_packaged_target_contract(slicer_id, application_version, root);
                 const auto native_root = data_file_path("native_project_sources");
@@ -318,7 +299,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "native_project_source_catalog",
         [](const std::string& slicer_id) {
-            return value_errors([&] {
+            return translate_errors<ErrorPolicy::value_error>([&] {
                 const std::string version =
                     contract_version(load_packaged_target_contract(slicer_id, "", data_file_path("")));
                 return native_project_source_catalog(slicer_id, version, data_file_path("native_project_sources"));
@@ -331,7 +312,7 @@ void register_module_contents(py::module_& m) {
         "compose_model_metadata",
         // Views of the callers' texts: a large request is read where it lies, not copied first.
         [](std::string_view project_json, std::string_view request_json) {
-            return value_errors([&] { return compose_model_metadata(project_json, request_json, data_file_path("")); });
+            return translate_errors<ErrorPolicy::value_error>([&] { return compose_model_metadata(project_json, request_json, data_file_path("")); });
         },
         py::arg("project_json"), py::arg("request_json"),
         reference_doc("compose_model_metadata",
@@ -339,7 +320,7 @@ void register_module_contents(py::module_& m) {
     m.def(
         "compose_model_metadata",
         [](const py::dict& project, const py::dict& request) {
-            return value_errors([&] {
+            return translate_errors<ErrorPolicy::value_error>([&] {
                 const auto root = data_file_path("");
                 const std::string request_text = dict_to_json_text(request);
                 const std::string project_text = dict_to_json_text(project);
