@@ -18,8 +18,6 @@ struct BindingFilter {
     std::string value;
 };
 
-[[noreturn]] void throw_project_settings_error_owned(std::string message);
-
 // Members present with a null value count as present.
 const json& require_member(const json& object, std::string_view key, std::string_view context);
 std::string require_text(const json& object, std::string_view key, std::string_view context);
