@@ -10,6 +10,7 @@
 #include "bindings/py_errors.hpp"
 #include "bindings/py_glue.hpp"
 #include "bindings/py_json_values.hpp"
+#include "bindings/py_registrations.hpp"
 #include "common/json_parse.hpp"
 #include "common/project_settings_error.hpp"
 #include "project_settings/project_settings.hpp"

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,6 +13,14 @@
 #include "common/json_parse.hpp"
 
 namespace zorvik {
+
+using OptionalString = std::optional<std::string>;
+
+// A view of an optional argument's text, absent when it is.
+inline std::optional<std::string_view> view(const OptionalString& text) {
+    if (!text) return std::nullopt;
+    return std::string_view(*text);
+}
 
 // The data directory beside the module file, found anew on every call.
 std::filesystem::path data_file_path(const char* name);
@@ -49,7 +58,5 @@ pybind11::object composition_result_to_dict(json result);
 
 // A function's docstring: its one-line summary, then where the reference describes it in full.
 std::string reference_doc(std::string_view function_name, std::string_view summary);
-
-void register_composition_bindings(pybind11::module_& m);
 
 }  // namespace zorvik
