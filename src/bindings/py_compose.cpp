@@ -7,9 +7,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "bindings/py_errors.hpp"
 #include "bindings/py_glue.hpp"
 #include "bindings/py_json_values.hpp"
+#include "bindings/py_registrations.hpp"
 #include "common/json_parse.hpp"
+#include "common/project_settings_error.hpp"
 #include "project_settings/project_settings.hpp"
 
 namespace py = pybind11;
@@ -17,32 +20,20 @@ namespace py = pybind11;
 namespace zorvik {
 namespace {
 
-// Runs one composition, turning its failures into the Python exceptions every overload raises.
-template <typename Work>
-auto composition_errors(Work&& work) -> decltype(work()) {
-    try {
-        return work();
-    } catch (const ProjectSettingsError& error) {
-        raise_project_validation_error(error);
-    } catch (const std::exception& error) {
-        throw_value_error(error);
-    }
-}
-
 void refuse_project_source(const json& request) {
     if (request.is_object() && request.contains("project_source")) {
-        throw ProjectSettingsError("project_source requires project_json=None or the one-argument built-in overload");
+        throw_project_settings_error("project_source requires project_json=None or the one-argument built-in overload");
     }
 }
 
 // The texts are read where Python holds them: a copy of a large request would only add to the peak.
 std::string compose_builtin_project_settings_text(std::string_view request_json) {
-    return composition_errors([&] { return compose_builtin_project_settings(request_json, data_file_path("")); });
+    return translate_errors<ErrorPolicy::project_validation>([&] { return compose_builtin_project_settings(request_json, data_file_path("")); });
 }
 
 std::string compose_project_settings(std::optional<std::string_view> project_json, std::string_view request_json) {
     if (!project_json) return compose_builtin_project_settings_text(request_json);
-    return composition_errors([&] {
+    return translate_errors<ErrorPolicy::project_validation>([&] {
         json request = parse_json(request_json);
         refuse_project_source(request);
         return compose_explicit_project_settings(*project_json, std::move(request), data_file_path(""));
@@ -67,7 +58,7 @@ py::dict compose_dictionaries(const std::optional<py::dict>& project, const py::
     json request_document;
     if ((!project || read_plain_json(project->ptr(), project_document)) &&
         read_plain_json(request.ptr(), request_document)) {
-        json result = composition_errors([&] {
+        json result = translate_errors<ErrorPolicy::project_validation>([&] {
             if (!project) return compose_builtin_project_settings_document(request_document, data_file_path(""));
             refuse_project_source(request_document);
             return compose_explicit_project_settings_document(std::move(project_document), std::move(request_document),

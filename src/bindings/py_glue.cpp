@@ -105,16 +105,4 @@ std::string reference_doc(std::string_view function_name, std::string_view summa
     return std::string(summary) + "\n\nSee docs/reference.md#" + std::string(function_name) + ".";
 }
 
-void throw_value_error(const std::exception& error) { throw py::value_error(printable_message(error.what())); }
-
-void raise_project_validation_error(const ProjectSettingsError& error) {
-    if (error.detail().empty()) throw_value_error(error);
-    py::object type = py::module_::import("zorvik_metadata").attr("ProjectValidationError");
-    py::object instance = type(py::str(printable_message(error.what())));
-    py::object detail = json_text_to_python(error.detail());
-    instance.attr("detail") = detail;
-    PyErr_SetObject(type.ptr(), instance.ptr());
-    throw py::error_already_set();
-}
-
 }  // namespace zorvik

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,9 +11,16 @@
 
 #include "bindings/py_json_values.hpp"
 #include "common/json_parse.hpp"
-#include "common/project_settings_error.hpp"
 
 namespace zorvik {
+
+using OptionalString = std::optional<std::string>;
+
+// A view of an optional argument's text, absent when it is.
+inline std::optional<std::string_view> view(const OptionalString& text) {
+    if (!text) return std::nullopt;
+    return std::string_view(*text);
+}
 
 // The data directory beside the module file, found anew on every call.
 std::filesystem::path data_file_path(const char* name);
@@ -48,31 +56,7 @@ pybind11::dict request_to_dict(const pybind11::dict& request, Document&& documen
 // that is not valid UTF-8 (its text road then answers).
 pybind11::object composition_result_to_dict(json result);
 
-// ValueError with the error's message (ill-formed UTF-8 in it replaced, so Python can hold it).
-[[noreturn]] void throw_value_error(const std::exception& error);
-
-// Runs `work` for a registration that leaves errors to the default translation; only an error
-// whose message is not valid UTF-8 is replaced, by a runtime error with a readable message.
-template <typename Work>
-auto readable_errors(Work&& work) -> decltype(work()) {
-    try {
-        return work();
-    } catch (const pybind11::error_already_set&) {
-        throw;
-    } catch (const std::exception& error) {
-        const std::string_view message = error.what();
-        std::string printable = printable_message(message);
-        if (printable == message) throw;
-        throw std::runtime_error(printable);
-    }
-}
-
-// Raises ProjectValidationError when the error carries a detail, else ValueError.
-[[noreturn]] void raise_project_validation_error(const ProjectSettingsError& error);
-
 // A function's docstring: its one-line summary, then where the reference describes it in full.
 std::string reference_doc(std::string_view function_name, std::string_view summary);
-
-void register_composition_bindings(pybind11::module_& m);
 
 }  // namespace zorvik

@@ -1,6 +1,7 @@
 #include "common/input_readers.hpp"
 
 #include <cstddef>
+#include <utility>
 
 #include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
@@ -17,31 +18,27 @@ bool binding_filter_matches(const json& entry, const BindingFilter& filter) {
 
 }  // namespace
 
-void throw_project_settings_error(const std::string& message) { throw ProjectSettingsError(message); }
-
-void throw_project_settings_error_owned(std::string message) { throw ProjectSettingsError(message); }
-
 const json& require_member(const json& object, std::string_view key, std::string_view context) {
     if (object.is_object()) {
         const auto found = object.find(key);
         if (found != object.end()) return *found;
     }
-    throw_project_settings_error_owned(std::string(context) + " is missing required field '" + std::string(key) + "'");
+    throw_project_settings_error(std::string(context) + " is missing required field '" + std::string(key) + "'");
 }
 
 std::string require_text(const json& object, std::string_view key, std::string_view context) {
     const json& member = require_member(object, key, context);
     if (member.is_string() && !member.get_ref<const std::string&>().empty()) return member.get<std::string>();
-    throw_project_settings_error_owned(std::string(context) + "." + std::string(key) + " must be non-empty text");
+    throw_project_settings_error(std::string(context) + "." + std::string(key) + " must be non-empty text");
 }
 
 std::vector<std::string> read_string_array(const json& value, std::string_view label, bool allow_empty) {
-    if (!value.is_array()) throw_project_settings_error_owned(std::string(label) + " must be an array");
+    if (!value.is_array()) throw_project_settings_error(std::string(label) + " must be an array");
     std::vector<std::string> texts;
     texts.reserve(value.size());
     for (const json& element : value) {
         if (!element.is_string() || (!allow_empty && element.get_ref<const std::string&>().empty())) {
-            throw_project_settings_error_owned(std::string(label) + " must contain text values");
+            throw_project_settings_error(std::string(label) + " must contain text values");
         }
         texts.push_back(element.get<std::string>());
     }
@@ -54,7 +51,8 @@ std::vector<std::string> get_string_array_field(const json& object, std::string_
 }
 
 json parse_strict_json_object(std::string_view text, std::string_view context) {
-    return parse_object_refusing_repeats(text, context, throw_project_settings_error_owned);
+    return parse_object_refusing_repeats(text, context,
+                                         [](std::string message) { throw_project_settings_error(std::move(message)); });
 }
 
 bool json_array_contains_text(const json& value, std::string_view text) {
@@ -88,7 +86,7 @@ const json& find_target_binding(const json& target, std::string_view array_key, 
                                 bool unique) {
     const json& entries = require_member(target, array_key, "target data");
     if (!entries.is_array()) {
-        throw_project_settings_error_owned("target data." + std::string(array_key) + " must be an array");
+        throw_project_settings_error("target data." + std::string(array_key) + " must be an array");
     }
     const json* match = nullptr;
     for (const json& entry : entries) {
@@ -97,14 +95,14 @@ const json& find_target_binding(const json& target, std::string_view array_key, 
         if (found == entry.end() || !found->is_string() || found->get_ref<const std::string&>() != uid) continue;
         if (!binding_filter_matches(entry, filter) || !binding_filter_matches(entry, second_filter)) continue;
         if (unique && match != nullptr) {
-            throw_project_settings_error_owned("target data has multiple " + std::string(array_key) +
+            throw_project_settings_error("target data has multiple " + std::string(array_key) +
                                                " bindings for " + std::string(key_field) + "='" + quote_excerpt(uid) +
                                                "'");
         }
         match = &entry;
     }
     if (match == nullptr) {
-        throw_project_settings_error_owned("target data has no " + std::string(array_key) + " binding for " +
+        throw_project_settings_error("target data has no " + std::string(array_key) + " binding for " +
                                            std::string(key_field) + "='" + quote_excerpt(uid) + "'");
     }
     return *match;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "common/project_settings_error.hpp"
 
 namespace zorvik {
 
@@ -16,9 +17,6 @@ struct BindingFilter {
     std::string key;
     std::string value;
 };
-
-[[noreturn]] void throw_project_settings_error(const std::string& message);
-[[noreturn]] void throw_project_settings_error_owned(std::string message);
 
 // Members present with a null value count as present.
 const json& require_member(const json& object, std::string_view key, std::string_view context);

@@ -11,7 +11,7 @@ void apply_project_preset_name(json& project, std::string_view key, const json& 
     project[std::string(key)] = require_text(request, "project_preset_name", "request");
     const auto group = project.find("inherits_group");
     if (group == project.end()) return;
-    if (!group->is_array()) throw_project_settings_error_owned("project.inherits_group must be an array");
+    if (!group->is_array()) throw_project_settings_error("project.inherits_group must be an array");
     if (!group->empty()) group->front() = "";
 }
 

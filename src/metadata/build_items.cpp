@@ -13,7 +13,7 @@ json shared_item_properties(const json& metadata_components) {
     if (!metadata_components.contains("build_item_properties")) return json::object();
     const json& properties = require_object(metadata_components, "build_item_properties", "target metadata components");
     for (const auto& [name, value] : properties.items()) {
-        if (!value.is_string()) raise_metadata_components_error("target build_item_properties values must be text");
+        if (!value.is_string()) throw_metadata_components_error("target build_item_properties values must be text");
         require_xml_text(value.get_ref<const std::string&>(), "target build_item_properties." + name);
     }
     return properties;

@@ -31,7 +31,7 @@ std::uint64_t min_objects_of(const json& descriptor) {
 void add_part(ComponentPlan& plan, std::string_view role, std::string_view path, std::string_view media_type,
               std::string_view content_key, json value) {
     if (plan.role_paths.find(role) != plan.role_paths.end() || plan.paths.find(path) != plan.paths.end()) {
-        raise_metadata_components_error("metadata component plan contains a duplicate part role or path");
+        throw_metadata_components_error("metadata component plan contains a duplicate part role or path");
     }
     json part = json::object();
     part["role"] = role;

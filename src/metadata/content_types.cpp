@@ -13,11 +13,11 @@ json build_content_types(const json& metadata_components) {
     for (std::size_t i = 0; i < content_types.size(); ++i) {
         const json& entry = content_types.at(i);
         const std::string label = "target metadata components.content_types[" + std::to_string(i) + "]";
-        if (!entry.is_object()) raise_metadata_components_error(label + " must be an object");
+        if (!entry.is_object()) throw_metadata_components_error(label + " must be an object");
         std::string extension = require_metadata_text(entry, "extension", label, false);
         require_metadata_text(entry, "media_type", label, false);
         if (!extensions.insert(std::move(extension)).second) {
-            raise_metadata_components_error("target metadata components contain duplicate content-type extensions");
+            throw_metadata_components_error("target metadata components contain duplicate content-type extensions");
         }
     }
     return content_types;

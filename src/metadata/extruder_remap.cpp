@@ -33,12 +33,12 @@ tinyxml2::XMLElement* next_extruder_metadata(tinyxml2::XMLElement& extruder) {
 bool remap_extruder_metadata(tinyxml2::XMLElement& extruder, const MetadataObjectRecord& record, std::size_t slot_count,
                              bool allow_excluded) {
     const char* value = extruder.Attribute("value");
-    if (value == nullptr) raise_metadata_components_error(record.label + " has an empty extruder mapping");
+    if (value == nullptr) throw_metadata_components_error(record.label + " has an empty extruder mapping");
 
     const std::string_view text(value);
     std::uint64_t number = 0;
     if (!read_extruder_number(text, number) || number < 1 || number > record.source_slot_output_indexes.size()) {
-        raise_metadata_components_error(record.label + " has an unmapped source extruder " + quote_excerpt(text));
+        throw_metadata_components_error(record.label + " has an unmapped source extruder " + quote_excerpt(text));
     }
     const std::uint64_t slot = record.source_slot_output_indexes[number - 1];
     if (slot < slot_count) {
@@ -46,7 +46,7 @@ bool remap_extruder_metadata(tinyxml2::XMLElement& extruder, const MetadataObjec
         return true;
     }
     if (allow_excluded && slot == slot_count) return false;
-    raise_metadata_components_error(record.label + " maps an extruder outside the final project slots");
+    throw_metadata_components_error(record.label + " maps an extruder outside the final project slots");
 }
 
 }  // namespace zorvik

@@ -10,7 +10,7 @@ namespace {
     message += '.';
     message += key;
     message += phrase;
-    raise_metadata_components_error(message);
+    throw_metadata_components_error(message);
 }
 
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
@@ -22,7 +22,7 @@ const json& require_metadata_member(const json& value, std::string_view key, std
         const auto found = value.find(key);
         if (found != value.end()) return *found;
     }
-    raise_metadata_components_error(std::string(label) + " is missing required field '" + std::string(key) + "'");
+    throw_metadata_components_error(std::string(label) + " is missing required field '" + std::string(key) + "'");
 }
 
 const json& require_object(const json& value, std::string_view key, std::string_view label) {

@@ -38,7 +38,7 @@ struct OptionFields {
 };
 
 std::vector<RangeEntry> collect_range_entries(const json& data) {
-    if (!data.is_object()) raise_metadata_components_error(std::string(data_label) + " must be an object");
+    if (!data.is_object()) throw_metadata_components_error(std::string(data_label) + " must be an object");
     std::vector<RangeEntry> entries;
     if (!data.contains("objects")) {
         const std::uint64_t model_index = require_integer_id(data, "model_index", data_label);
@@ -46,16 +46,16 @@ std::vector<RangeEntry> collect_range_entries(const json& data) {
         return entries;
     }
     if (data.contains("model_index") || data.contains("ranges")) {
-        raise_metadata_components_error(std::string(data_label) + " must use either objects or one model");
+        throw_metadata_components_error(std::string(data_label) + " must use either objects or one model");
     }
     const json& objects = require_array(data, "objects", data_label, true);
     entries.reserve(objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const json& object = objects.at(i);
         std::string label = std::string(data_label) + ".objects[" + std::to_string(i) + "]";
-        if (!object.is_object()) raise_metadata_components_error(label + " must be an object");
+        if (!object.is_object()) throw_metadata_components_error(label + " must be an object");
         const std::uint64_t model_index = require_integer_id(object, "model_index", label);
-        if (model_index != i + 1) raise_metadata_components_error(label + ".model_index must match final build order");
+        if (model_index != i + 1) throw_metadata_components_error(label + ".model_index must match final build order");
         const json& ranges = require_array(object, "ranges", label, true);
         entries.push_back({model_index, &ranges, std::move(label)});
     }
@@ -74,7 +74,7 @@ OptionFields read_option_fields(const json& descriptor) {
     if (options.default_extruder_key == options.layer_height_key ||
         options.default_extruder_key == options.infill_density_key ||
         options.layer_height_key == options.infill_density_key) {
-        raise_metadata_components_error("target layer range option fields must use distinct keys");
+        throw_metadata_components_error("target layer range option fields must use distinct keys");
     }
     require_xml_text(options.default_extruder_key, "target default extruder option key");
     require_xml_text(options.default_extruder_value, "target default extruder option value");
@@ -94,14 +94,14 @@ void append_option(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& range,
 
 void append_range(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& object, const json& range,
                   const std::string& label, const json& project, const OptionFields& options) {
-    if (!range.is_object()) raise_metadata_components_error(label + " must be an object");
+    if (!range.is_object()) throw_metadata_components_error(label + " must be an object");
     const json& min_z = require_metadata_member(range, "min_z", label);
     const json& max_z = require_metadata_member(range, "max_z", label);
-    if (!min_z.is_number() || !max_z.is_number()) raise_metadata_components_error(label + " min_z and max_z must be numbers");
+    if (!min_z.is_number() || !max_z.is_number()) throw_metadata_components_error(label + " min_z and max_z must be numbers");
     const double low = min_z.get<double>();
     const double high = max_z.get<double>();
     if (!std::isfinite(low) || !std::isfinite(high) || !(low < high)) {
-        raise_metadata_components_error(label + " must have finite min_z < max_z");
+        throw_metadata_components_error(label + " must have finite min_z < max_z");
     }
     tinyxml2::XMLElement* element = document.NewElement("range");
     element->SetAttribute("min_z", format_finite_number(low, label + ".min_z").c_str());
@@ -109,30 +109,30 @@ void append_range(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& object,
     object.InsertEndChild(element);
 
     if (range.contains("options")) {
-        raise_metadata_components_error(label + " must use numeric business fields, not target options");
+        throw_metadata_components_error(label + " must use numeric business fields, not target options");
     }
     if (range.contains("use_default_extruder")) {
         const json& use_default = range.at("use_default_extruder");
-        if (!use_default.is_boolean()) raise_metadata_components_error(label + ".use_default_extruder must be a boolean");
+        if (!use_default.is_boolean()) throw_metadata_components_error(label + ".use_default_extruder must be a boolean");
         if (use_default.get<bool>()) append_option(document, *element, options.default_extruder_key, options.default_extruder_value);
     }
 
     double height = 0;
     if (range.contains("layer_height_mm")) {
         const json& given = range.at("layer_height_mm");
-        if (!given.is_number()) raise_metadata_components_error(label + ".layer_height_mm must be a positive number");
+        if (!given.is_number()) throw_metadata_components_error(label + ".layer_height_mm must be a positive number");
         height = given.get<double>();
     } else {
         height = read_final_layer_height(project);
     }
-    if (!std::isfinite(height) || height <= 0) raise_metadata_components_error(label + ".layer_height_mm must be a positive number");
+    if (!std::isfinite(height) || height <= 0) throw_metadata_components_error(label + ".layer_height_mm must be a positive number");
     append_option(document, *element, options.layer_height_key, format_finite_number(height, label + ".layer_height_mm"));
 
     if (range.contains("infill_density_percent")) {
         const json& density = range.at("infill_density_percent");
         const double percent = density.is_number() ? density.get<double>() : NAN;
         if (!std::isfinite(percent) || percent < 0 || percent > 100) {
-            raise_metadata_components_error(label + ".infill_density_percent must be a number from 0 to 100");
+            throw_metadata_components_error(label + ".infill_density_percent must be a number from 0 to 100");
         }
         append_option(document, *element, options.infill_density_key,
                       format_finite_number(percent, label + ".infill_density_percent") + options.infill_density_suffix);
@@ -151,10 +151,10 @@ std::string mapped_extruder(std::string_view text, const MetadataObjectRecord& r
     const auto parsed = std::from_chars(text.data(), end, source);
     if (!digits || parsed.ec != std::errc() || parsed.ptr != end || source < 1 ||
         source > record.source_slot_output_indexes.size()) {
-        raise_metadata_components_error(record.label + " has an unmapped layer-range extruder " + quote_excerpt(text));
+        throw_metadata_components_error(record.label + " has an unmapped layer-range extruder " + quote_excerpt(text));
     }
     const std::uint64_t slot = record.source_slot_output_indexes[source - 1];
-    if (slot >= slot_count) raise_metadata_components_error(record.label + " layer range references an excluded source slot");
+    if (slot >= slot_count) throw_metadata_components_error(record.label + " layer range references an excluded source slot");
     return std::to_string(slot + 1);
 }
 
@@ -173,7 +173,7 @@ std::size_t copy_source_ranges(tinyxml2::XMLDocument& document, tinyxml2::XMLEle
                                const std::string& default_extruder, std::size_t slot_count) {
     tinyxml2::XMLDocument source(true, tinyxml2::PRESERVE_WHITESPACE);
     if (parse_xml_whole(source, record.source_layer_config_ranges_xml) != tinyxml2::XML_SUCCESS) {
-        raise_metadata_components_error(record.label + " has invalid Metadata/layer_config_ranges.xml");
+        throw_metadata_components_error(record.label + " has invalid Metadata/layer_config_ranges.xml");
     }
     const tinyxml2::XMLElement* objects = source.FirstChildElement("objects");
     if (objects == nullptr) return 0;
@@ -192,7 +192,7 @@ std::size_t copy_source_ranges(tinyxml2::XMLDocument& document, tinyxml2::XMLEle
                 const char* key = option->Attribute("opt_key");
                 if (key == nullptr || extruder_key != key) continue;
                 tinyxml2::XMLText* text = element_text(*option);
-                if (text == nullptr) raise_metadata_components_error(record.label + " has an empty layer-range extruder");
+                if (text == nullptr) throw_metadata_components_error(record.label + " has an empty layer-range extruder");
                 if (default_extruder == text->Value()) continue;
                 text->SetValue(mapped_extruder(text->Value(), record, slot_count).c_str());
             }

@@ -60,7 +60,7 @@ bool has_face_count(const tinyxml2::XMLElement& object) {
 
 std::string default_extruder_text(const MetadataObjectRecord& record, std::size_t slot_count) {
     if (record.default_slot_output_index >= slot_count) {
-        raise_metadata_components_error(record.label + " has no output slot for its default extruder");
+        throw_metadata_components_error(record.label + " has no output slot for its default extruder");
     }
     return text_of(record.default_slot_output_index + 1);
 }
@@ -93,13 +93,13 @@ void place_parts(tinyxml2::XMLElement& object, const MetadataObjectRecord& recor
     for (const MetadataPartRecord& part : record.parts) {
         const auto of_id = source_parts.find(text_of(part.source_part_id));
         if (of_id == source_parts.end() || of_id->second.taken == of_id->second.parts.size()) {
-            raise_metadata_components_error(part.label + " was not found in source model_settings.config");
+            throw_metadata_components_error(part.label + " was not found in source model_settings.config");
         }
         tinyxml2::XMLElement* copy = of_id->second.parts[of_id->second.taken++];
         copy->SetAttribute("id", text_of(part.part_id).c_str());
         last_own_extruder = remap_part_extruders(*copy, record, slot_count);
         if (last_own_extruder == nullptr && default_excluded) {
-            raise_metadata_components_error(part.label + " relies on an excluded source object default extruder");
+            throw_metadata_components_error(part.label + " relies on an excluded source object default extruder");
         }
         object.InsertEndChild(copy);
     }
@@ -167,14 +167,14 @@ std::string write_merged_model_settings_xml(const std::vector<MetadataObjectReco
     tinyxml2::XMLDocument source;  // one document for every source in turn: its node pools are reused
     for (const MetadataObjectRecord& record : records) {
         if (parse_xml_whole(source, record.source_model_settings_xml) != tinyxml2::XML_SUCCESS) {
-            raise_metadata_components_error(record.label + " has invalid Metadata/model_settings.config");
+            throw_metadata_components_error(record.label + " has invalid Metadata/model_settings.config");
         }
         tinyxml2::XMLElement* source_config = source.FirstChildElement("config");
         tinyxml2::XMLElement* source_object =
             source_config != nullptr ? child_with_id(*source_config, "object", text_of(record.source_assembly_id))
                                      : nullptr;
         if (source_object == nullptr) {
-            raise_metadata_components_error(record.label + " source object was not found in model_settings.config");
+            throw_metadata_components_error(record.label + " source object was not found in model_settings.config");
         }
         merge_object(source, source_object, record, slot_count, emit_merged_slots_json);
         stream_xml_element(stream, *source_object);

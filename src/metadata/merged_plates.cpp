@@ -59,7 +59,7 @@ void carry_source_plates(tinyxml2::XMLDocument& document, const tinyxml2::XMLEle
     const bool first_object = plates.plates.empty();
     const tinyxml2::XMLElement* first_source_plate = source_config.FirstChildElement("plate");
     if (first_object && first_source_plate == nullptr) {
-        raise_metadata_components_error(record.label + " source model_settings.config has no plate");
+        throw_metadata_components_error(record.label + " source model_settings.config has no plate");
     }
     // Plates are told apart by plater_id: within one source a missing or repeated one would fold two
     // plates into one and lose the second's name and lock.
@@ -69,11 +69,11 @@ void carry_source_plates(tinyxml2::XMLDocument& document, const tinyxml2::XMLEle
          source_plate = source_plate->NextSiblingElement("plate"), ++source_index) {
         std::string plater_id = metadata_value(*source_plate, "plater_id");
         if (plater_id.empty()) {
-            raise_metadata_components_error(source_plate_label(record, source_index) + " has no plater_id");
+            throw_metadata_components_error(source_plate_label(record, source_index) + " has no plater_id");
         }
         const auto [earlier, first_of_id] = source_plate_of_id.emplace(plater_id, source_index);
         if (!first_of_id) {
-            raise_metadata_components_error(source_plate_label(record, source_index) +
+            throw_metadata_components_error(source_plate_label(record, source_index) +
                                             " repeats the plater_id of plate[" + std::to_string(earlier->second) + "]");
         }
         if (plates.by_plater_id.contains(plater_id)) continue;

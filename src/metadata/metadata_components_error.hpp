@@ -1,13 +1,17 @@
 #pragma once
 
-#include <stdexcept>
+#include <string>
+
+#include "common/error.hpp"
 
 namespace zorvik {
 
 // Raised when a metadata request or its parts are unusable; carries only its message.
-class MetadataComponentsError : public std::runtime_error {
+class MetadataComponentsError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
+
+[[noreturn]] void throw_metadata_components_error(std::string message);
 
 }  // namespace zorvik

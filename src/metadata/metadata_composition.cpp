@@ -60,12 +60,12 @@ void check_target_identity(const json& contract, const json& request) {
     const std::string slicer_id = require_metadata_text(contract, "slicer_id", "target contract", false);
     const std::string version = require_metadata_text(contract, "application_version", "target contract", false);
     if (!is_supported_target(slicer_id, version)) {
-        raise_metadata_components_error("unsupported metadata target slicer/version: " + quote_excerpt(slicer_id) + "/" +
+        throw_metadata_components_error("unsupported metadata target slicer/version: " + quote_excerpt(slicer_id) + "/" +
                                         quote_excerpt(version));
     }
     if (require_metadata_text(request, "slicer_id", "metadata request", false) != slicer_id ||
         require_metadata_text(request, "application_version", "metadata request", false) != version) {
-        raise_metadata_components_error("request slicer/version does not match the target data");
+        throw_metadata_components_error("request slicer/version does not match the target data");
     }
 }
 
@@ -76,7 +76,7 @@ SettingsParts read_settings_parts(const json& package_dialect) {
                         require_metadata_text(declared, "project_settings", "settings parts", false)};
     if (parts.model_settings == parts.slice_info || parts.model_settings == parts.project_settings ||
         parts.slice_info == parts.project_settings) {
-        raise_metadata_components_error("package dialect settings-part paths must be distinct");
+        throw_metadata_components_error("package dialect settings-part paths must be distinct");
     }
     require_relative_resource_path(parts.model_settings, "target settings parts.model_settings");
     require_relative_resource_path(parts.slice_info, "target settings parts.slice_info");
@@ -90,7 +90,7 @@ bool read_emit_flag(const json& request) {
     const auto flag = options.find("emit_ziprel_merged_slots_json");
     if (flag == options.end()) return false;
     if (!flag->is_boolean()) {
-        raise_metadata_components_error("request.output_options.emit_ziprel_merged_slots_json must be boolean");
+        throw_metadata_components_error("request.output_options.emit_ziprel_merged_slots_json must be boolean");
     }
     return flag->get<bool>();
 }
@@ -116,7 +116,7 @@ PackageDescription describe_package(std::string_view project_json, const json& p
     const RequestObjects objects = parse_request_objects(request, request_text.held_parts, slot_count, emit_merged_slots_json);
     release_held_parts(request_text);
     if (emit_merged_slots_json && !objects.merged) {
-        raise_metadata_components_error("request.output_options.emit_ziprel_merged_slots_json requires merged objects");
+        throw_metadata_components_error("request.output_options.emit_ziprel_merged_slots_json requires merged objects");
     }
     const std::size_t object_count = objects.records.size();
 
@@ -183,10 +183,10 @@ std::string compose_metadata_components(std::string_view project_json, MetadataR
     json project = parse_json_object_no_duplicates(project_json, "project settings");
     // The request was parsed once, its repeats recorded; they are refused here, after the project.
     if (request_repeats.repeated) {
-        raise_metadata_components_error("duplicate JSON field in metadata request: " +
+        throw_metadata_components_error("duplicate JSON field in metadata request: " +
                                         quote_excerpt(request_repeats.repeated_key));
     }
-    if (!request.document.is_object()) raise_metadata_components_error("metadata request must be a JSON object");
+    if (!request.document.is_object()) throw_metadata_components_error("metadata request must be a JSON object");
     if (is_prusa3_target(target)) {
         build_held_parts(request);
         return dump_compact(compose_prusa3_model_metadata(std::move(project), request.document, target));

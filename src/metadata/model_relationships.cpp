@@ -39,11 +39,11 @@ json build_model_relationships(const json& metadata_components, std::size_t obje
     json relationships = json::array();
     std::size_t counter = 0;
     for (const json& entry : part_roles) {
-        if (!entry.is_string()) raise_metadata_components_error("target model relationship part_roles entries must be text");
+        if (!entry.is_string()) throw_metadata_components_error("target model relationship part_roles entries must be text");
         const std::string& role = entry.get_ref<const std::string&>();
         if (metadata_components.contains(role) && !component_enabled(metadata_components, role, object_count)) continue;
         if (known.find(role) == known.end()) {
-            raise_metadata_components_error("target model relationship references an unknown metadata part role");
+            throw_metadata_components_error("target model relationship references an unknown metadata part role");
         }
         const auto part = plan.role_paths.find(role);
         if (part == plan.role_paths.end()) continue;

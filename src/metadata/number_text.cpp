@@ -40,7 +40,7 @@ bool read_number_text(const std::string& text, double& out) {
 }  // namespace
 
 std::string format_finite_number(double value, std::string_view label) {
-    if (!std::isfinite(value)) raise_metadata_components_error(std::string(label) + " must be finite");
+    if (!std::isfinite(value)) throw_metadata_components_error(std::string(label) + " must be finite");
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
     return std::string(buffer, result.ptr);
@@ -48,14 +48,14 @@ std::string format_finite_number(double value, std::string_view label) {
 
 std::string format_numeric_array(const json& value, std::size_t count, std::string_view label) {
     if (!value.is_array() || value.size() != count) {
-        raise_metadata_components_error(std::string(label) + " must contain exactly " + std::to_string(count) +
+        throw_metadata_components_error(std::string(label) + " must contain exactly " + std::to_string(count) +
                                         " numeric values");
     }
     std::string text;
     for (const json& element : value) {
-        if (!element.is_number()) raise_metadata_components_error(std::string(label) + " must contain only numeric values");
+        if (!element.is_number()) throw_metadata_components_error(std::string(label) + " must contain only numeric values");
         const double number = element.get<double>();
-        if (!std::isfinite(number)) raise_metadata_components_error(std::string(label) + " must contain only finite values");
+        if (!std::isfinite(number)) throw_metadata_components_error(std::string(label) + " must contain only finite values");
         if (!text.empty()) text += ' ';
         text += format_finite_number(number, label);
     }
@@ -66,14 +66,14 @@ void parse_numeric_text(std::string_view text, std::size_t count, std::string_vi
     std::size_t tokens = 0;
     for_each_token(text, [&](std::string_view) { return ++tokens <= count; });
     if (tokens != count) {
-        raise_metadata_components_error(std::string(label) + " must contain exactly " + std::to_string(count) +
+        throw_metadata_components_error(std::string(label) + " must contain exactly " + std::to_string(count) +
                                         " finite numeric values");
     }
     std::size_t index = 0;
     for_each_token(text, [&](std::string_view token) {
         double number = 0;
         if (!parse_finite_decimal(token, number)) {
-            raise_metadata_components_error(std::string(label) + " contains an invalid finite numeric value at " +
+            throw_metadata_components_error(std::string(label) + " contains an invalid finite numeric value at " +
                                             std::to_string(index));
         }
         ++index;
@@ -92,7 +92,7 @@ double read_final_layer_height(const json& project) {
         read = read_number_text(member.get_ref<const std::string&>(), height);
     }
     if (!read || !std::isfinite(height) || height <= 0) {
-        raise_metadata_components_error("final project settings.layer_height must be a positive number");
+        throw_metadata_components_error("final project settings.layer_height must be a positive number");
     }
     return height;
 }

@@ -19,7 +19,7 @@ double bbox_area(const json& bbox) {
     if (!(width > 0.0) || !(depth > 0.0)) return 0.0;
     const double area = width * depth;
     // The JSON writer would turn an overflowing area into null, which no slicer reads back.
-    if (!std::isfinite(area)) raise_metadata_components_error("plate summary bbox area must be finite");
+    if (!std::isfinite(area)) throw_metadata_components_error("plate summary bbox area must be finite");
     return area;
 }
 
@@ -40,7 +40,7 @@ std::string build_plate_summary_json(const json& input, const json& descriptor) 
     const json& filament_colors = require_array(input, "filament_colors", "plate summary", false);
     // A plate summary names one filament id per colour, so the colours are as many as a project's slots.
     if (filament_colors.size() > max_slot_count) {
-        raise_metadata_components_error("plate summary.filament_colors must not hold more than 256 colours");
+        throw_metadata_components_error("plate summary.filament_colors must not hold more than 256 colours");
     }
     json colors = descriptor.value("filament_entries", std::string()) == "empty" ? json::array() : filament_colors;
     json filament_ids = json::array();

@@ -22,7 +22,7 @@ std::uint64_t read_active_material_count(const json& request) {
     const std::uint64_t count = require_integer_id(request, "active_material_count", "request");
     // The filament map texts are as long as the active material count says.
     if (count > max_slot_count) {
-        raise_metadata_components_error("request.active_material_count must not exceed 256");
+        throw_metadata_components_error("request.active_material_count must not exceed 256");
     }
     return count;
 }

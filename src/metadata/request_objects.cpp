@@ -29,7 +29,7 @@ std::vector<std::uint64_t> read_slot_output_indexes(const json& object, const st
         } else if (entry.is_number_integer() && entry.get<std::int64_t>() >= 0) {
             indexes.push_back(static_cast<std::uint64_t>(entry.get<std::int64_t>()));
         } else {
-            raise_metadata_components_error(label + ".source_slot_output_indexes must contain indexes");
+            throw_metadata_components_error(label + ".source_slot_output_indexes must contain indexes");
         }
     }
     return indexes;
@@ -39,7 +39,7 @@ void read_source_root_metadata(const json& object, MetadataObjectRecord& record)
     const std::string& label = record.label;
     record.source_root_metadata = &require_object(object, "source_root_metadata", label);
     for (const auto& [name, value] : record.source_root_metadata->items()) {
-        if (!value.is_string()) raise_metadata_components_error(label + ".source_root_metadata values must be text");
+        if (!value.is_string()) throw_metadata_components_error(label + ".source_root_metadata values must be text");
         require_xml_text(name, label + ".source_root_metadata name");
         require_xml_text(value.get_ref<const std::string&>(), label + ".source_root_metadata value");
     }
@@ -52,7 +52,7 @@ void read_merged_source_members(const json& object, MetadataObjectRecord& record
     if (object.contains("source_model_index")) {
         record.source_model_index = require_integer_id(object, "source_model_index", label);
         if (record.source_model_index == 0) {
-            raise_metadata_components_error(label + ".source_model_index must be a one-based build index");
+            throw_metadata_components_error(label + ".source_model_index must be a one-based build index");
         }
     }
     record.source_model_settings_xml = require_metadata_text(object, "source_model_settings_xml", label, false);
@@ -81,7 +81,7 @@ std::vector<MetadataPartRecord> parse_request_parts(const json& request, const s
     parts.reserve(entries.size());
     std::set<std::uint64_t> seen;
     const auto read_part = [&](const json& entry, std::size_t j) {
-        if (!entry.is_object()) raise_metadata_components_error("request.parts entries must be objects");
+        if (!entry.is_object()) throw_metadata_components_error("request.parts entries must be objects");
         MetadataPartRecord part;
         part.label = indexed("request", ".parts", j);
         const std::string& label = part.label;
@@ -100,10 +100,10 @@ std::vector<MetadataPartRecord> parse_request_parts(const json& request, const s
         parse_numeric_text(part.source_offset_y, 1, label + ".source_offset_y");
         parse_numeric_text(part.source_offset_z, 1, label + ".source_offset_z");
 
-        if (part.part_id == assembly_id) raise_metadata_components_error("request assembly_id conflicts with a part_id");
-        if (!seen.insert(part.part_id).second) raise_metadata_components_error("request.parts contains a duplicate part_id");
+        if (part.part_id == assembly_id) throw_metadata_components_error("request assembly_id conflicts with a part_id");
+        if (!seen.insert(part.part_id).second) throw_metadata_components_error("request.parts contains a duplicate part_id");
         if (part.material_index >= slot_count) {
-            raise_metadata_components_error("request.parts material_index is outside the project slot range");
+            throw_metadata_components_error("request.parts material_index is outside the project slot range");
         }
         parts.push_back(std::move(part));
     };
@@ -137,13 +137,13 @@ RequestObjects parse_request_objects(const json& request, const std::optional<si
         MetadataObjectRecord record = init_object_record();
         record.label = result.merged ? indexed("request", ".objects", i) : "request";
         const std::string& label = record.label;
-        if (result.merged && !object.is_object()) raise_metadata_components_error(label + " must be an object");
+        if (result.merged && !object.is_object()) throw_metadata_components_error(label + " must be an object");
 
         record.model_index = result.merged ? require_integer_id(object, "model_index", label) : 1;
-        if (record.model_index != i + 1) raise_metadata_components_error(label + ".model_index must match final build order");
+        if (record.model_index != i + 1) throw_metadata_components_error(label + ".model_index must match final build order");
         record.assembly_id = require_integer_id(object, "assembly_id", label);
         if (!assembly_ids.insert(record.assembly_id).second) {
-            raise_metadata_components_error("request.objects contains duplicate assembly_id");
+            throw_metadata_components_error("request.objects contains duplicate assembly_id");
         }
         record.instance_id = require_identifier_text(object, "instance_id", label);
         record.identify_id = require_identifier_text(object, "identify_id", label);
@@ -155,7 +155,7 @@ RequestObjects parse_request_objects(const json& request, const std::optional<si
             require_relative_resource_path(record.source_file, "request.source_file");
             // Every part repeats the source file, so its length, not the part count, bounds what a part adds.
             if (record.source_file.size() > max_source_file_bytes) {
-                raise_metadata_components_error("request.source_file must not be longer than 4096 bytes");
+                throw_metadata_components_error("request.source_file must not be longer than 4096 bytes");
             }
             record.parts = parse_request_parts(object, held_parts, slot_count, record.assembly_id);
         }
@@ -164,7 +164,7 @@ RequestObjects parse_request_objects(const json& request, const std::optional<si
             // A plain request's one object refused a repeated part id and the assembly id among its parts already.
             for (const MetadataPartRecord& part : record.parts) {
                 if (!part_ids.insert(part.part_id).second) {
-                    raise_metadata_components_error("request.objects contains duplicate part_id across models");
+                    throw_metadata_components_error("request.objects contains duplicate part_id across models");
                 }
             }
 
@@ -179,7 +179,7 @@ RequestObjects parse_request_objects(const json& request, const std::optional<si
 
     for (const std::uint64_t assembly_id : assembly_ids) {
         if (part_ids.contains(assembly_id)) {
-            raise_metadata_components_error("request.objects assembly_id conflicts with a part_id");
+            throw_metadata_components_error("request.objects assembly_id conflicts with a part_id");
         }
     }
     return result;

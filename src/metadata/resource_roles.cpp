@@ -14,7 +14,7 @@ constexpr std::string_view components_label = "target metadata components";
 void check_required_model_fields(const json& required) {
     for (const auto& [role, field] : required.items()) {
         if (!field.is_string() || field.get_ref<const std::string&>().empty()) {
-            raise_metadata_components_error("target metadata components.required_model_fields must map roles to non-empty text");
+            throw_metadata_components_error("target metadata components.required_model_fields must map roles to non-empty text");
         }
     }
 }
@@ -23,7 +23,7 @@ std::set<std::string, std::less<>> read_requested_roles(const json& request) {
     std::set<std::string, std::less<>> roles;
     for (const json& entry : require_array(request, "resource_roles", "request", true)) {
         if (!entry.is_string() || entry.get_ref<const std::string&>().empty()) {
-            raise_metadata_components_error("request.resource_roles must contain non-empty text");
+            throw_metadata_components_error("request.resource_roles must contain non-empty text");
         }
         roles.insert(entry.get<std::string>());
     }
@@ -40,13 +40,13 @@ std::string read_model_field(const json& entry, const std::string& label, const 
     if (entry.contains("model_field")) {
         std::string field = require_metadata_text(entry, "model_field", label, false);
         if (expected != nullptr && field != expected->get_ref<const std::string&>()) {
-            raise_metadata_components_error(label + ".model_field for role " + role + " must be " +
+            throw_metadata_components_error(label + ".model_field for role " + role + " must be " +
                                             expected->get<std::string>());
         }
         return field;
     }
     if (expected != nullptr) {
-        raise_metadata_components_error(label + ".model_field is required for role " + role + " (expected " +
+        throw_metadata_components_error(label + ".model_field is required for role " + role + " (expected " +
                                         expected->get<std::string>() + ")");
     }
     return {};
@@ -81,14 +81,14 @@ std::vector<ResourceRoleRecord> resolve_resource_roles(const json& metadata_comp
     for (std::size_t i = 0; i < resources.size(); ++i) {
         const json& entry = resources.at(i);
         const std::string label = "target metadata components.resources[" + std::to_string(i) + "]";
-        if (!entry.is_object()) raise_metadata_components_error(label + " must be an object");
+        if (!entry.is_object()) throw_metadata_components_error(label + " must be an object");
         ResourceRoleRecord record;
         record.role = require_metadata_text(entry, "role", label, false);
         record.path = require_metadata_text(entry, "path", label, false);
         record.media_type = require_metadata_text(entry, "media_type", label, false);
         require_relative_resource_path(record.path, label + ".path");
         if (!roles.insert(record.role).second) {
-            raise_metadata_components_error("target metadata components contain duplicate resource roles");
+            throw_metadata_components_error("target metadata components contain duplicate resource roles");
         }
         record.model_field = read_model_field(entry, label, record.role, required);
         if (filtered) {
@@ -97,18 +97,18 @@ std::vector<ResourceRoleRecord> resolve_resource_roles(const json& metadata_comp
             requested.erase(wanted);
         }
         if (!record.model_field.empty() && !model_fields.insert(record.model_field).second) {
-            raise_metadata_components_error("target metadata components contain duplicate model fields");
+            throw_metadata_components_error("target metadata components contain duplicate model fields");
         }
         if (entry.contains("relationship")) record.relationship = read_relationship(entry, label, record.path);
         records.push_back(std::move(record));
     }
     if (!requested.empty()) {
-        raise_metadata_components_error("request.resource_roles contains an unknown target resource role");
+        throw_metadata_components_error("request.resource_roles contains an unknown target resource role");
     }
     if (required != nullptr) {
         for (const auto& [role, field] : required->items()) {
             if (roles.find(role) == roles.end()) {
-                raise_metadata_components_error("target metadata components.required_model_fields references unknown role " +
+                throw_metadata_components_error("target metadata components.required_model_fields references unknown role " +
                                                 role + " (expected " + field.get<std::string>() + ")");
             }
         }

@@ -12,11 +12,11 @@ namespace {
 void check_namespaces(const json& namespaces) {
     std::set<std::string, std::less<>> prefixes;
     for (const json& entry : namespaces) {
-        if (!entry.is_object()) raise_metadata_components_error("package dialect.namespaces entries must be objects");
+        if (!entry.is_object()) throw_metadata_components_error("package dialect.namespaces entries must be objects");
         std::string prefix = require_metadata_text(entry, "prefix", "namespace", false);
         require_metadata_text(entry, "uri", "namespace", false);
         if (!prefixes.insert(std::move(prefix)).second) {
-            raise_metadata_components_error("package dialect.namespaces contains duplicate prefixes");
+            throw_metadata_components_error("package dialect.namespaces contains duplicate prefixes");
         }
     }
 }
@@ -25,11 +25,11 @@ void check_namespaces(const json& namespaces) {
 std::map<std::string, const json*, std::less<>> check_root_metadata(const json& root_metadata) {
     std::map<std::string, const json*, std::less<>> entries;
     for (const json& entry : root_metadata) {
-        if (!entry.is_object()) raise_metadata_components_error("package dialect.root_metadata entries must be objects");
+        if (!entry.is_object()) throw_metadata_components_error("package dialect.root_metadata entries must be objects");
         std::string name = require_metadata_text(entry, "name", "root metadata", false);
         require_metadata_text(entry, "value", "root metadata", true);
         if (!entries.emplace(std::move(name), &entry).second) {
-            raise_metadata_components_error("package dialect.root_metadata contains duplicate names");
+            throw_metadata_components_error("package dialect.root_metadata contains duplicate names");
         }
     }
     return entries;
@@ -40,15 +40,15 @@ json external_metadata_of(const json& names, const std::map<std::string, const j
     std::set<std::string, std::less<>> seen;
     for (const json& entry : names) {
         if (!entry.is_string() || entry.get_ref<const std::string&>().empty()) {
-            raise_metadata_components_error("package dialect.root_external_metadata_names entries must be non-empty text");
+            throw_metadata_components_error("package dialect.root_external_metadata_names entries must be non-empty text");
         }
         const std::string& name = entry.get_ref<const std::string&>();
         if (!seen.insert(name).second) {
-            raise_metadata_components_error("package dialect.root_external_metadata_names contains duplicate names");
+            throw_metadata_components_error("package dialect.root_external_metadata_names contains duplicate names");
         }
         const auto found = root_metadata.find(name);
         if (found == root_metadata.end()) {
-            raise_metadata_components_error("package dialect.root_external_metadata_names references unknown root metadata: " +
+            throw_metadata_components_error("package dialect.root_external_metadata_names references unknown root metadata: " +
                                             name);
         }
         external.push_back(*found->second);

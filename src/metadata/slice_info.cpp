@@ -17,14 +17,14 @@ namespace {
 std::string source_slice_uuid(const std::string& source_xml) {
     tinyxml2::XMLDocument source;
     if (parse_xml_whole(source, source_xml) != tinyxml2::XML_SUCCESS) {
-        raise_metadata_components_error("metadata request.source_slice_info_xml is invalid XML");
+        throw_metadata_components_error("metadata request.source_slice_info_xml is invalid XML");
     }
     const tinyxml2::XMLElement* config = source.FirstChildElement("config");
     const tinyxml2::XMLElement* header = config != nullptr ? config->FirstChildElement("header") : nullptr;
     const tinyxml2::XMLElement* uuid = header != nullptr ? header->FirstChildElement("uuid") : nullptr;
     const char* value = uuid != nullptr ? uuid->Attribute("value") : nullptr;
     if (value == nullptr || *value == '\0') {
-        raise_metadata_components_error("metadata request.source_slice_info_xml has no uuid");
+        throw_metadata_components_error("metadata request.source_slice_info_xml has no uuid");
     }
     // Written back as an attribute value, so it must stay XML text whatever the source held.
     require_xml_text(value, "metadata request.source_slice_info_xml uuid");
@@ -51,14 +51,14 @@ std::string write_slice_info_xml(const json& package_dialect, const json& reques
     std::set<std::string, std::less<>> names;
     for (std::size_t j = 0; j < headers.size(); ++j) {
         const json& entry = headers.at(j);
-        if (!entry.is_object()) raise_metadata_components_error("package dialect.slice_headers entries must be objects");
+        if (!entry.is_object()) throw_metadata_components_error("package dialect.slice_headers entries must be objects");
         const std::string name = require_metadata_text(entry, "name", "slice header", false);
         const std::string value = require_metadata_text(entry, "value", "slice header", true);
         const std::string prefix = "target.package_dialect.slice_headers[" + std::to_string(j) + "]";
         require_xml_text(name, prefix + ".name");
         require_xml_text(value, prefix + ".value");
         if (!names.insert(name).second) {
-            raise_metadata_components_error("package dialect.slice_headers contains duplicate names");
+            throw_metadata_components_error("package dialect.slice_headers contains duplicate names");
         }
         tinyxml2::XMLElement* item = append_element(document, *header, "header_item");
         item->SetAttribute("key", name.c_str());

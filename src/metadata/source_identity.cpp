@@ -27,7 +27,7 @@ void check_source_identity(const std::vector<MetadataObjectRecord>& records, con
         const bool matches = found != source_metadata.end() &&
                              (*found == value || (own_value != nullptr && *found == *own_value));
         if (!matches) {
-            raise_metadata_components_error(record.label + " source identity does not match target " + quote_excerpt(name) +
+            throw_metadata_components_error(record.label + " source identity does not match target " + quote_excerpt(name) +
                                             "=" + quote_excerpt(value));
         }
     }

@@ -2,10 +2,8 @@
 
 namespace zorvik {
 
-void raise_metadata_components_error(const std::string& message) { throw MetadataComponentsError(message); }
-
 json parse_json_object_no_duplicates(std::string_view text, std::string_view label) {
-    return parse_object_refusing_repeats(text, label, raise_metadata_components_error);
+    return parse_object_refusing_repeats(text, label, throw_metadata_components_error);
 }
 
 }  // namespace zorvik

@@ -8,8 +8,6 @@
 
 namespace zorvik {
 
-[[noreturn]] void raise_metadata_components_error(const std::string& message);
-
 // The text as one JSON object with every repeated key refused; failures are
 // MetadataComponentsError naming `label`.
 json parse_json_object_no_duplicates(std::string_view text, std::string_view label);

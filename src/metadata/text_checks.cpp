@@ -55,13 +55,13 @@ void require_relative_resource_path(std::string_view path, std::string_view labe
     const bool drive = path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':';
     if (path.empty() || drive || path.front() == '/' || path.find('\\') != std::string_view::npos ||
         path.find('\0') != std::string_view::npos) {
-        raise_metadata_components_error(std::string(label) + " must be a non-empty relative resource path");
+        throw_metadata_components_error(std::string(label) + " must be a non-empty relative resource path");
     }
     std::size_t start = 0;
     while (true) {
         const std::size_t end = path.find('/', start);
         if (path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start) == "..") {
-            raise_metadata_components_error(std::string(label) + " must not contain a parent directory segment");
+            throw_metadata_components_error(std::string(label) + " must not contain a parent directory segment");
         }
         if (end == std::string_view::npos) break;
         start = end + 1;
@@ -80,7 +80,7 @@ std::size_t find_invalid_xml_character(std::string_view text) {
 void require_xml_text(std::string_view text, std::string_view label) {
     const std::size_t pos = find_invalid_xml_character(text);
     if (pos != std::string_view::npos) {
-        raise_metadata_components_error(std::string(label) + " contains an invalid XML 1.0 character at byte " +
+        throw_metadata_components_error(std::string(label) + " contains an invalid XML 1.0 character at byte " +
                                         std::to_string(pos));
     }
 }

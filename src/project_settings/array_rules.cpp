@@ -33,7 +33,7 @@ ArrayRule read_array_rule(const json& rule) {
 
 const json& rule_list(const json& snapshot) {
     const json& rules = require_member(snapshot, "array_rules", "filament snapshot");
-    if (!rules.is_array()) throw_project_settings_error_owned("filament snapshot.array_rules must be an array");
+    if (!rules.is_array()) throw_project_settings_error("filament snapshot.array_rules must be an array");
     return rules;
 }
 
@@ -136,7 +136,7 @@ void select_rule_key(json& project, const json& values, const SlotPlan& plan, co
         const std::uint64_t slot = output_source_slot(plan, rule, shape, i);
         const std::uint64_t size = values.size();
         if (shape.width > size || slot > (size - shape.width) / shape.group) {
-            throw_project_settings_error_owned("project." + key + " does not contain the requested material source slot");
+            throw_project_settings_error("project." + key + " does not contain the requested material source slot");
         }
         selected.push_back(slot);
         slots.push_back(slot);
@@ -205,7 +205,7 @@ void apply_material_source_override_rule(const json& project, const json& source
                                          SlotChangeSets& changes, std::string_view target_name) {
     const auto identity_entry = selections.find("filament_settings_id");
     if (identity_entry == selections.end()) {
-        throw_project_settings_error_owned("target data " + std::string(target_name) + (target_name.empty() ? "" : " ") +
+        throw_project_settings_error("target data " + std::string(target_name) + (target_name.empty() ? "" : " ") +
                                            "has no filament array rule that selects filament_settings_id");
     }
     const auto& identity = identity_entry->second;

@@ -18,7 +18,7 @@ bool is_contract_field(const json& contract, const std::string& key) {
 
 void check_canonical_list(const json& machine, std::string_view key, std::string_view uid, std::string_view what) {
     if (!json_array_contains_text(require_member(machine, key, "canonical machine"), uid)) {
-        throw_project_settings_error_owned("canonical machine does not support the requested " + std::string(what) +
+        throw_project_settings_error("canonical machine does not support the requested " + std::string(what) +
                                            " '" + quote_excerpt(uid) + "'");
     }
 }
@@ -31,7 +31,7 @@ void check_request_fields(const json& request, const json& target) {
         if (is_fixed_request_field(key)) continue;
         if (contract == nullptr) contract = &require_member(target, "process_settings_contract", "target data");
         if (is_contract_field(*contract, key)) continue;
-        throw_project_settings_error_owned("request contains unsupported field '" + quote_excerpt(key) +
+        throw_project_settings_error("request contains unsupported field '" + quote_excerpt(key) +
                                            "' in Zorvik's request API [sdk_not_supported]; native compatibility "
                                            "has not been checked");
     }

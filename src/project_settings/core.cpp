@@ -34,7 +34,7 @@ void check_request_identity(const json& request, const json& target) {
     const json& contract = require_member(target, "target_contract", "target data");
     if (require_text(contract, "slicer_id", "target contract") != slicer ||
         require_text(contract, "application_version", "target contract") != version) {
-        throw_project_settings_error_owned("request slicer/version does not match the target data");
+        throw_project_settings_error("request slicer/version does not match the target data");
     }
 }
 
@@ -55,27 +55,27 @@ BindingChoices read_binding_choices(const json& request) {
     choices.build_plate_uid = require_text(request, "build_plate_uid", "request");
     choices.material_mode = require_text(request, "material_mode", "request");
     if (choices.material_mode != "preserve_template" && choices.material_mode != "target_native_preset") {
-        throw_project_settings_error_owned("request.material_mode must be preserve_template or target_native_preset");
+        throw_project_settings_error("request.material_mode must be preserve_template or target_native_preset");
     }
     choices.native_presets = choices.material_mode == "target_native_preset";
     choices.merging = request.contains("merge_sources");
     if (choices.merging) {
         if (choices.native_presets) {
-            throw_project_settings_error_owned("merged source projects must preserve already-composed materials");
+            throw_project_settings_error("merged source projects must preserve already-composed materials");
         }
         if (request.contains("filament_slot_mode") || request.contains("default_filament_source_slot") ||
             request.contains("filament_source_slots")) {
-            throw_project_settings_error_owned(
+            throw_project_settings_error(
                 "merge_sources already contains the explicit source-to-output slot mapping");
         }
     }
     const bool one_material = request.contains("material_uid");
     const bool slot_materials = request.contains("material_uids");
     if (one_material && slot_materials) {
-        throw_project_settings_error_owned("request.material_uid and request.material_uids are mutually exclusive");
+        throw_project_settings_error("request.material_uid and request.material_uids are mutually exclusive");
     }
     if (!choices.native_presets && (one_material || slot_materials)) {
-        throw_project_settings_error_owned(
+        throw_project_settings_error(
             "preserve_template does not accept material_uid or material_uids native selections");
     }
     return choices;
@@ -168,7 +168,7 @@ json compose_preserve_source_hardware(json project, json request, const json& ta
     const std::string material_mode = request.value("material_mode", std::string("preserve_template"));
     if (material_mode != "preserve_template" || request.contains("material_uid") ||
         request.contains("material_uids")) {
-        throw_project_settings_error_owned(
+        throw_project_settings_error(
             "preserve_source hardware requires source materials rather than native material bindings");
     }
     const json binding = resolve_build_plate_binding(project, request, target);
@@ -187,7 +187,7 @@ json compose_preserve_source_hardware(json project, json request, const json& ta
             for (const char* key : {"printer_model", "nozzle_diameter", "printable_area", "printable_height",
                                     "curr_bed_type"}) {
                 if (other.value(key, json()) != project.value(key, json())) {
-                    throw_project_settings_error_owned(std::string("merged source hardware differs at ") + key);
+                    throw_project_settings_error(std::string("merged source hardware differs at ") + key);
                 }
             }
         }
@@ -252,7 +252,7 @@ json compose_documents(json project, json request, const json& canonical, const 
     }
     if (mode == "preserve_source") return compose_preserve_source_hardware(std::move(project), std::move(request), target);
     if (mode == "target_binding") return compose_target_binding(std::move(project), std::move(request), canonical, target);
-    throw_project_settings_error_owned("unsupported request.hardware_mode");
+    throw_project_settings_error("unsupported request.hardware_mode");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace zorvik {
 namespace {
 
 [[noreturn]] void throw_source_layout_mismatch() {
-    throw_project_settings_error_owned("filament snapshot difference-list entry count does not match the source slot layout");
+    throw_project_settings_error("filament snapshot difference-list entry count does not match the source slot layout");
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ json metadata_defaults(const json& dialect, const json& binding, json& propertie
     const auto build_items = components.find("build_item_properties");
     if (build_items != components.end()) {
         if (!build_items->is_object()) {
-            throw_project_settings_error_owned(
+            throw_project_settings_error(
                 "package dialect metadata_components.build_item_properties must be an object");
         }
         properties = *build_items;

@@ -159,7 +159,7 @@ json compose_builtin_source(const json& request, const json& canonical, const js
             if (!resolution.at("ready").get<bool>()) {
                 resolution = resolve_prusa3_materials(request, target, catalog);
                 const std::string message = resolution.at("issues").at(0).at("message").get<std::string>();
-                throw ProjectSettingsError(message, dump_compact(resolution));
+                throw_project_settings_error(message, dump_compact(resolution));
             }
         }
         return compose_prusa3_builtin_source(request, target, catalog);

@@ -178,7 +178,7 @@ json compose_builtin_native_source(const json& request, const json& canonical, c
         // A refusal carries the whole resolution: the same selection again, each slot's record whole.
         selection = select_builtin_materials(material_inputs, SlotRecords::full);
         const std::string message = selection.resolution.at("issues").at(0).at("message").get<std::string>();
-        throw ProjectSettingsError(message, dump_compact(selection.resolution));
+        throw_project_settings_error(message, dump_compact(selection.resolution));
     }
     return hand_over_builtin_project({request, canonical, target, source, process_name, machine_layers,
                                       compatibility_used, compatibility ? &compatibility->source : nullptr,

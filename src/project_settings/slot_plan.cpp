@@ -33,24 +33,24 @@ SlotPlan plan_filament_slots(const json& request, std::uint64_t source_slot_coun
     if (request.contains("filament_slot_mode")) {
         const std::string mode = require_text(request, "filament_slot_mode", "request");
         if (mode != "preserve" && mode != "compact") {
-            throw_project_settings_error_owned("request.filament_slot_mode must be preserve or compact");
+            throw_project_settings_error("request.filament_slot_mode must be preserve or compact");
         }
         plan.compact = mode == "compact";
     }
     const std::size_t colours = colour_count(request, "filament_colour");
     if (plan.compact) {
-        if (colours == 0) throw_project_settings_error_owned("compact request.filament_colour must contain at least one slot");
+        if (colours == 0) throw_project_settings_error("compact request.filament_colour must contain at least one slot");
         // A compact palette sizes every per-slot array of the output, so its slot count is capped.
         check_slot_count(colours, "request.filament_colour", "slots");
         plan.output_slot_count = colours;
         require_member(request, "default_filament_source_slot", "compact request");
         if (request.contains("filament_multi_colour") && colour_count(request, "filament_multi_colour") != colours) {
-            throw_project_settings_error_owned("compact request.filament_multi_colour must match filament_colour slots");
+            throw_project_settings_error("compact request.filament_multi_colour must match filament_colour slots");
         }
     }
     if (const auto found = request.find("default_filament_source_slot"); found != request.end()) {
         if (!is_source_slot(*found, source_slot_count)) {
-            throw_project_settings_error_owned("request.default_filament_source_slot" + source_slot_phrase);
+            throw_project_settings_error("request.default_filament_source_slot" + source_slot_phrase);
         }
         plan.default_source_slot = found->get<std::uint64_t>();
     }
@@ -59,13 +59,13 @@ SlotPlan plan_filament_slots(const json& request, std::uint64_t source_slot_coun
         const json& slots = *found;
         if (!slots.is_array() || colours == 0 || (!plan.compact && colours > source_slot_count) ||
             slots.size() != colours) {
-            throw_project_settings_error_owned("request.filament_source_slots must match the nonempty filament_colour slots");
+            throw_project_settings_error("request.filament_source_slots must match the nonempty filament_colour slots");
         }
         for (std::size_t i = 0; i < slots.size(); ++i) {
             const json& slot = slots.at(i);
             if (slot.is_null()) continue;
             if (!is_source_slot(slot, source_slot_count)) {
-                throw_project_settings_error_owned("request.filament_source_slots[" + std::to_string(i) + "]" +
+                throw_project_settings_error("request.filament_source_slots[" + std::to_string(i) + "]" +
                                                    source_slot_phrase);
             }
             // In preserve mode there may be fewer colours than output slots; the rest stay unnamed.
@@ -73,10 +73,10 @@ SlotPlan plan_filament_slots(const json& request, std::uint64_t source_slot_coun
         }
     }
     if (const auto found = request.find("disable_cut_retraction"); found != request.end()) {
-        if (!found->is_boolean()) throw_project_settings_error_owned("request.disable_cut_retraction must be a boolean");
+        if (!found->is_boolean()) throw_project_settings_error("request.disable_cut_retraction must be a boolean");
         plan.disable_cut_retraction = found->get<bool>();
         if (plan.disable_cut_retraction && !plan.compact) {
-            throw_project_settings_error_owned("request.disable_cut_retraction requires compact filament_slot_mode");
+            throw_project_settings_error("request.disable_cut_retraction requires compact filament_slot_mode");
         }
     }
     return plan;

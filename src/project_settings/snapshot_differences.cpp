@@ -60,7 +60,7 @@ void ensure_snapshot_difference_list(json& project, const json& target, std::uin
 void add_machine_difference_key(json& project, const json& snapshot, std::uint64_t slot_count, std::string_view key) {
     const DifferenceListLayout layout = read_difference_list_layout(snapshot);
     if (layout.trailing == 0) {
-        throw_project_settings_error_owned("filament snapshot has no machine entry for the requested machine override");
+        throw_project_settings_error("filament snapshot has no machine entry for the requested machine override");
     }
     const std::uint64_t machine_entry = difference_list_length(layout, slot_count) - layout.trailing;
     add_difference_entry_keys(difference_list(project, layout).at(machine_entry), {std::string(key)});

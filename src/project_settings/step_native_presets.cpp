@@ -25,7 +25,7 @@ std::vector<std::string> slot_materials(const json& request, std::uint64_t slot_
     if (const auto found = request.find("material_uids"); found != request.end()) {
         std::vector<std::string> materials = read_string_array(*found, "request.material_uids", false);
         if (materials.size() != slot_count) {
-            throw_project_settings_error_owned("request.material_uids must match the final logical slot count " +
+            throw_project_settings_error("request.material_uids must match the final logical slot count " +
                                                std::to_string(slot_count));
         }
         return materials;
@@ -38,22 +38,22 @@ void check_target_parameter(const std::string& key, const json& parameter) {
     const std::string cardinality = require_text(parameter, "cardinality", context);
     const std::size_t values = read_string_array(require_member(parameter, "values", context), context + ".values", true).size();
     const bool valid = (cardinality == "per_slot" && values == 1) || (cardinality == "per_slot_group" && values > 0);
-    if (!valid) throw_project_settings_error_owned("target parameter cardinality has invalid values: " + key);
+    if (!valid) throw_project_settings_error("target parameter cardinality has invalid values: " + key);
 }
 
 const json& resolve_parameter_set(const json& target, const json& binding, const std::string& material) {
     if (require_text(binding, "write_policy", "material") != "target_native_preset") {
-        throw_project_settings_error_owned("material write_policy is not target_native_preset");
+        throw_project_settings_error("material write_policy is not target_native_preset");
     }
     const std::string profile_key = require_text(binding, "material_profile_key", "material binding");
     const json& profile = find_target_binding(target, "material_profiles", "material_profile_key", profile_key, {}, {}, true);
     if (require_text(profile, "material_uid", "material profile") != material ||
         require_text(binding, "native_profile_id", "material binding") !=
             require_text(profile, "native_profile_id", "material profile")) {
-        throw_project_settings_error_owned("material profile identity disagrees with its binding");
+        throw_project_settings_error("material profile identity disagrees with its binding");
     }
     if (profile.contains("target_parameters") || profile.contains("managed_parameter_keys")) {
-        throw_project_settings_error_owned("material profile duplicates a shared target parameter body");
+        throw_project_settings_error("material profile duplicates a shared target parameter body");
     }
     const std::string set_key = require_text(profile, "target_parameter_set_key", "material profile");
     return find_target_binding(target, "target_parameter_sets", "target_parameter_set_key", set_key, {}, {}, true);
@@ -64,15 +64,15 @@ KeySet checked_managed_keys(const json& parameter_set) {
         get_string_array_field(parameter_set, "managed_parameter_keys", "material parameter set");
     KeySet managed(listed.begin(), listed.end());
     if (listed.empty() || managed.size() != listed.size()) {
-        throw_project_settings_error_owned("material parameter set managed keys must be non-empty unique text");
+        throw_project_settings_error("material parameter set managed keys must be non-empty unique text");
     }
     const json& parameters = require_member(parameter_set, "target_parameters", "material parameter set");
     if (!parameters.is_object() || parameters.empty()) {
-        throw_project_settings_error_owned("material parameter set target_parameters must be a non-empty object");
+        throw_project_settings_error("material parameter set target_parameters must be a non-empty object");
     }
     for (const auto& [key, parameter] : parameters.items()) {
         if (!managed.contains(key) || !parameter.is_object()) {
-            throw_project_settings_error_owned("material parameter set key is not declared as managed: " + key);
+            throw_project_settings_error("material parameter set key is not declared as managed: " + key);
         }
         check_target_parameter(key, parameter);
     }
@@ -136,7 +136,7 @@ void apply_native_material_parameters(json& project, const std::vector<NativeMat
     for (const NativeMaterialBinding& record : bindings) managed.insert(record.managed_keys.begin(), record.managed_keys.end());
     for (const auto& [key, value] : project.items()) {
         if (key.starts_with("filament_") && names_machine_code(key) && !managed.contains(key)) {
-            throw_project_settings_error_owned("native material source override is non-portable: " + quote_excerpt(key));
+            throw_project_settings_error("native material source override is non-portable: " + quote_excerpt(key));
         }
     }
     for (const std::string& key : managed) {
@@ -158,7 +158,7 @@ void apply_native_material_parameters(json& project, const std::vector<NativeMat
             continue;
         }
         if (lacking != nullptr) {
-            throw_project_settings_error_owned("native material " + lacking->slot_label +
+            throw_project_settings_error("native material " + lacking->slot_label +
                                                " has no evidenced target parameter '" + key + "'");
         }
         project[key] = std::move(values);
@@ -199,13 +199,13 @@ void classify_snapshot_difference_entries(json& project, const json& package_dia
         for (const std::string_view key : untrimmed_keys(entry)) {
             if ((managed != nullptr && managed->contains(key)) || native_identity_keys().contains(key)) continue;
             if (names_machine_code(key)) {
-                throw_project_settings_error_owned("native material snapshot contains non-portable source override '" +
+                throw_project_settings_error("native material snapshot contains non-portable source override '" +
                                                    quote_excerpt(key) + "'");
             }
             const bool request_colour = (key == "filament_colour" || key == "filament_multi_colour") &&
                                         request.contains(key);
             if (!project.contains(key) && !request_colour) {
-                throw_project_settings_error_owned("native material snapshot contains unclassified source override '" +
+                throw_project_settings_error("native material snapshot contains unclassified source override '" +
                                                    quote_excerpt(key) + "'");
             }
             if (seen.emplace(key).second) kept.push_back(key);

@@ -15,9 +15,9 @@ bool is_registry_template(const json& project, const json& request) {
 
 void add_native_project_defaults(json& project, const json& machine_binding) {
     const json defaults = machine_binding.value("native_project_defaults", json::object());
-    if (!defaults.is_object()) throw_project_settings_error_owned("native project defaults must be a source-bound object");
+    if (!defaults.is_object()) throw_project_settings_error("native project defaults must be a source-bound object");
     for (const auto& [key, value] : defaults.items()) {
-        if (!value.is_string()) throw_project_settings_error_owned("native project default must be a string: " + key);
+        if (!value.is_string()) throw_project_settings_error("native project default must be a string: " + key);
         if (!project.contains(key)) project[key] = value;
     }
 }
@@ -43,14 +43,14 @@ void apply_registry_machine_template(json& project, const json& machine_binding,
         return;
     }
     if (!registry) {
-        throw_project_settings_error_owned("native source without filament_settings_id must be a registry machine template");
+        throw_project_settings_error("native source without filament_settings_id must be a registry machine template");
     }
     project = synthesize_filament_identity(std::move(project), request);
     const std::size_t slots = get_string_array_field(project, "filament_type", "project").size();
-    if (slots == 0) throw_project_settings_error_owned("registry machine template has no filament slots");
+    if (slots == 0) throw_project_settings_error("registry machine template has no filament slots");
     const json& profile = require_member(project, "default_filament_profile", "project");
     if (!profile.is_array() || profile.empty() || !profile.front().is_string()) {
-        throw_project_settings_error_owned("registry machine template has no default material identity");
+        throw_project_settings_error("registry machine template has no default material identity");
     }
     project["filament_settings_id"] = json::array();
     json& ids = project["filament_settings_id"];
@@ -71,20 +71,20 @@ void apply_request_colours(json& project, const json& request, std::uint64_t slo
         const auto member = request.find(key);
         if (member == request.end()) continue;
         const std::vector<std::string> values = read_string_array(*member, "request." + key, false);
-        if (values.empty()) throw_project_settings_error_owned("request." + key + " must contain at least one slot");
+        if (values.empty()) throw_project_settings_error("request." + key + " must contain at least one slot");
         if (values.size() > slot_count) {
-            throw_project_settings_error_owned("request." + key + " has more slots than filament_settings_id");
+            throw_project_settings_error("request." + key + " has more slots than filament_settings_id");
         }
         if (!project.contains(key)) {
             if (key == "filament_colour" && values.size() != slot_count) {
-                throw_project_settings_error_owned("project.filament_colour is missing; provide all material slots");
+                throw_project_settings_error("project.filament_colour is missing; provide all material slots");
             }
             project[key] = json::array();
             for (std::uint64_t slot = 0; slot < slot_count; ++slot) project[key].push_back("");
         }
         json& slots = project.at(key);
         if (!slots.is_array() || slots.size() != slot_count) {
-            throw_project_settings_error_owned("project." + key + " slots must match filament_settings_id");
+            throw_project_settings_error("project." + key + " slots must match filament_settings_id");
         }
         for (std::size_t slot = 0; slot < values.size(); ++slot) slots[slot] = values[slot];
         applied_keys.push_back(key);

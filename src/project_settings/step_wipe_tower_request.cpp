@@ -35,7 +35,7 @@ const std::string& current_coordinate(const json& project, const std::string& ke
 double require_finite_numeric_text(std::string_view text, std::string_view name) {
     double number = 0.0;
     if (!parse_finite_decimal(text, number)) {
-        throw_project_settings_error_owned("request." + std::string(name) + " must be a finite numeric string");
+        throw_project_settings_error("request." + std::string(name) + " must be a finite numeric string");
     }
     return number;
 }
@@ -60,19 +60,19 @@ void apply_wipe_tower_patch(json& project, std::string_view settings_json, const
     try {
         project = patch_wipe_tower_document(std::move(project), settings_json, dump_compact(dialect));
     } catch (const WipeTowerError& error) {
-        throw_project_settings_error_owned(std::string("wipe tower request: ") + error.what());
+        throw_project_settings_error(std::string("wipe tower request: ") + error.what());
     }
 }
 
 void patch_plate_coordinates(json& project, const json& request, const json& dialect, std::size_t existing) {
     if (!request.contains("wipe_tower_x") || !request.contains("wipe_tower_y")) {
-        throw_project_settings_error_owned("request wipe_tower_x and wipe_tower_y must be provided together");
+        throw_project_settings_error("request wipe_tower_x and wipe_tower_y must be provided together");
     }
     const std::vector<std::string> xs = read_string_array(request.at("wipe_tower_x"), "request.wipe_tower_x", true);
     const std::vector<std::string> ys = read_string_array(request.at("wipe_tower_y"), "request.wipe_tower_y", true);
-    if (xs.size() != ys.size()) throw_project_settings_error_owned("request wipe tower x/y coordinate counts differ");
+    if (xs.size() != ys.size()) throw_project_settings_error("request wipe tower x/y coordinate counts differ");
     if ((existing != 0 && xs.size() != existing) || (existing == 0 && xs.size() > 1)) {
-        throw_project_settings_error_owned("request wipe tower coordinate count must match existing plates");
+        throw_project_settings_error("request wipe tower coordinate count must match existing plates");
     }
     const std::string x_key = require_text(dialect, "x_key", "wipe tower dialect");
     const std::string y_key = require_text(dialect, "y_key", "wipe tower dialect");
@@ -113,12 +113,12 @@ std::pair<std::size_t, std::size_t> existing_wipe_tower_plate_counts(const json&
     const auto ys = project.find(y_key);
     const bool has_x = xs != project.end();
     const bool has_y = ys != project.end();
-    if (has_x != has_y) throw_project_settings_error_owned("wipe tower x/y coordinate arrays must be provided together");
+    if (has_x != has_y) throw_project_settings_error("wipe tower x/y coordinate arrays must be provided together");
     if (!has_x) return {0, 0};
     if (!xs->is_array() || !ys->is_array()) {
-        throw_project_settings_error_owned("wipe tower x/y coordinate fields must be arrays");
+        throw_project_settings_error("wipe tower x/y coordinate fields must be arrays");
     }
-    if (xs->size() != ys->size()) throw_project_settings_error_owned("wipe tower x/y coordinate plate counts differ");
+    if (xs->size() != ys->size()) throw_project_settings_error("wipe tower x/y coordinate plate counts differ");
     return {xs->size(), ys->size()};
 }
 
@@ -126,23 +126,23 @@ std::pair<std::size_t, std::size_t> existing_wipe_tower_plate_counts(const json&
 std::string prime_tower_patch(const json& request) {
     json patch = json::object();
     if (const auto enabled = request.find("enable_prime_tower"); enabled != request.end()) {
-        if (!enabled->is_string()) throw_project_settings_error_owned("request.enable_prime_tower must be text");
+        if (!enabled->is_string()) throw_project_settings_error("request.enable_prime_tower must be text");
         const auto& text = enabled->get_ref<const std::string&>();
         if (text != "0" && text != "1") {
-            throw_project_settings_error_owned("request.enable_prime_tower must be exactly 0 or 1");
+            throw_project_settings_error("request.enable_prime_tower must be exactly 0 or 1");
         }
         patch["enabled"] = text == "1";
     }
     if (const auto width = request.find("prime_tower_width"); width != request.end()) {
-        if (!width->is_string()) throw_project_settings_error_owned("request.prime_tower_width must be text");
+        if (!width->is_string()) throw_project_settings_error("request.prime_tower_width must be text");
         const auto& text = width->get_ref<const std::string&>();
         if (!(require_finite_numeric_text(text, "prime_tower_width") > 0.0)) {
-            throw_project_settings_error_owned("request.prime_tower_width must be finite and positive");
+            throw_project_settings_error("request.prime_tower_width must be finite and positive");
         }
         patch["width_mm"] = wipe_tower_coordinate_value(text, "prime_tower_width");
     }
     if (const auto rotation = request.find("wipe_tower_rotation_angle"); rotation != request.end()) {
-        if (!rotation->is_string()) throw_project_settings_error_owned("request.wipe_tower_rotation_angle must be text");
+        if (!rotation->is_string()) throw_project_settings_error("request.wipe_tower_rotation_angle must be text");
         patch["rotation_deg"] =
             wipe_tower_coordinate_value(rotation->get_ref<const std::string&>(), "wipe_tower_rotation_angle");
     }
@@ -151,12 +151,12 @@ std::string prime_tower_patch(const json& request) {
 
 // Refuses a plate_index written as "-0" and turns x_mm/y_mm written as "-0" into real negative zeros.
 void check_wipe_tower_positions(json& positions) {
-    if (!positions.is_array()) throw_project_settings_error_owned("request.wipe_tower_positions must be an array");
+    if (!positions.is_array()) throw_project_settings_error("request.wipe_tower_positions must be an array");
     for (json& position : positions) {
         if (!position.is_object()) continue;
         if (const auto plate = position.find("plate_index");
             plate != position.end() && (is_signed_integer_zero(*plate) || is_real_negative_zero(*plate))) {
-            throw_project_settings_error_owned(
+            throw_project_settings_error(
                 "wipe tower request: wipe tower plate_index must be a nonnegative integer");
         }
         for (const char* axis : {"x_mm", "y_mm"}) {
@@ -177,7 +177,7 @@ void apply_wipe_tower_request(json& project, const json& request, const json& ta
     const bool xy = request.contains("wipe_tower_x") || request.contains("wipe_tower_y");
     const bool positions = request.contains("wipe_tower_positions");
     if (xy && positions) {
-        throw_project_settings_error_owned("request cannot combine wipe_tower_positions with wipe_tower_x/y");
+        throw_project_settings_error("request cannot combine wipe_tower_positions with wipe_tower_x/y");
     }
     if ((prime || xy || positions) && request.value("hardware_mode", std::string("target_binding")) != "preserve_source") {
         ensure_snapshot_difference_list(project, target, check_project_filament_slots(project),

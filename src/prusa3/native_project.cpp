@@ -8,7 +8,7 @@ bool is_prusa3_target(const json& document) {
     return document.value("project_format", std::string()) == "prusa3";
 }
 
-void throw_prusa3_error(const std::string& message) { throw ProjectSettingsError("PrusaSlicer 3: " + message); }
+void throw_prusa3_error(const std::string& message) { throw_project_settings_error("PrusaSlicer 3: " + message); }
 
 const json& first_config_container(const json& project) { return project.at("config_containers").at(0); }
 

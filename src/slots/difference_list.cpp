@@ -31,7 +31,7 @@ std::uint64_t protocol_length(const json& project, std::uint64_t offset, std::ui
 std::uint64_t read_entry_count(const json& snapshot, std::string_view member) {
     const json& count = require_member(snapshot, member, "filament snapshot");
     if (!count.is_number_unsigned() && !(count.is_number_integer() && count.get<std::int64_t>() >= 0)) {
-        throw_project_settings_error_owned("filament snapshot entry counts must be non-negative integers");
+        throw_project_settings_error("filament snapshot entry counts must be non-negative integers");
     }
     // Head and tail counts size every difference list written, so data cannot ask for more.
     return read_slot_number(count, "package_dialect.filament_snapshot." + std::string(member));
@@ -75,7 +75,7 @@ std::uint64_t difference_list_length(const DifferenceListLayout& layout, std::ui
 }
 
 void throw_difference_list_mismatch() {
-    throw_project_settings_error_owned("filament snapshot difference-list entry count does not match the slot layout");
+    throw_project_settings_error("filament snapshot difference-list entry count does not match the slot layout");
 }
 
 std::vector<std::string> lay_out_difference_entries(std::vector<std::string> entries, std::uint64_t expected) {

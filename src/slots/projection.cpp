@@ -14,11 +14,11 @@ namespace {
 using Slots = std::vector<std::uint64_t>;
 
 [[noreturn]] void throw_empty_block() {
-    throw_project_settings_error_owned("filament matrix block size must be at least one slot");
+    throw_project_settings_error("filament matrix block size must be at least one slot");
 }
 
 [[noreturn]] void throw_outside_block(std::uint64_t index, std::uint64_t n) {
-    throw_project_settings_error_owned("filament matrix slot " + std::to_string(index) + " is outside its block of " +
+    throw_project_settings_error("filament matrix slot " + std::to_string(index) + " is outside its block of " +
                                        std::to_string(n) + " slots");
 }
 

@@ -8,14 +8,14 @@ namespace zorvik {
 
 void check_slot_count(std::uint64_t count, std::string_view member, std::string_view items) {
     if (count <= max_slot_count) return;
-    throw ProjectSettingsError(std::string(member) + " must not hold more than 256 " + std::string(items));
+    throw_project_settings_error(std::string(member) + " must not hold more than 256 " + std::string(items));
 }
 
 std::uint64_t read_slot_number(const json& value, std::string_view member) {
     const bool non_negative =
         value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
     if (non_negative && value.get<std::uint64_t>() <= max_slot_count) return value.get<std::uint64_t>();
-    throw ProjectSettingsError(std::string(member) + " must be a non-negative integer of at most 256");
+    throw_project_settings_error(std::string(member) + " must be a non-negative integer of at most 256");
 }
 
 }  // namespace zorvik

@@ -83,11 +83,11 @@ void fit_flush_matrix(json& matrix, std::uint64_t slots, std::uint64_t nozzles) 
 }  // namespace
 
 void throw_slot_array_shape_error(std::string_view key) {
-    throw_project_settings_error_owned("project." + std::string(key) + " does not match its declared filament array shape");
+    throw_project_settings_error("project." + std::string(key) + " does not match its declared filament array shape");
 }
 
 void throw_slot_matrix_shape_error(std::string_view key) {
-    throw_project_settings_error_owned("project." + std::string(key) + " does not match its declared filament matrix shape");
+    throw_project_settings_error("project." + std::string(key) + " does not match its declared filament matrix shape");
 }
 
 void drop_surplus_slot_entries(json& project) {

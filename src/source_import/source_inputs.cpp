@@ -4,8 +4,6 @@
 
 namespace zorvik {
 
-void throw_source_material_slots_error(const std::string& message) { throw SourceMaterialSlotsError(message); }
-
 json parse_json_text_labelled(std::string_view text, std::string_view label) {
     try {
         return parse_json(text);

@@ -4,12 +4,11 @@
 #include <string_view>
 
 #include "common/json_parse.hpp"
+#include "source_import/source_material_slots_error.hpp"
 
 namespace zorvik {
 
 // The readers shared by the source readers; every own failure is a SourceMaterialSlotsError.
-
-[[noreturn]] void throw_source_material_slots_error(const std::string& message);
 
 // One strict JSON value; a library error becomes "<label> is invalid JSON: <library message>".
 json parse_json_text_labelled(std::string_view text, std::string_view label);

@@ -1,13 +1,17 @@
 #pragma once
 
-#include <stdexcept>
+#include <string>
+
+#include "common/error.hpp"
 
 namespace zorvik {
 
 // Raised when a source project's metadata cannot be read; carries only its message.
-class SourceMaterialSlotsError : public std::runtime_error {
+class SourceMaterialSlotsError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
+
+[[noreturn]] void throw_source_material_slots_error(std::string message);
 
 }  // namespace zorvik

@@ -1,13 +1,17 @@
 #pragma once
 
-#include <stdexcept>
+#include <string>
+
+#include "common/error.hpp"
 
 namespace zorvik {
 
 // Raised when a user template cannot be interpreted; carries only its message.
-class TemplateImportError : public std::runtime_error {
+class TemplateImportError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
+
+[[noreturn]] void throw_template_import_error(std::string message);
 
 }  // namespace zorvik

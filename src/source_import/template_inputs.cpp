@@ -5,8 +5,6 @@
 
 namespace zorvik {
 
-void throw_template_import_error(const std::string& message) { throw TemplateImportError(message); }
-
 json parse_json_or_throw(std::string_view text, const std::string& message) {
     try {
         return parse_json(text);

@@ -7,12 +7,11 @@
 #include <tinyxml2.h>
 
 #include "common/json_parse.hpp"
+#include "source_import/template_import_error.hpp"
 
 namespace zorvik {
 
 // The readers shared by the template operations; every failure is a TemplateImportError.
-
-[[noreturn]] void throw_template_import_error(const std::string& message);
 
 // One strict JSON value; any parse failure becomes TemplateImportError(message).
 json parse_json_or_throw(std::string_view text, const std::string& message);

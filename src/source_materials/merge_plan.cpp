@@ -35,7 +35,7 @@ void expand_difference_list(json& project, const json& filament_snapshot, const 
 std::uint64_t require_unsigned_field(const json& object, std::string_view key, std::string_view context) {
     const json& value = require_member(object, key, context);
     if (!is_unsigned_integer(value)) {
-        throw_project_settings_error_owned(label_of(context, key) + " must be a non-negative integer");
+        throw_project_settings_error(label_of(context, key) + " must be a non-negative integer");
     }
     return value.get<std::uint64_t>();
 }
@@ -47,23 +47,23 @@ void read_mappings(MergeSource& source, const json& entry, const std::string& la
     for (std::size_t position = 0; position < slots.size(); ++position) {
         const std::string slot_label = label + ".slots[" + std::to_string(position) + "]";
         const json& mapping = slots.at(position);
-        if (!mapping.is_object()) throw_project_settings_error_owned(slot_label + " must be an object");
+        if (!mapping.is_object()) throw_project_settings_error(slot_label + " must be an object");
         const std::uint64_t id = require_unsigned_field(mapping, "source_slot_id", slot_label);
         const std::uint64_t index =
             mapping.contains("source_slot_index") ? require_unsigned_field(mapping, "source_slot_index", slot_label)
                                                   : position;
         if (index >= source.slot_count) {
-            throw_project_settings_error_owned(slot_label + " source slot index is outside the project arrays");
+            throw_project_settings_error(slot_label + " source slot index is outside the project arrays");
         }
         const std::string name = require_text(mapping, "slot_name", slot_label);
         const std::string material = require_text(mapping, "material_id", slot_label);
         const std::string colour = require_text(mapping, "preview_color", slot_label);
         if (!ids.insert(id).second || !indexes.insert(index).second) {
-            throw_project_settings_error_owned(label + " contains a duplicate source or output slot mapping");
+            throw_project_settings_error(label + " contains a duplicate source or output slot mapping");
         }
         const auto [slot, added] = plan.slots.try_emplace(id, MergedSlot{id, 0, name, material, colour});
         if (!added && (slot->second.material_id != material || slot->second.preview_color != colour)) {
-            throw_project_settings_error_owned("merged output slot " + std::to_string(id) +
+            throw_project_settings_error("merged output slot " + std::to_string(id) +
                                                " has conflicting material_id or color in source " + source.label);
         }
         source.slot_indexes[id] = index;
@@ -76,14 +76,14 @@ void read_mappings(MergeSource& source, const json& entry, const std::string& la
 const json& require_nonempty_array(const json& object, std::string_view key, std::string_view context) {
     const json& value = require_member(object, key, context);
     if (!value.is_array() || value.empty()) {
-        throw_project_settings_error_owned(label_of(context, key) + " must be a non-empty array");
+        throw_project_settings_error(label_of(context, key) + " must be a non-empty array");
     }
     return value;
 }
 
 const json& require_object_field(const json& object, std::string_view key, std::string_view context) {
     const json& value = require_member(object, key, context);
-    if (!value.is_object()) throw_project_settings_error_owned(label_of(context, key) + " must be an object");
+    if (!value.is_object()) throw_project_settings_error(label_of(context, key) + " must be an object");
     return value;
 }
 
@@ -148,18 +148,18 @@ MergePlan build_merge_plan(json base, json& request, const json& merge_dialect, 
     for (std::size_t position = 0; position < entries.size(); ++position) {
         const std::string label = "request.merge_sources[" + std::to_string(position) + "]";
         json& entry = entries.at(position);
-        if (!entry.is_object()) throw_project_settings_error_owned(label + " must be an object");
+        if (!entry.is_object()) throw_project_settings_error(label + " must be an object");
         if (position == 0 && entry.contains("project_settings")) {
-            throw_project_settings_error_owned(label + " must use the base project argument");
+            throw_project_settings_error(label + " must use the base project argument");
         }
         if (position > 0 && !entry.contains("project_settings")) {
-            throw_project_settings_error_owned(label + " must include project_settings");
+            throw_project_settings_error(label + " must include project_settings");
         }
         MergeSource source;
         source.source_id = require_text(entry, "source_id", label);
         source.label = quote_excerpt(source.source_id);
         if (!source_ids.insert(source.source_id).second) {
-            throw_project_settings_error_owned("request.merge_sources contains duplicate source_id '" +
+            throw_project_settings_error("request.merge_sources contains duplicate source_id '" +
                                                source.label + "'");
         }
         source.project = std::move(position == 0 ? base : entry.at("project_settings"));

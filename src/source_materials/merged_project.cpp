@@ -22,7 +22,7 @@ namespace {
 std::uint64_t rule_group_size(const json& rule) {
     const json size = rule.value("group_size", json(1));
     if (!size.is_number_unsigned() && !(size.is_number_integer() && size.get<std::int64_t>() >= 0)) {
-        throw_project_settings_error_owned("filament array rule.group_size must be a non-negative integer");
+        throw_project_settings_error("filament array rule.group_size must be a non-negative integer");
     }
     return size.get<std::uint64_t>();
 }
@@ -47,12 +47,12 @@ json merge_difference_lists(const MergePlan& plan, const std::string& key, std::
         const MergeSource& source = plan.sources[position];
         const auto held = source.project.find(key);
         if (held == source.project.end()) {
-            throw_project_settings_error_owned("merged source " + source.label +
+            throw_project_settings_error("merged source " + source.label +
                                                " is missing slot difference registrations");
         }
         const std::vector<std::string> entries = read_string_array(*held, "merge source " + key, true);
         if (entries.size() != offset + source.slot_count + trailing) {
-            throw_project_settings_error_owned("merge source " + source.label + " has a mismatched " + key +
+            throw_project_settings_error("merge source " + source.label + " has a mismatched " + key +
                                                " slot count");
         }
         std::vector<std::string> own_head(entries.begin(), entries.begin() + offset);
@@ -61,12 +61,12 @@ json merge_difference_lists(const MergePlan& plan, const std::string& key, std::
             head = std::move(own_head);
             tail = std::move(own_tail);
         } else if (own_head != head || own_tail != tail) {
-            throw_project_settings_error_owned("merged sources have different process or machine-tail difference entries");
+            throw_project_settings_error("merged sources have different process or machine-tail difference entries");
         }
         return *held;
     };
     read.conflict = [&](std::uint64_t output) {
-        throw_project_settings_error_owned("merged source conflict for " + key + " at global slot " +
+        throw_project_settings_error("merged source conflict for " + key + " at global slot " +
                                            std::to_string(plan.slot_ids.at(output)));
     };
     return gather_difference_entries(plan.supply, read);

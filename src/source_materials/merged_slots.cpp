@@ -13,7 +13,7 @@ namespace {
 const std::string defaults_label = "native transition defaults";
 
 void check_width(std::optional<std::uint64_t>& known, std::uint64_t width, const std::string& message) {
-    if (known && *known != width) throw_project_settings_error_owned(message);
+    if (known && *known != width) throw_project_settings_error(message);
     known = width;
 }
 
@@ -31,13 +31,13 @@ std::uint64_t variant_count_of(const json& value, const std::string& key, std::u
     const auto name = [&] { return "merge source " + label + "." + quote_excerpt(key); };
     // The defaults' matrix is built compact (build_native_transition_defaults).
     const bool compact = is_compact_matrix(value);
-    if (!value.is_array() && !compact) throw_project_settings_error_owned(name() + " must be an array");
+    if (!value.is_array() && !compact) throw_project_settings_error(name() + " must be an array");
     const std::uint64_t unit = is_matrix ? slot_count * slot_count : slot_count;
     const std::uint64_t count = compact ? compact_matrix_size(value) : value.size();
     if (count == unit) return 1;
     if (group_size > 1 && unit != 0 && count / group_size == unit && count % group_size == 0) return group_size;
     if (allow_any_multiple && unit != 0 && count != 0 && count % unit == 0) return count / unit;
-    throw_project_settings_error_owned(name() + " does not match the target's declared slot shape");
+    throw_project_settings_error(name() + " does not match the target's declared slot shape");
 }
 
 std::uint64_t slot_variant_count(const json& project, const std::string& key, std::uint64_t slot_count,
@@ -62,7 +62,7 @@ json merge_slot_field(const MergePlan& plan, const std::string& key, const json&
         const auto held = source.project.find(key);
         if (held == source.project.end()) {
             if (defaults_hold(defaults, key)) return SlotGroups{};
-            throw_project_settings_error_owned("merged source " + source.label + " is missing slot field " + quoted +
+            throw_project_settings_error("merged source " + source.label + " is missing slot field " + quoted +
                                                " for global slot " + slot_id_text(plan, output));
         }
         if (broadcast && held->is_array() && held->size() == 1) {
@@ -88,7 +88,7 @@ json merge_slot_field(const MergePlan& plan, const std::string& key, const json&
         };
     }
     read.conflict = [&](std::uint64_t output, std::size_t first, std::size_t other) {
-        throw_project_settings_error_owned("merged source conflict for " + quoted + " at global slot " +
+        throw_project_settings_error("merged source conflict for " + quoted + " at global slot " +
                                            slot_id_text(plan, output) + " between " + plan.sources[first].label +
                                            " and " + plan.sources[other].label);
     };
@@ -127,7 +127,7 @@ json merge_slot_index_field(const MergePlan& plan, const std::string& key, std::
         const MergeSource& source = plan.sources[position];
         const auto held = source.project.find(key);
         if (held == source.project.end()) {
-            throw_project_settings_error_owned("merged source " + source.label + " is missing slot index field " + key);
+            throw_project_settings_error("merged source " + source.label + " is missing slot index field " + key);
         }
         const std::uint64_t w = variant_count_of(*held, key, source.slot_count, group_size, false, false, source.label);
         check_width(width, w, "merged source slot field " + key + " has different variant counts");
@@ -146,7 +146,7 @@ json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint
         const auto held = source.project.find(key);
         if (held == source.project.end()) {
             if (defaults_hold(defaults, key)) return MatrixBlocks{};
-            throw_project_settings_error_owned("merged source " + source.label + " is missing matrix field " + key);
+            throw_project_settings_error("merged source " + source.label + " is missing matrix field " + key);
         }
         const std::uint64_t w = variant_count_of(*held, key, source.slot_count, group_size, true, false, source.label);
         check_width(width, w, "merged source matrix field " + key + " has different variant counts");
@@ -155,7 +155,7 @@ json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint
     // Cells between slots that no one source maps take the defaults.
     read.fallback_blocks = [&] {
         if (!defaults_hold(defaults, key)) {
-            throw_project_settings_error_owned("no source contains both global slots needed for merged matrix " + key);
+            throw_project_settings_error("no source contains both global slots needed for merged matrix " + key);
         }
         const std::uint64_t w = slot_variant_count(defaults, key, n, group_size, true, false, defaults_label);
         check_width(width, w, "native transition default width differs from source");
@@ -163,7 +163,7 @@ json merge_matrix_field(const MergePlan& plan, const std::string& key, std::uint
     };
     read.form = MatrixForm::compact;
     read.conflict = [&](std::uint64_t row, std::uint64_t column, std::size_t previous, std::size_t source) {
-        throw_project_settings_error_owned("merged source conflict for " + key + " at global slots " +
+        throw_project_settings_error("merged source conflict for " + key + " at global slots " +
                                            slot_id_text(plan, row) + " and " + slot_id_text(plan, column) +
                                            " between " + plan.sources[previous].label + " and " +
                                            plan.sources[source].label);

@@ -55,7 +55,7 @@ std::string scalar_text(const json& value, std::string_view qualified_name) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
     if (value.is_number()) return dump_compact(value);
-    throw_project_settings_error_owned(std::string(qualified_name) + " must be a scalar string, number or boolean");
+    throw_project_settings_error(std::string(qualified_name) + " must be a scalar string, number or boolean");
 }
 
 bool contains_json_text(const json& values, const json& text) {
@@ -78,20 +78,20 @@ std::string checked_enum(const std::string& text, const json& field, const json&
             ? " is unsupported by " + label + " as a canonical native enum token [target_not_supported]"
             : " is outside Zorvik's recorded field-specific enum subset for " + label +
                   " [sdk_not_supported]; native applicability is unverified";
-    throw_project_settings_error_owned(std::string(qualified_name) + "='" + quote_excerpt(text) + "'" + reason +
+    throw_project_settings_error(std::string(qualified_name) + "='" + quote_excerpt(text) + "'" + reason +
                                        "; supported values: " + dump_compact(values));
 }
 
 std::string checked_bool(const std::string& text, std::string_view qualified_name) {
     if (text == "true" || text == "1") return "1";
     if (text == "false" || text == "0") return "0";
-    throw_project_settings_error_owned(std::string(qualified_name) + " must be 0 or 1 (or boolean)");
+    throw_project_settings_error(std::string(qualified_name) + " must be 0 or 1 (or boolean)");
 }
 
 std::string whole_number_text(double number, std::string_view qualified_name) {
     // Converting a double beyond the 64-bit range is undefined, so such a value is refused.
     if (!(number >= -int64_limit && number < int64_limit)) {
-        throw_project_settings_error_owned(std::string(qualified_name) + " must fit a signed 64-bit integer");
+        throw_project_settings_error(std::string(qualified_name) + " must fit a signed 64-bit integer");
     }
     char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(number)).ptr;
@@ -105,7 +105,7 @@ std::string checked_number(const std::string& text, const std::string& kind, con
     bool percentage = false;
     if (!text.empty() && text.back() == '%') {
         if (!percent_kind) {
-            throw_project_settings_error_owned(std::string(qualified_name) + " does not accept a percentage in " +
+            throw_project_settings_error(std::string(qualified_name) + " does not accept a percentage in " +
                                                target_label(target));
         }
         number_text.remove_suffix(1);
@@ -113,20 +113,20 @@ std::string checked_number(const std::string& text, const std::string& kind, con
     }
     double number = 0.0;
     if (!parse_finite_decimal(number_text, number)) {
-        throw_project_settings_error_owned(std::string(qualified_name) + " must be a finite numeric value");
+        throw_project_settings_error(std::string(qualified_name) + " must be a finite numeric value");
     }
     if (kind == "int" && std::floor(number) != number) {
-        throw_project_settings_error_owned(std::string(qualified_name) + " must be a whole number");
+        throw_project_settings_error(std::string(qualified_name) + " must be a whole number");
     }
     if (const auto minimum = field.find("minimum"); minimum != field.end() && number < minimum->get<double>()) {
-        throw_project_settings_error_owned(std::string(qualified_name) + " must be at least " + dump_compact(*minimum));
+        throw_project_settings_error(std::string(qualified_name) + " must be at least " + dump_compact(*minimum));
     }
     if (const auto bound = field.find("exclusive_minimum"); bound != field.end() && number <= bound->get<double>()) {
-        throw_project_settings_error_owned(std::string(qualified_name) + " must be greater than " +
+        throw_project_settings_error(std::string(qualified_name) + " must be greater than " +
                                            dump_compact(*bound));
     }
     if (const auto maximum = field.find("maximum"); maximum != field.end() && number > maximum->get<double>()) {
-        throw_project_settings_error_owned(std::string(qualified_name) + " must be at most " + dump_compact(*maximum));
+        throw_project_settings_error(std::string(qualified_name) + " must be at most " + dump_compact(*maximum));
     }
     if (kind == "int") return whole_number_text(number, qualified_name);
     if (kind == "percent" && !percentage) return text + "%";
@@ -151,7 +151,7 @@ std::string validate_process_value(const json& value, const json& field, const j
     }
     const std::string kind = require_text(field, "type", "process field");
     if (value.is_boolean() && kind != "bool") {
-        throw_project_settings_error_owned(std::string(qualified_name) + " does not accept a boolean");
+        throw_project_settings_error(std::string(qualified_name) + " does not accept a boolean");
     }
     if (kind == "enum") return checked_enum(text, field, contract, qualified_name, target);
     if (kind == "bool") return checked_bool(text, qualified_name);
@@ -184,7 +184,7 @@ json apply_process_contract(const json& candidates, const json& target, std::str
         const std::string qualified_name = std::string(context) + "." + key;
         // find() on a table that is not an object finds nothing, so such a table names no key.
         if (const auto reason = unsupported.find(key); reason != unsupported.end()) {
-            throw_project_settings_error_owned(qualified_name + " is unsupported by Zorvik's process override API for " +
+            throw_project_settings_error(qualified_name + " is unsupported by Zorvik's process override API for " +
                                                target_label(target) + " [sdk_not_supported]; " +
                                                reason->get<std::string>());
         }
@@ -193,12 +193,12 @@ json apply_process_contract(const json& candidates, const json& target, std::str
                                                target);
             if (const auto earlier = result.find(native_key);
                 earlier != result.end() && !process_values_equal(*earlier, text)) {
-                throw_project_settings_error_owned(std::string(context) + " supplies conflicting aliases for '" +
+                throw_project_settings_error(std::string(context) + " supplies conflicting aliases for '" +
                                                    native_key + "'");
             }
             result[native_key] = std::move(text);
         } else if (strict) {
-            throw_project_settings_error_owned(
+            throw_project_settings_error(
                 std::string(context) + " contains unsupported field '" + quote_excerpt(key) +
                 "' in Zorvik's process override API [sdk_not_supported] for " + target_label(target) +
                 "; this does not establish native incompatibility. Query list_native_fields or zorvik fields for "
@@ -221,7 +221,7 @@ json collect_process_overrides(const json& request, const json& target) {
     json result = json::object();
     if (request.is_object()) {
         if (const auto settings = request.find("process_settings"); settings != request.end()) {
-            if (!settings->is_object()) throw_project_settings_error_owned("request.process_settings must be an object");
+            if (!settings->is_object()) throw_project_settings_error("request.process_settings must be an object");
             result = apply_process_contract(*settings, target, "request.process_settings", true);
         }
     }

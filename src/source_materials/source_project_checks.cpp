@@ -24,7 +24,7 @@ void check_optional_slot_arrays(const json& project, std::initializer_list<std::
         if (found == project.end()) continue;
         const std::string label = "project." + std::string(key);
         if (read_string_array(*found, label, empty_ids_allowed || key != "filament_ids").size() != slots) {
-            throw_project_settings_error_owned(label + " slots must match filament_settings_id");
+            throw_project_settings_error(label + " slots must match filament_settings_id");
         }
     }
 }
@@ -34,8 +34,8 @@ void check_optional_slot_arrays(const json& project, std::initializer_list<std::
 std::uint64_t check_filament_identity_slots(const json& project, bool empty_ids_allowed) {
     const std::size_t slots = get_string_array_field(project, "filament_settings_id", "project").size();
     const std::size_t types = get_string_array_field(project, "filament_type", "project").size();
-    if (slots == 0) throw_project_settings_error_owned("project filament_settings_id must contain at least one slot");
-    if (types != slots) throw_project_settings_error_owned("project.filament_type slots must match filament_settings_id");
+    if (slots == 0) throw_project_settings_error("project filament_settings_id must contain at least one slot");
+    if (types != slots) throw_project_settings_error("project.filament_type slots must match filament_settings_id");
     check_optional_slot_arrays(project, {"filament_ids", "filament_vendor", "filament_compatible_printers"}, slots,
                                empty_ids_allowed);
     return slots;
@@ -49,11 +49,11 @@ std::uint64_t check_project_filament_slots(const json& project) {
 
 void check_source_machine(const json& project, const json& machine_binding) {
     if (!project_member_equals(project, "printer_model", require_member(machine_binding, "printer_model", "machine"))) {
-        throw_project_settings_error_owned("source project machine model does not match the exact target machine");
+        throw_project_settings_error("source project machine model does not match the exact target machine");
     }
     if (!project_member_equals(project, "nozzle_diameter",
                                require_member(machine_binding, "nozzle_diameter", "machine"))) {
-        throw_project_settings_error_owned("source project machine/nozzle does not match the exact target nozzle");
+        throw_project_settings_error("source project machine/nozzle does not match the exact target nozzle");
     }
 }
 
@@ -61,9 +61,9 @@ void check_preserve_template_plate(const json& project, const json& binding) {
     if (!project.is_object()) return;
     const auto bed = project.find("curr_bed_type");
     if (bed == project.end()) return;
-    if (!bed->is_string()) throw_project_settings_error_owned("project.curr_bed_type must be text in preserve_template mode");
+    if (!bed->is_string()) throw_project_settings_error("project.curr_bed_type must be text in preserve_template mode");
     if (bed->get_ref<const std::string&>() != require_text(binding, "project_value", "build plate")) {
-        throw_project_settings_error_owned("preserve_template build plate conflicts with the selected target plate");
+        throw_project_settings_error("preserve_template build plate conflicts with the selected target plate");
     }
 }
 

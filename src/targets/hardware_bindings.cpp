@@ -53,7 +53,7 @@ const json& select_build_plate_binding(const json& target, const json& machine_b
                                               {}, false);
     if (machine_binding.is_object() && machine_binding.contains("supported_build_plate_uids") &&
         !json_array_contains_text(machine_binding.at("supported_build_plate_uids"), build_plate_uid)) {
-        throw_project_settings_error_owned("target machine/nozzle does not support the requested build plate '" +
+        throw_project_settings_error("target machine/nozzle does not support the requested build plate '" +
                                            quote_excerpt(build_plate_uid) + "'");
     }
     return binding;

@@ -1,16 +1,17 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "common/error.hpp"
 
 namespace zorvik {
 
-// Raised when wrong wipe-tower input; carries only its message.
-class WipeTowerError : public std::runtime_error {
+// Raised when wipe-tower input is wrong; carries only its message.
+class WipeTowerError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
-[[noreturn]] inline void throw_wipe_tower_error(const std::string& message) { throw WipeTowerError(message); }
+[[noreturn]] void throw_wipe_tower_error(std::string message);
 
 }  // namespace zorvik

@@ -1,0 +1,7 @@
+#include "wipe_tower/wipe_tower_error.hpp"
+
+namespace zorvik {
+
+void throw_wipe_tower_error(std::string message) { throw WipeTowerError(message); }
+
+}  // namespace zorvik
