@@ -13,6 +13,9 @@ namespace zorvik {
 // One of the request's own fields, which keep their meaning whatever the process contract names.
 bool is_fixed_request_field(std::string_view key);
 
+// The same for the PrusaSlicer 3 road, whose request carries a few fields of its own and lacks others.
+bool is_prusa3_fixed_request_field(std::string_view key);
+
 // Every process override of a request (request.process_settings strictly, then the top-level
 // members the contract knows, which win) as native key -> normalised text. Changes nothing.
 json collect_process_overrides(const json& request, const json& target);
