@@ -242,6 +242,10 @@ bool is_prusa3_fixed_request_field(std::string_view key) {
     return field != nullptr && field->prusa3;
 }
 
+bool turns_off_precise_outer_wall(std::string_view slicer_id) {
+    return slicer_id == "OrcaSlicer";
+}
+
 json collect_process_overrides(const json& request, const json& target) {
     json result = json::object();
     if (request.is_object()) {

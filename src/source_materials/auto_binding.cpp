@@ -140,8 +140,9 @@ json derive_target_binding_request(const json& project, const json& request, con
     json colours = palette_colours(palette, project, request, materials.size(), compact);
     derived["filament_colour"] = colours;
     derived["filament_multi_colour"] = std::move(colours);
-    if (slicer == "OrcaSlicer" && !collect_process_overrides(request, target).contains("precise_outer_wall")) {
-        derived["precise_outer_wall"] = "0";
+    if (turns_off_precise_outer_wall(slicer) &&
+        !collect_process_overrides(request, target).contains(precise_outer_wall_key)) {
+        derived[precise_outer_wall_key] = precise_outer_wall_off;
     }
     return derived;
 }

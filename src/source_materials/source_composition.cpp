@@ -234,9 +234,9 @@ json compose_source_materials(json project, const json& request, const json& tar
         changed_keys.insert("filament_colour");
         changed_keys.insert("filament_multi_colour");
     }
-    if (slicer == "OrcaSlicer" && !preserve_settings && !merging) {
-        composed["precise_outer_wall"] = "0";
-        changed_keys.insert("precise_outer_wall");
+    if (turns_off_precise_outer_wall(slicer) && !preserve_settings && !merging) {
+        composed[precise_outer_wall_key] = precise_outer_wall_off;
+        changed_keys.insert(precise_outer_wall_key);
     }
     AppliedKeyList written;
     write_process_overrides(composed, request, target, written);
