@@ -110,7 +110,7 @@ json derive_target_binding_request(const json& project, const json& request, con
     const std::string slicer = target.at("target_contract").at("slicer_id").get<std::string>();
     // A palette the composition refuses is refused there, on the road that keeps the source.
     if (!palette.is_array() || palette.size() > max_slot_count) return nullptr;
-    const bool compact = resolve_compact_slot_mode(project, request, slicer, palette.size());
+    const bool compact = resolve_compact_slot_mode(project, request, target, palette.size());
 
     const json materials = material_list(project, palette, compact);
     if (materials.is_null()) return nullptr;
