@@ -71,6 +71,14 @@ const json& value_or_null(const json& object, const std::string& key) {
     return member_or(object, key, null_value);
 }
 
+std::optional<std::uint64_t> read_nonnegative_integer(const json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+    if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
+        return static_cast<std::uint64_t>(value.get<std::int64_t>());
+    }
+    return std::nullopt;
+}
+
 std::string trim_spaces(std::string_view text) {
     const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::size_t begin = 0;

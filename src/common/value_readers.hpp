@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ const json& member_or(const json& object, std::string_view key, const json& fall
 
 // The member of an object, or null when absent; a non-object fails with the library's type error.
 const json& value_or_null(const json& object, const std::string& key);
+
+// A JSON integer of at least 0, else none. The library keeps a parsed one unsigned, but a value
+// built in code may hold it signed, so both are read; reals, texts and booleans are none.
+std::optional<std::uint64_t> read_nonnegative_integer(const json& value);
 
 // Without leading and trailing blanks, tabs, carriage returns and line feeds (only these four).
 std::string trim_spaces(std::string_view text);
