@@ -4,6 +4,7 @@
 
 #include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
+#include "common/value_readers.hpp"
 
 namespace zorvik {
 namespace {
@@ -22,10 +23,7 @@ void throw_project_settings_error(const std::string& message) { throw ProjectSet
 void throw_project_settings_error_owned(std::string message) { throw ProjectSettingsError(message); }
 
 const json& require_member(const json& object, std::string_view key, std::string_view context) {
-    if (object.is_object()) {
-        const auto found = object.find(key);
-        if (found != object.end()) return *found;
-    }
+    if (const json* member = find_member_of_kind(object, key, MemberKind::any)) return *member;
     throw_project_settings_error_owned(std::string(context) + " is missing required field '" + std::string(key) + "'");
 }
 

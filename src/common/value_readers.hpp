@@ -36,6 +36,13 @@ json extreme_positive_value(const json& value, bool largest);
 // none; a non-object fails with the library's type error.
 const json& member_or(const json& object, std::string_view key, const json& fallback);
 
+// What a required member must hold; each room refuses a miss with its own error and wording.
+enum class MemberKind { any, object, array, text, nonempty_text };
+
+// The member `key` of `object` when `object` is an object holding one of that kind (a null member
+// counts for `any`), else nullptr.
+const json* find_member_of_kind(const json& object, std::string_view key, MemberKind kind);
+
 // The member of an object, or null when absent; a non-object fails with the library's type error.
 const json& value_or_null(const json& object, const std::string& key);
 

@@ -19,10 +19,7 @@ bool holds_nul(std::string_view text) { return text.find('\0') != std::string_vi
 }  // namespace
 
 const json& require_metadata_member(const json& value, std::string_view key, std::string_view label) {
-    if (value.is_object()) {
-        const auto found = value.find(key);
-        if (found != value.end()) return *found;
-    }
+    if (const json* member = find_member_of_kind(value, key, MemberKind::any)) return *member;
     raise_metadata_components_error(std::string(label) + " is missing required field '" + std::string(key) + "'");
 }
 

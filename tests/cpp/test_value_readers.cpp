@@ -56,6 +56,36 @@ TEST(ReadNonnegativeInteger, ReadsParsedAndBuiltIntegersOfAtLeastZero) {
     for (const auto& c : cases) EXPECT_EQ(read_nonnegative_integer(c.value), c.read) << c.value.dump();
 }
 
+TEST(FindMemberOfKind, FindsOnlyAMemberOfTheKindAsked) {
+    const json object = json::parse(R"({"o": {}, "a": [], "t": "x", "e": "", "n": null, "i": 1})");
+    const struct {
+        const char* key;
+        MemberKind kind;
+        bool found;
+    } cases[] = {
+        {"o", MemberKind::object, true},
+        {"a", MemberKind::object, false},
+        {"a", MemberKind::array, true},
+        {"o", MemberKind::array, false},
+        {"t", MemberKind::text, true},
+        {"e", MemberKind::text, true},
+        {"i", MemberKind::text, false},
+        {"t", MemberKind::nonempty_text, true},
+        {"e", MemberKind::nonempty_text, false},
+        {"n", MemberKind::any, true},
+        {"n", MemberKind::object, false},
+        {"absent", MemberKind::any, false},
+    };
+    for (const auto& c : cases) {
+        const json* member = find_member_of_kind(object, c.key, c.kind);
+        EXPECT_EQ(member != nullptr, c.found) << c.key;
+        if (member != nullptr) {
+            EXPECT_EQ(member, &object.at(c.key)) << c.key;
+        }
+    }
+    EXPECT_EQ(find_member_of_kind(json::parse(R"([{"o": {}}])"), "o", MemberKind::any), nullptr);
+}
+
 TEST(MemberReaders, LookUpTheWholeKey) {
     using namespace std::string_literals;
     const json object = {{"layer_height", 0.2}};
