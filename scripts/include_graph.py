@@ -22,7 +22,7 @@ PUBLIC_HEADERS = {
     "common": {
         "applied_keys.hpp", "builtin_targets.hpp", "error.hpp", "input_readers.hpp", "json_free.hpp", "json_parse.hpp",
         "json_parse_dom.hpp", "json_text_writer.hpp", "key_set.hpp", "key_table.hpp", "message_excerpt.hpp",
-        "number_text.hpp", "project_preset_name.hpp", "project_settings_error.hpp", "setting_keys.hpp",
+        "number_text.hpp", "request_fields.hpp", "project_preset_name.hpp", "project_settings_error.hpp", "setting_keys.hpp",
         "slot_cap.hpp", "value_readers.hpp", "value_text.hpp", "xml_input.hpp",
     },
     "metadata": {"metadata.hpp"},

@@ -24,6 +24,39 @@ WALL_TYPES = {
     "FlashStudio": {"key": "wipe_tower_wall_type", "values": {"rectangle": "rectangle", "rib": "rib"}},
 }
 
+# How each target fits an imported project's slots to a palette; a target not named has none of these.
+#   registry_source_compacts: a source with a registry profile compacts its slots to the palette whatever
+#     its slot count;
+#   normalised_difference_list: the difference list is read back into the slot layout, the filament
+#     diameter defaulted and the palette colours recorded as changed;
+#   first_variant_per_slot: every per-variant array keeps each slot's first variant, "always" or on a
+#     "compact" layout;
+#   compact_per_extruder_groups: a compact layout keeps the first entry of each slot's per-extruder group;
+#   native_slot_fields: the slicer's own per-slot fields are written for every slot;
+#   untyped_slots_take_default_profile: a palette slot without a material type takes the project's
+#     default filament preset;
+#   palette_flush_matrix_one_nozzle: a palette rebuilds the flush matrix as one nozzle's block.
+SOURCE_PALETTE = {
+    "OrcaSlicer": {"first_variant_per_slot": "compact", "compact_per_extruder_groups": True},
+    "QIDIStudio": {"normalised_difference_list": True, "untyped_slots_take_default_profile": True},
+    "ElegooSlicer": {"normalised_difference_list": True},
+    "FlashStudio": {"registry_source_compacts": True, "first_variant_per_slot": "always",
+                    "native_slot_fields": True, "palette_flush_matrix_one_nozzle": True},
+}
+
+
+def source_palette(target):
+    flags = SOURCE_PALETTE.get(target["slicer_id"], {})
+    return {
+        "registry_source_compacts": flags.get("registry_source_compacts", False),
+        "normalised_difference_list": flags.get("normalised_difference_list", False),
+        "first_variant_per_slot": flags.get("first_variant_per_slot", "never"),
+        "compact_per_extruder_groups": flags.get("compact_per_extruder_groups", False),
+        "native_slot_fields": flags.get("native_slot_fields", False),
+        "untyped_slots_take_default_profile": flags.get("untyped_slots_take_default_profile", False),
+        "palette_flush_matrix_one_nozzle": flags.get("palette_flush_matrix_one_nozzle", False),
+    }
+
 
 def array_rules(target):
     slicer = target["slicer_id"]
@@ -129,6 +162,7 @@ def package_dialect(target):
     return {
         "filament_snapshot": filament_snapshot(target),
         "flush_volume_defaults": flush_volume_defaults(target),
+        "source_palette": source_palette(target),
         "wipe_tower": wipe_tower(target),
         "wipe_tower_placement": wipe_tower_placement(target),
         **metadata.package_members(target),

@@ -10,7 +10,7 @@
 #include "bindings/py_registrations.hpp"
 #include "common/json_parse.hpp"
 #include "metadata/metadata.hpp"
-#include "targets/packaged_targets.hpp"
+#include "targets/targets.hpp"
 
 namespace py = pybind11;
 

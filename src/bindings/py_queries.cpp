@@ -9,7 +9,7 @@
 #include "bindings/py_registrations.hpp"
 #include "common/json_parse.hpp"
 #include "project_settings/project_settings.hpp"
-#include "targets/packaged_targets.hpp"
+#include "targets/targets.hpp"
 #include "targets/targets.hpp"
 
 namespace py = pybind11;

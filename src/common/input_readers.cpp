@@ -5,6 +5,7 @@
 
 #include "common/message_excerpt.hpp"
 #include "common/project_settings_error.hpp"
+#include "common/value_readers.hpp"
 
 namespace zorvik {
 namespace {
@@ -19,10 +20,7 @@ bool binding_filter_matches(const json& entry, const BindingFilter& filter) {
 }  // namespace
 
 const json& require_member(const json& object, std::string_view key, std::string_view context) {
-    if (object.is_object()) {
-        const auto found = object.find(key);
-        if (found != object.end()) return *found;
-    }
+    if (const json* member = find_member_of_kind(object, key, MemberKind::any)) return *member;
     throw_project_settings_error(std::string(context) + " is missing required field '" + std::string(key) + "'");
 }
 

@@ -71,6 +71,30 @@ const json& value_or_null(const json& object, const std::string& key) {
     return member_or(object, key, null_value);
 }
 
+const json* find_member_of_kind(const json& object, std::string_view key, MemberKind kind) {
+    if (!object.is_object()) return nullptr;
+    const auto found = object.find(key);
+    if (found == object.end()) return nullptr;
+    const json& member = *found;
+    switch (kind) {
+        case MemberKind::any: return &member;
+        case MemberKind::object: return member.is_object() ? &member : nullptr;
+        case MemberKind::array: return member.is_array() ? &member : nullptr;
+        case MemberKind::text: return member.is_string() ? &member : nullptr;
+        case MemberKind::nonempty_text:
+            return member.is_string() && !member.get_ref<const std::string&>().empty() ? &member : nullptr;
+    }
+    return nullptr;
+}
+
+std::optional<std::uint64_t> read_nonnegative_integer(const json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+    if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
+        return static_cast<std::uint64_t>(value.get<std::int64_t>());
+    }
+    return std::nullopt;
+}
+
 std::string trim_spaces(std::string_view text) {
     const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::size_t begin = 0;

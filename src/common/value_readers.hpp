@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +36,19 @@ json extreme_positive_value(const json& value, bool largest);
 // none; a non-object fails with the library's type error.
 const json& member_or(const json& object, std::string_view key, const json& fallback);
 
+// What a required member must hold; each room refuses a miss with its own error and wording.
+enum class MemberKind { any, object, array, text, nonempty_text };
+
+// The member `key` of `object` when `object` is an object holding one of that kind (a null member
+// counts for `any`), else nullptr.
+const json* find_member_of_kind(const json& object, std::string_view key, MemberKind kind);
+
 // The member of an object, or null when absent; a non-object fails with the library's type error.
 const json& value_or_null(const json& object, const std::string& key);
+
+// A JSON integer of at least 0, else none. The library keeps a parsed one unsigned, but a value
+// built in code may hold it signed, so both are read; reals, texts and booleans are none.
+std::optional<std::uint64_t> read_nonnegative_integer(const json& value);
 
 // Without leading and trailing blanks, tabs, carriage returns and line feeds (only these four).
 std::string trim_spaces(std::string_view text);

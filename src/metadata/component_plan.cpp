@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "common/value_readers.hpp"
 #include "metadata/strict_input.hpp"
 
 namespace zorvik {
@@ -24,7 +25,7 @@ std::uint64_t min_objects_of(const json& descriptor) {
         return static_cast<std::uint64_t>(whole);
     }
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-    if (value.is_number_integer() && !value.is_number_unsigned() && value.get<std::int64_t>() < 0) return unreachable;
+    if (value.is_number_integer() && !read_nonnegative_integer(value)) return unreachable;
     return value.get<std::uint64_t>();  // other types fail with the library's error
 }
 

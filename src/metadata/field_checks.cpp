@@ -1,5 +1,6 @@
 #include "metadata/field_checks.hpp"
 
+#include "common/value_readers.hpp"
 #include "metadata/strict_input.hpp"
 
 namespace zorvik {
@@ -18,10 +19,7 @@ bool holds_nul(std::string_view text) { return text.find('\0') != std::string_vi
 }  // namespace
 
 const json& require_metadata_member(const json& value, std::string_view key, std::string_view label) {
-    if (value.is_object()) {
-        const auto found = value.find(key);
-        if (found != value.end()) return *found;
-    }
+    if (const json* member = find_member_of_kind(value, key, MemberKind::any)) return *member;
     throw_metadata_components_error(std::string(label) + " is missing required field '" + std::string(key) + "'");
 }
 
@@ -39,10 +37,7 @@ const json& require_array(const json& value, std::string_view key, std::string_v
 
 std::uint64_t require_integer_id(const json& value, std::string_view key, std::string_view label) {
     const json& member = require_metadata_member(value, key, label);
-    if (member.is_number_unsigned()) return member.get<std::uint64_t>();
-    if (member.is_number_integer() && member.get<std::int64_t>() >= 0) {
-        return static_cast<std::uint64_t>(member.get<std::int64_t>());
-    }
+    if (const std::optional<std::uint64_t> id = read_nonnegative_integer(member)) return *id;
     refuse(label, key, " must be a non-negative integer ID");
 }
 

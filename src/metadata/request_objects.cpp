@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/json_parse_dom.hpp"
+#include "common/value_readers.hpp"
 #include "metadata/field_checks.hpp"
 #include "metadata/number_text.hpp"
 #include "metadata/strict_input.hpp"
@@ -24,10 +25,8 @@ std::vector<std::uint64_t> read_slot_output_indexes(const json& object, const st
     std::vector<std::uint64_t> indexes;
     indexes.reserve(entries.size());
     for (const json& entry : entries) {
-        if (entry.is_number_unsigned()) {
-            indexes.push_back(entry.get<std::uint64_t>());
-        } else if (entry.is_number_integer() && entry.get<std::int64_t>() >= 0) {
-            indexes.push_back(static_cast<std::uint64_t>(entry.get<std::int64_t>()));
+        if (const std::optional<std::uint64_t> index = read_nonnegative_integer(entry)) {
+            indexes.push_back(*index);
         } else {
             throw_metadata_components_error(label + ".source_slot_output_indexes must contain indexes");
         }

@@ -1,4 +1,5 @@
 #include "common/input_readers.hpp"
+#include "source_materials/source_materials.hpp"
 #include "project_settings/core.hpp"
 #include "project_settings/road_builtin_source.hpp"
 #include "templates/flush_blocks.hpp"
@@ -48,11 +49,11 @@ void stamp_identity(json& project, const BuiltinBaseProject& base, const std::ve
 
 // Built-in sources support one road only: the native hardware, the selected presets as they are.
 json builtin_core_request(json copy) {
-    if (copy.value("slicer_id", std::string()) == "OrcaSlicer") {
+    if (turns_off_precise_outer_wall(copy.value("slicer_id", std::string()))) {
         json settings = copy.value("process_settings", json::object());
         if (!settings.is_object()) throw_project_settings_error("request.process_settings must be an object");
-        if (!copy.contains("precise_outer_wall") && !settings.contains("precise_outer_wall")) {
-            settings["precise_outer_wall"] = "0";
+        if (!copy.contains(precise_outer_wall_key) && !settings.contains(precise_outer_wall_key)) {
+            settings[precise_outer_wall_key] = precise_outer_wall_off;
         }
         copy["process_settings"] = std::move(settings);
     }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/builtin_targets.hpp"
 #include "common/json_parse_dom.hpp"
 #include "prusa3/catalog_patch.hpp"
 #include "prusa3/native_number.hpp"
@@ -95,7 +96,9 @@ const json& read_prusa3_catalog(Prusa3CatalogReading& reading) {
         const CatalogText text = read_catalog_text(reading.native_sources_root / catalog_path);
         catalog = parse_prusa3_catalog(std::string_view(text.bytes.get(), text.size), reading.patches);
     }
-    if (catalog.at("application_version") != "3.0.0-alpha12") throw_prusa3_error("catalog version differs from target");
+    if (catalog.at("application_version") != prusa3_application_version) {
+        throw_prusa3_error("catalog version differs from target");
+    }
     return reading.catalog.emplace(std::move(catalog));
 }
 

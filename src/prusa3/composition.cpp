@@ -1,10 +1,10 @@
 #include "prusa3/composition.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "common/builtin_targets.hpp"
+#include "common/request_fields.hpp"
 #include "common/project_preset_name.hpp"
 #include "common/value_text.hpp"
 #include "prusa3/catalog.hpp"
@@ -22,20 +22,6 @@
 
 namespace zorvik {
 namespace {
-
-// The request members this road reads itself; every other member is a process override.
-bool is_fixed_request_key(std::string_view key) {
-    static constexpr std::array<std::string_view, 27> keys = {
-        "application_version", "build_plate_uid", "consumer_type", "enable_prime_tower", "filament_colour",
-        "filament_multi_colour", "filament_slot_mode", "filament_source_slots", "hardware_mode", "machine_uid",
-        "material_mode", "merge_sources", "native_filament_profile_names", "native_print_profile_name", "nozzle_uid",
-        "preserve_source_material_settings", "prime_tower_width", "process_settings", "project_preset_name",
-        "project_source", "slicer_id", "source_materials", "source_profile", "source_slot_colours",
-        "wipe_tower_rotation_angle", "wipe_tower_x", "wipe_tower_y",
-    };
-    static_assert(std::is_sorted(keys.begin(), keys.end()));
-    return std::binary_search(keys.begin(), keys.end(), key);
-}
 
 bool is_one_of(const json& value, std::initializer_list<const char*> texts) {
     if (!value.is_string()) return false;
@@ -217,7 +203,7 @@ json compose_project(json project, const json& request, const json& target, bool
     json applied = json::object();
     Prusa3OverrideContext context{target, applied, first_config_container(project).at("configuration")};
     for (const auto& [key, value] : request.items()) {
-        if (!is_fixed_request_key(key)) apply_prusa3_process_override(context, key, value);
+        if (!is_prusa3_fixed_request_field(key)) apply_prusa3_process_override(context, key, value);
     }
     if (const auto settings = request.find("process_settings"); settings != request.end()) {
         for (const auto& [key, value] : settings->items()) apply_prusa3_process_override(context, key, value);
@@ -241,7 +227,7 @@ json compose_prusa3_project_settings(json base_project, const json& request, con
 bool prusa3_request_reads_process_contract(const json& request) {
     if (!request.is_object() || request.contains("process_settings") || request.contains("merge_sources")) return true;
     for (const auto& [key, value] : request.items()) {
-        if (!is_fixed_request_key(key)) return true;
+        if (!is_prusa3_fixed_request_field(key)) return true;
     }
     return false;
 }
@@ -258,10 +244,10 @@ json compose_prusa3_builtin_source(const json& request, const json& target, Prus
         result = compose_project(normalize_prusa3_project(take_prusa3_source_config(reading, source)), request, target,
                                  false, [&] { return list_prusa3_loaded_types(reading, request); });
     }
-    result["process_source"] = {{"source_application_version", "3.0.0-alpha12"},
+    result["process_source"] = {{"source_application_version", prusa3_application_version},
                                 {"source_profile_name", source.at("default_print_profile_name")},
                                 {"source_slicer_id", "PrusaSlicer"}};
-    result["material_source"] = {{"source_application_version", "3.0.0-alpha12"},
+    result["material_source"] = {{"source_application_version", prusa3_application_version},
                                  {"source_profile_names", source.at("default_filament_profile_names")},
                                  {"source_slicer_id", "PrusaSlicer"}};
     return result;

@@ -65,11 +65,7 @@ bool holds_palette(const json& materials, const json& filament, const json& requ
     }
     return holds_palette(materials, filament, palette, target, [&](std::size_t i) -> std::optional<std::uint64_t> {
         if (i >= slot_map.size() || slot_map.at(i).is_null()) return i;
-        const json& mapped = slot_map.at(i);
-        if (!mapped.is_number_unsigned() && !(mapped.is_number_integer() && mapped.get<std::int64_t>() >= 0)) {
-            return std::nullopt;
-        }
-        return mapped.get<std::uint64_t>();
+        return read_nonnegative_integer(slot_map.at(i));
     });
 }
 

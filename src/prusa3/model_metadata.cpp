@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/builtin_targets.hpp"
 #include "common/message_excerpt.hpp"
 #include "prusa3/extruder_remap.hpp"
 #include "prusa3/layer_ranges.hpp"
@@ -228,7 +229,8 @@ void apply_layer_ranges(json& objects, const json& input, const json& target) {
 }
 
 json root_model() {
-    json application = json{{"name", "Application"}, {"value", "PrusaSlicer-3.0.0-alpha12"}};
+    json application =
+        json{{"name", "Application"}, {"value", std::string("PrusaSlicer-") + prusa3_application_version}};
     return json{{"external_metadata", json::array()},
                 {"metadata", json::array({std::move(application)})},
                 {"namespaces", json::array()}};

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "common/builtin_targets.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/material_source.hpp"
 #include "prusa3/request_contract.hpp"
@@ -25,7 +26,7 @@ json list_options(const json& request, const json& target, Prusa3CatalogReading&
     const json& source = select_prusa3_material_source(reading, request, target);
     json options = list_prusa3_catalog_source(source);
     options["slicer_id"] = "PrusaSlicer";
-    options["application_version"] = "3.0.0-alpha12";
+    options["application_version"] = prusa3_application_version;
     options["build_plates"] = build_plates(resolve_prusa3_source_config(reading, source));
     json print_profile = {{"available", true}, {"name", source.at("default_print_profile_name")}};
     options["print_profiles"] = json::array();

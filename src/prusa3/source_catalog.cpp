@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/builtin_targets.hpp"
 #include "prusa3/catalog.hpp"
 
 namespace zorvik {
@@ -13,7 +14,7 @@ json list_prusa3_source_catalog(const std::filesystem::path& native_sources_root
     for (const json& stored : catalog.at("sources")) {
         sources.push_back(list_prusa3_catalog_source(prusa3_catalog_source(reading, stored)));
     }
-    return {{"application_version", "3.0.0-alpha12"},
+    return {{"application_version", prusa3_application_version},
             {"filament_slot_policy", "preserve_native_capacity"},
             {"schema_version", 1},
             {"slicer_id", "PrusaSlicer"},

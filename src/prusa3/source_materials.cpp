@@ -39,10 +39,11 @@ void check_slot_colour(const json& colour) {
 }
 
 std::uint64_t read_source_slot(const json& value) {
-    if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
+    const std::optional<std::uint64_t> slot = read_nonnegative_integer(value);
+    if (!slot) {
         throw_prusa3_error("source material slot must be a nonnegative integer");
     }
-    return value.get<std::uint64_t>();
+    return *slot;
 }
 
 // Names the output slot, the requested type and the native preset's type of a refused slot.

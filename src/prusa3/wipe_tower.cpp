@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/message_excerpt.hpp"
+#include "common/value_readers.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/normalize.hpp"
@@ -27,8 +28,7 @@ void place_towers(json& container, const json& positions, const json& settings) 
     std::unordered_set<std::uint64_t> placed;
     for (const json& position : positions) {
         const json& index = position.at("plate_index");
-        const bool negative = index.is_number_integer() && !index.is_number_unsigned() && index.get<std::int64_t>() < 0;
-        if (!index.is_number_integer() || negative) {
+        if (!read_nonnegative_integer(index)) {
             throw_prusa3_error("wipe tower plate index must be a nonnegative integer");
         }
         const auto plate = index.get<std::uint64_t>();

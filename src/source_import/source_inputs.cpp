@@ -1,5 +1,6 @@
 #include "source_import/source_inputs.hpp"
 
+#include "common/value_readers.hpp"
 #include "source_import/source_material_slots_error.hpp"
 
 namespace zorvik {
@@ -19,19 +20,13 @@ json parse_project_settings_config(std::string_view text) {
 }
 
 const json& require_object_member(const json& object, std::string_view name, std::string_view path) {
-    if (object.is_object()) {
-        const auto found = object.find(name);
-        if (found != object.end() && found->is_object()) return *found;
-    }
+    if (const json* member = find_member_of_kind(object, name, MemberKind::object)) return *member;
     throw_source_material_slots_error(std::string(path) + "." + std::string(name) + " must be an object");
 }
 
 std::string require_nonempty_text_member(const json& object, std::string_view name, std::string_view path) {
-    if (object.is_object()) {
-        const auto found = object.find(name);
-        if (found != object.end() && found->is_string() && !found->get_ref<const std::string&>().empty()) {
-            return found->get<std::string>();
-        }
+    if (const json* member = find_member_of_kind(object, name, MemberKind::nonempty_text)) {
+        return member->get<std::string>();
     }
     throw_source_material_slots_error(std::string(path) + "." + std::string(name) + " must be non-empty text");
 }

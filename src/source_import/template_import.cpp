@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/builtin_targets.hpp"
 #include "common/value_text.hpp"
 #include "prusa3/prusa3.hpp"
 #include "source_import/source_detection.hpp"
@@ -94,7 +95,7 @@ std::string import_prusa3_template(json settings, OptionalText source_model_xml,
     tinyxml2::XMLDocument model_document(true, tinyxml2::PRESERVE_WHITESPACE);
     const tinyxml2::XMLElement* model_root = parse_package_xml(model_document, source_model_xml);
     const json check = detect_source_against_target(model_root, nullptr, target);
-    if (check.at("source_slicer") != "PrusaSlicer" || check.at("source_version") != "3.0.0-alpha12" ||
+    if (check.at("source_slicer") != "PrusaSlicer" || check.at("source_version") != prusa3_application_version ||
         check.at("matches_selected_target_identity") != true) {
         throw_template_import_error("Prusa template requires exact 3.0.0-alpha12 project identity");
     }
@@ -104,7 +105,7 @@ std::string import_prusa3_template(json settings, OptionalText source_model_xml,
     result["filament_count"] = static_cast<std::uint64_t>(flat.at("filament_settings_id").size());
     result["plate_value"] = flat.at("curr_bed_type");
     result["source_slicer"] = "PrusaSlicer";
-    result["source_version"] = "3.0.0-alpha12";
+    result["source_version"] = prusa3_application_version;
     result["selected_slicer"] = "PrusaSlicer";
     result["matches_selected_target_identity"] = true;
     result["sidecar_bed"] = nullptr;

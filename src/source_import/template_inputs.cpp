@@ -1,5 +1,6 @@
 #include "source_import/template_inputs.hpp"
 
+#include "common/value_readers.hpp"
 #include "source_import/template_import_error.hpp"
 #include "source_import/xml_documents.hpp"
 
@@ -14,18 +15,12 @@ json parse_json_or_throw(std::string_view text, const std::string& message) {
 }
 
 const json& require_target_object(const json& value, const std::string& key) {
-    if (value.is_object()) {
-        const auto found = value.find(key);
-        if (found != value.end() && found->is_object()) return *found;
-    }
+    if (const json* member = find_member_of_kind(value, key, MemberKind::object)) return *member;
     throw_template_import_error("Zorvik target is missing " + key);
 }
 
 std::string require_target_string(const json& value, const std::string& key) {
-    if (value.is_object()) {
-        const auto found = value.find(key);
-        if (found != value.end() && found->is_string()) return found->get<std::string>();
-    }
+    if (const json* member = find_member_of_kind(value, key, MemberKind::text)) return member->get<std::string>();
     throw_template_import_error("Zorvik target is missing " + key);
 }
 

@@ -110,7 +110,7 @@ json derive_target_binding_request(const json& project, const json& request, con
     const std::string slicer = target.at("target_contract").at("slicer_id").get<std::string>();
     // A palette the composition refuses is refused there, on the road that keeps the source.
     if (!palette.is_array() || palette.size() > max_slot_count) return nullptr;
-    const bool compact = resolve_compact_slot_mode(project, request, slicer, palette.size());
+    const bool compact = resolve_compact_slot_mode(project, request, target, palette.size());
 
     const json materials = material_list(project, palette, compact);
     if (materials.is_null()) return nullptr;
@@ -140,8 +140,9 @@ json derive_target_binding_request(const json& project, const json& request, con
     json colours = palette_colours(palette, project, request, materials.size(), compact);
     derived["filament_colour"] = colours;
     derived["filament_multi_colour"] = std::move(colours);
-    if (slicer == "OrcaSlicer" && !collect_process_overrides(request, target).contains("precise_outer_wall")) {
-        derived["precise_outer_wall"] = "0";
+    if (turns_off_precise_outer_wall(slicer) &&
+        !collect_process_overrides(request, target).contains(precise_outer_wall_key)) {
+        derived[precise_outer_wall_key] = precise_outer_wall_off;
     }
     return derived;
 }

@@ -8,6 +8,7 @@
 #include "slots/flush_matrix.hpp"
 #include "slots/slot_arrays.hpp"
 #include "slots/slot_limits.hpp"
+#include "source_materials/palette_rules.hpp"
 
 namespace zorvik {
 namespace {
@@ -96,10 +97,7 @@ void apply_project_flush_volumes(json& project, const json& request, const json&
                          !request.contains("merge_sources") &&
                          !request.value("preserve_source_material_settings", false);
     if (!palette) return;
-    const auto contract = target.find("target_contract");
-    const std::string slicer_id =
-        contract == target.end() ? std::string() : contract->value("slicer_id", std::string());
-    if (slicer_id == "FlashStudio") build_flush_matrix(project, project_slot_count(project), 1, form);
+    if (read_palette_rules(target).palette_flush_matrix_one_nozzle) build_flush_matrix(project, project_slot_count(project), 1, form);
 }
 
 }  // namespace zorvik

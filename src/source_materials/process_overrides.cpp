@@ -1,5 +1,6 @@
 #include "source_materials/process_overrides.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -10,43 +11,10 @@
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
 #include "common/number_text.hpp"
+#include "common/request_fields.hpp"
 
 namespace zorvik {
 namespace {
-
-// The request fields the composition core accepts besides the process contract's names, sorted.
-constexpr std::array<std::string_view, 30> fixed_request_fields = {
-    "application_version",
-    "build_plate_uid",
-    "consumer_type",
-    "default_filament_source_slot",
-    "disable_cut_retraction",
-    "enable_prime_tower",
-    "filament_colour",
-    "filament_multi_colour",
-    "filament_slot_mode",
-    "filament_source_slots",
-    "hardware_mode",
-    "machine_uid",
-    "material_mode",
-    "material_uid",
-    "material_uids",
-    "merge_default_project",
-    "merge_sources",
-    "nozzle_uid",
-    "preserve_source_material_settings",
-    "prime_tower_width",
-    "process_settings",
-    "project_preset_name",
-    "slicer_id",
-    "source_materials",
-    "source_profile",
-    "source_slot_colours",
-    "wipe_tower_positions",
-    "wipe_tower_rotation_angle",
-    "wipe_tower_x",
-    "wipe_tower_y",
-};
 
 // 2^63: the first double beyond the signed 64-bit range.
 constexpr double int64_limit = 9223372036854775808.0;
@@ -209,13 +177,6 @@ json apply_process_contract(const json& candidates, const json& target, std::str
 }
 
 }  // namespace
-
-bool is_fixed_request_field(std::string_view key) {
-    for (std::string_view field : fixed_request_fields) {
-        if (field == key) return true;
-    }
-    return false;
-}
 
 json collect_process_overrides(const json& request, const json& target) {
     json result = json::object();

@@ -4,14 +4,12 @@
 
 #include "common/applied_keys.hpp"
 #include "common/json_parse.hpp"
+#include "common/request_fields.hpp"
 
 namespace zorvik {
 
 // A request's process overrides, read through the target's process settings contract: the
 // composition and the source-material road both write them.
-
-// One of the request's own fields, which keep their meaning whatever the process contract names.
-bool is_fixed_request_field(std::string_view key);
 
 // Every process override of a request (request.process_settings strictly, then the top-level
 // members the contract knows, which win) as native key -> normalised text. Changes nothing.

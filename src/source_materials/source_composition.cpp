@@ -19,6 +19,7 @@
 #include "source_materials/material_identity.hpp"
 #include "source_materials/material_match.hpp"
 #include "source_materials/process_overrides.hpp"
+#include "source_materials/palette_rules.hpp"
 #include "source_materials/slot_fields.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "source_materials/slot_values.hpp"
@@ -141,7 +142,7 @@ const json& palette_colour(const json& entry, std::uint64_t index) {
     return colour;
 }
 
-bool resolve_compact_slot_mode(const json& source_snapshot, const json& request, std::string_view slicer_id,
+bool resolve_compact_slot_mode(const json& source_snapshot, const json& request, const json& target,
                                std::uint64_t n) {
     const std::string mode = request.value("filament_slot_mode", std::string("auto"));
     if (mode == "compact") return true;
@@ -150,7 +151,7 @@ bool resolve_compact_slot_mode(const json& source_snapshot, const json& request,
     if (request.value("preserve_source_material_settings", false)) return false;
     const json profile = request.value("source_profile", json::object());
     if (!profile.value("registry", false)) return true;
-    return slicer_id == "FlashStudio" || n >= project_slot_count(source_snapshot);
+    return read_palette_rules(target).registry_source_compacts || n >= project_slot_count(source_snapshot);
 }
 
 json compose_source_materials(json project, const json& request, const json& target, MatrixForm form) {
@@ -158,9 +159,10 @@ json compose_source_materials(json project, const json& request, const json& tar
     const std::string slicer = target.at("target_contract").at("slicer_id").get<std::string>();
     const json& snapshot_rules = target.at("package_dialect").at("filament_snapshot");
     const DifferenceListLayout protocol = read_difference_list_layout(snapshot_rules);
+    const PaletteRules rules = read_palette_rules(target);
     if (!reads_slot_variants(snapshot_rules)) keep_first_variant_per_slot(composed);
 
-    const bool normalised = slicer == "ElegooSlicer" || slicer == "QIDIStudio";
+    const bool normalised = rules.normalised_difference_list;
     bool scoped = true;
     if (normalised) {
         if (!composed.contains("filament_diameter")) {
@@ -177,10 +179,10 @@ json compose_source_materials(json project, const json& request, const json& tar
     if (!merging) {
         const json& palette = read_palette(request);
         const std::uint64_t n = palette.size();
-        const bool compact = resolve_compact_slot_mode(composed, request, slicer, n);
+        const bool compact = resolve_compact_slot_mode(composed, request, target, n);
         // These roads write one extruder variant per slot, so every per-variant array keeps each
         // slot's first variant alike; otherwise the variant list and the material values disagree.
-        if (!preserve_settings && ((slicer == "OrcaSlicer" && compact) || slicer == "FlashStudio")) {
+        if (!preserve_settings && rules.keeps_first_variant(compact)) {
             keep_first_variant_per_slot(composed);
         }
         // Kept presets read nothing of the source once the slots have moved, and the projection
@@ -211,12 +213,12 @@ json compose_source_materials(json project, const json& request, const json& tar
             fill_source_slot_values(composed, source_snapshot, matches, normalised, scoped, protocol.key,
                                     protocol.offset, protocol.trailing);
             // In a preserving layout the source's slots stay, so their per-extruder groups stay whole.
-            if (slicer == "OrcaSlicer" && compact) fill_per_extruder_arrays(composed, source_snapshot, n);
+            if (rules.compact_per_extruder_groups && compact) fill_per_extruder_arrays(composed, source_snapshot, n);
             // A preserving layout keeps the source's further slots, which need their fields too.
-            if (slicer == "FlashStudio") {
+            if (rules.native_slot_fields) {
                 fill_flashstudio_native_fields(composed, compact ? n : std::max(n, project_slot_count(composed)));
             }
-            if (slicer == "QIDIStudio") apply_default_profile_to_untyped_slots(composed, palette);
+            if (rules.untyped_slots_take_default_profile) apply_default_profile_to_untyped_slots(composed, palette);
             if (compact) disable_cut_retraction(composed, n);
         }
     }
@@ -234,9 +236,9 @@ json compose_source_materials(json project, const json& request, const json& tar
         changed_keys.insert("filament_colour");
         changed_keys.insert("filament_multi_colour");
     }
-    if (slicer == "OrcaSlicer" && !preserve_settings && !merging) {
-        composed["precise_outer_wall"] = "0";
-        changed_keys.insert("precise_outer_wall");
+    if (turns_off_precise_outer_wall(slicer) && !preserve_settings && !merging) {
+        composed[precise_outer_wall_key] = precise_outer_wall_off;
+        changed_keys.insert(precise_outer_wall_key);
     }
     AppliedKeyList written;
     write_process_overrides(composed, request, target, written);

@@ -18,7 +18,7 @@ json compose_source_materials(json project, const json& request, const json& tar
 const json& palette_colour(const json& entry, std::uint64_t index);
 
 // True for a compact layout (exactly n output slots), false for a preserving one.
-bool resolve_compact_slot_mode(const json& source_snapshot, const json& request, std::string_view slicer_id,
+bool resolve_compact_slot_mode(const json& source_snapshot, const json& request, const json& target,
                                std::uint64_t n);
 
 }  // namespace zorvik

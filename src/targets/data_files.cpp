@@ -18,6 +18,7 @@
 #endif
 
 #include "common/input_readers.hpp"
+#include "common/value_readers.hpp"
 
 namespace fs = std::filesystem;
 
@@ -342,19 +343,13 @@ json parse_json_object_member(std::string_view text, std::string_view label, std
 }
 
 const json& require_array_field(const json& object, std::string_view key, std::string_view context) {
-    if (object.is_object()) {
-        const auto found = object.find(key);
-        if (found != object.end() && found->is_array()) return *found;
-    }
+    if (const json* member = find_member_of_kind(object, key, MemberKind::array)) return *member;
     throw_project_settings_error(std::string(context) + " requires an array '" + std::string(key) + "'");
 }
 
 std::string require_text_field(const json& object, std::string_view key, std::string_view context) {
-    if (object.is_object()) {
-        const auto found = object.find(key);
-        if (found != object.end() && found->is_string() && !found->get_ref<const std::string&>().empty()) {
-            return found->get<std::string>();
-        }
+    if (const json* member = find_member_of_kind(object, key, MemberKind::nonempty_text)) {
+        return member->get<std::string>();
     }
     throw_project_settings_error(std::string(context) + " requires non-empty '" + std::string(key) + "'");
 }

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "common/builtin_targets.hpp"
 #include "common/input_readers.hpp"
 #include "prusa3/prusa3.hpp"
 #include "targets/data_files.hpp"
@@ -41,7 +42,9 @@ json catalog_entry(NativeSourceCatalog& catalog, const json& source) {
 json list_catalog(std::string_view slicer_id, std::string_view application_version,
                          const fs::path& native_sources_root) {
     if (slicer_id == "PrusaSlicer") {
-        if (application_version != "3.0.0-alpha12") throw_project_settings_error("unsupported PrusaSlicer version");
+        if (application_version != prusa3_application_version) {
+            throw_project_settings_error("unsupported PrusaSlicer version");
+        }
         return list_prusa3_source_catalog(native_sources_root);
     }
     NativeSourceCatalog catalog = make_native_source_catalog(native_sources_root);

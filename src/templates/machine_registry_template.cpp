@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/request_fields.hpp"
 #include "common/slot_cap.hpp"
 #include "templates/key_sets.hpp"
 #include "templates/python_text.hpp"
@@ -83,9 +84,9 @@ void apply_protected_process_settings(json& settings, const json& options) {
         values.assign(slot_count, json(slot.text));
         keys.insert(slot.member);
     }
-    if (member_python_text(options, "slicer_id") == "OrcaSlicer") {
-        settings["precise_outer_wall"] = "0";
-        keys.insert("precise_outer_wall");
+    if (turns_off_precise_outer_wall(member_python_text(options, "slicer_id"))) {
+        settings[precise_outer_wall_key] = precise_outer_wall_off;
+        keys.insert(precise_outer_wall_key);
     }
     settings["different_settings_to_system"] = json::array({join_key_set(keys)});
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "common/message_excerpt.hpp"
+#include "common/value_readers.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 #include "wipe_tower/wipe_tower_inputs.hpp"
 
@@ -22,10 +23,7 @@ const json* present(const json& object, const char* name) {
 }
 
 std::uint64_t plate_index_of(const json& value) {
-    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-    if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
-        return static_cast<std::uint64_t>(value.get<std::int64_t>());
-    }
+    if (const std::optional<std::uint64_t> index = read_nonnegative_integer(value)) return *index;
     throw_wipe_tower_error("wipe tower plate_index must be a nonnegative integer");
 }
 

@@ -133,9 +133,10 @@ TEST(BuildFlushMatrix, RefusesSumsThatAreNotFinite) {
     }
 }
 
-TEST(ApplyProjectFlushVolumes, RebuildsAOneNozzleMatrixForFlashStudioPalettes) {
-    const json flash = json::parse(R"({"target_contract": {"slicer_id": "FlashStudio"}, "package_dialect": {}})");
-    const json orca = json::parse(R"({"target_contract": {"slicer_id": "OrcaSlicer"}, "package_dialect": {}})");
+TEST(ApplyProjectFlushVolumes, RebuildsAOneNozzleMatrixForPalettesOfTargetsThatAskForIt) {
+    const json flash = json::parse(R"({"package_dialect": {"source_palette": {"palette_flush_matrix_one_nozzle": true}}})");
+    const json orca = json::parse(R"({"package_dialect": {"source_palette": {"palette_flush_matrix_one_nozzle": false}}})");
+    const json unflagged = json::parse(R"({"target_contract": {"slicer_id": "FlashStudio"}, "package_dialect": {}})");
     const json project = json::parse(R"({"filament_type": ["PLA", "PLA"], "flush_volumes_vector": ["1", "2", "3", "4"],
         "flush_volumes_matrix": ["9", "9", "9", "9", "9", "9", "9", "9"]})");
     const json rebuilt = json::parse(R"(["0", "5.0", "5.0", "0"])");
@@ -151,6 +152,7 @@ TEST(ApplyProjectFlushVolumes, RebuildsAOneNozzleMatrixForFlashStudioPalettes) {
         {"{}", flash, false},
         {"[]", flash, false},
         {R"({"source_materials": []})", orca, false},
+        {R"({"source_materials": []})", unflagged, false},
     };
     for (const auto& c : cases) {
         json composed = project;

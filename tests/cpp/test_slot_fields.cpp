@@ -57,27 +57,30 @@ TEST(FillFlashstudioNativeFields, WritesTheNativeSlotFields) {
     EXPECT_EQ(first_array_value_or(json::parse(R"({"k": []})"), "k", "d"), "d");
 }
 
-TEST(ResolveCompactSlotMode, FollowsTheRequestAndTheSourceProfile) {
+TEST(ResolveCompactSlotMode, FollowsTheRequestTheSourceProfileAndTheTarget) {
     const json four = json::parse(R"({"filament_type": ["PLA", "PLA", "PLA", "PLA"]})");
     const json registry = {{"source_profile", {{"registry", true}}}};
+    const json plain = json::parse(R"({"package_dialect": {}})");
+    const json compacting = json::parse(R"({"package_dialect": {"source_palette": {"registry_source_compacts": true}}})");
     const struct {
         json request;
-        const char* slicer;
+        const json& target;
         std::uint64_t n;
         bool compact;
     } cases[] = {
-        {json::object(), "OrcaSlicer", 2, true},
-        {{{"filament_slot_mode", "preserve"}}, "OrcaSlicer", 2, false},
-        {{{"filament_slot_mode", "compact"}, {"preserve_source_material_settings", true}}, "OrcaSlicer", 2, true},
-        {{{"preserve_source_material_settings", true}}, "OrcaSlicer", 2, false},
-        {registry, "OrcaSlicer", 2, false},
-        {registry, "OrcaSlicer", 4, true},
-        {registry, "FlashStudio", 2, true},
+        {json::object(), plain, 2, true},
+        {{{"filament_slot_mode", "preserve"}}, plain, 2, false},
+        {{{"filament_slot_mode", "compact"}, {"preserve_source_material_settings", true}}, plain, 2, true},
+        {{{"preserve_source_material_settings", true}}, plain, 2, false},
+        {registry, plain, 2, false},
+        {registry, plain, 4, true},
+        {registry, compacting, 2, true},
+        {{{"filament_slot_mode", "preserve"}}, compacting, 2, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(resolve_compact_slot_mode(four, c.request, c.slicer, c.n), c.compact) << c.request.dump();
+        EXPECT_EQ(resolve_compact_slot_mode(four, c.request, c.target, c.n), c.compact) << c.request.dump();
     }
-    EXPECT_EQ(failure_message([&] { resolve_compact_slot_mode(four, {{"filament_slot_mode", "grow"}}, "OrcaSlicer", 2); }),
+    EXPECT_EQ(failure_message([&] { resolve_compact_slot_mode(four, {{"filament_slot_mode", "grow"}}, plain, 2); }),
               "invalid source filament_slot_mode");
 }
 

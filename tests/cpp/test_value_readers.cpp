@@ -1,4 +1,6 @@
 // Text of a loosely typed JSON value.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,58 @@ TEST(JsonValueText, ReadsEveryKindOfValue) {
 }
 
 // Keys come from packaged data and may hold a NUL: the whole key is looked up, never a prefix.
+TEST(ReadNonnegativeInteger, ReadsParsedAndBuiltIntegersOfAtLeastZero) {
+    const struct {
+        json value;
+        std::optional<std::uint64_t> read;
+    } cases[] = {
+        {json::parse("0"), 0},
+        {json::parse("7"), 7},
+        {json::parse("18446744073709551615"), UINT64_MAX},
+        {json(std::int64_t{0}), 0},
+        {json(std::int64_t{5}), 5},
+        {json(INT64_MAX), static_cast<std::uint64_t>(INT64_MAX)},
+        {json::parse("-1"), std::nullopt},
+        {json(INT64_MIN), std::nullopt},
+        {json::parse("1.0"), std::nullopt},
+        {json::parse("\"1\""), std::nullopt},
+        {json::parse("true"), std::nullopt},
+        {json::parse("null"), std::nullopt},
+        {json::parse("[1]"), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_nonnegative_integer(c.value), c.read) << c.value.dump();
+}
+
+TEST(FindMemberOfKind, FindsOnlyAMemberOfTheKindAsked) {
+    const json object = json::parse(R"({"o": {}, "a": [], "t": "x", "e": "", "n": null, "i": 1})");
+    const struct {
+        const char* key;
+        MemberKind kind;
+        bool found;
+    } cases[] = {
+        {"o", MemberKind::object, true},
+        {"a", MemberKind::object, false},
+        {"a", MemberKind::array, true},
+        {"o", MemberKind::array, false},
+        {"t", MemberKind::text, true},
+        {"e", MemberKind::text, true},
+        {"i", MemberKind::text, false},
+        {"t", MemberKind::nonempty_text, true},
+        {"e", MemberKind::nonempty_text, false},
+        {"n", MemberKind::any, true},
+        {"n", MemberKind::object, false},
+        {"absent", MemberKind::any, false},
+    };
+    for (const auto& c : cases) {
+        const json* member = find_member_of_kind(object, c.key, c.kind);
+        EXPECT_EQ(member != nullptr, c.found) << c.key;
+        if (member != nullptr) {
+            EXPECT_EQ(member, &object.at(c.key)) << c.key;
+        }
+    }
+    EXPECT_EQ(find_member_of_kind(json::parse(R"([{"o": {}}])"), "o", MemberKind::any), nullptr);
+}
+
 TEST(MemberReaders, LookUpTheWholeKey) {
     using namespace std::string_literals;
     const json object = {{"layer_height", 0.2}};

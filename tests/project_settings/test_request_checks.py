@@ -44,6 +44,11 @@ def failure(project, request):
 # (request members added (None: removed), project change, message)
 REFUSED = [
     pytest.param({"zz_field": 1, "aa_field": 2}, None, UNSUPPORTED.format("aa_field"), id="unsupported-field"),
+    # The native preset names are the built-in roads' own fields; a project given whole has its presets.
+    pytest.param({"native_print_profile_name": "0.20mm Standard @BBL X1C"}, None,
+                 UNSUPPORTED.format("native_print_profile_name"), id="native-process-name"),
+    pytest.param({"native_filament_profile_names": ["Bambu PLA Basic @BBL X1C"]}, None,
+                 UNSUPPORTED.format("native_filament_profile_names"), id="native-material-names"),
     pytest.param({"hardware_mode": "manual"}, None, "unsupported request.hardware_mode", id="hardware-mode"),
     pytest.param({"machine_uid": None}, None, "request is missing required field 'machine_uid'", id="no-machine"),
     pytest.param({"material_mode": None}, None, "request is missing required field 'material_mode'",

@@ -82,6 +82,11 @@ def test_composes_the_native_project_with_its_hardware():
     ({"native_print_profile_name": "0.15mm SPEED @MK4S 0.4"},
      "process preset differs from native configuration; select it in PrusaSlicer and export with --save"),
     ({"raft_layers": 2}, "unsupported process override 'raft_layers' [sdk_not_supported]"),
+    # Request fields of the other targets' roads name no PrusaSlicer setting.
+    ({"default_filament_source_slot": 0}, "unsupported process override 'default_filament_source_slot' [sdk_not_supported]"),
+    ({"disable_cut_retraction": True}, "unsupported process override 'disable_cut_retraction' [sdk_not_supported]"),
+    ({"merge_default_project": True}, "unsupported process override 'merge_default_project' [sdk_not_supported]"),
+    ({"wipe_tower_positions": []}, "unsupported process override 'wipe_tower_positions' [sdk_not_supported]"),
     ({"perimeters": 2.5}, "process field 'perimeters': PrusaSlicer 3: integer override is fractional"),
     ({"layer_height": 0.15, "process_settings": {"layer_height": 0.1}},
      "conflicting aliases for native field 'layer_height'"),
