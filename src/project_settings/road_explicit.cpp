@@ -14,6 +14,7 @@
 #include "prusa3/native_project.hpp"
 #include "source_materials/merge_plan.hpp"
 #include "slots/compact_matrix.hpp"
+#include "slots/difference_list.hpp"
 #include "slots/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "targets/data_files.hpp"
@@ -167,14 +168,13 @@ json adapt_completion_project(const json& completion, const SourceProject& proje
     }
     const json& snapshot = target.at("package_dialect").at("filament_snapshot");
     const json compact = compact_slot_arrays(source, snapshot);
-    const std::string list_key = snapshot.at("difference_list_key").get<std::string>();
-    const std::uint64_t head = read_unsigned_count(snapshot.at("filament_slot_offset"));
-    const std::uint64_t tail = read_unsigned_count(snapshot.at("trailing_entry_count"));
+    const DifferenceListLayout layout = read_difference_list_layout(snapshot);
+    const std::string& list_key = layout.key;
     if (!compact.contains(list_key)) {
         // A saved project without a difference list merges only with sources that have none either.
         adapted.erase(list_key);
     } else if (adapted.contains(list_key)) {
-        copy_difference_list_frame(compact.at(list_key), adapted.at(list_key), head, tail);
+        copy_difference_list_frame(compact.at(list_key), adapted.at(list_key), layout);
     }
     complete_slot_keys(adapted, compact, target, slots);
     return adapted;

@@ -114,18 +114,17 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
     const auto project_member = [&](const std::string& key, json& value) {
         if (!value.is_array() || value.empty()) return;
         const std::uint64_t length = value.size();
-        if (key == rules.difference_list_key) {
+        if (key == rules.difference_list.key) {
             if (length == 1) return;
-            if (length == rules.slot_offset + e + rules.trailing_count) {
+            if (length == difference_list_length(rules.difference_list, e)) {
                 // In place, every entry stays where it is.
                 if (in_place) return;
                 const json& list = source.at(key);
                 DifferenceEntryRead read;
-                read.offset = rules.slot_offset;
-                read.trailing = rules.trailing_count;
+                read.layout = rules.difference_list;
                 read.source_list = [&](std::size_t) -> const json& { return list; };
                 value = gather_difference_entries(supply, read);
-            } else if (rules.scoped) {
+            } else if (rules.difference_list.scoped) {
                 throw_project_settings_error("source project " + key +
                                              " count does not match its declared filament-slot protocol");
             }
@@ -180,7 +179,7 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
     if (in_place) {
         // Every other key passes as it is: only these are numbered, rebuilt or checked. They are
         // visited in the project's own key order, as a walk of every key would meet them.
-        std::vector<std::string_view> changing = {rules.difference_list_key, "flush_volumes_matrix",
+        std::vector<std::string_view> changing = {rules.difference_list.key, "flush_volumes_matrix",
                                                   "filament_self_index"};
         for (const auto& [key, shape] : rules.declared_keys.by_key) {
             if (shape != SlotKeyShape::per_slot) changing.push_back(key);

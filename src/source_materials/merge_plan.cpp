@@ -167,7 +167,7 @@ MergePlan build_merge_plan(json base, json& request, const json& merge_dialect, 
         const std::uint64_t identities = get_string_array_field(source.project, "filament_settings_id", label).size();
         const json& filament_snapshot = merge_dialect.at("filament_snapshot");
         require_nonempty_array(filament_snapshot, "array_rules", "filament snapshot");
-        const std::string list_key = require_text(filament_snapshot, "difference_list_key", "filament snapshot");
+        const std::string list_key = read_difference_list_key(filament_snapshot);
         expand_difference_list(source.project, filament_snapshot, list_key, identities);
         source.slot_count = check_project_filament_slots(source.project);
         check_source_machine(source.project, machine);

@@ -157,18 +157,16 @@ json compose_source_materials(json project, const json& request, const json& tar
     json composed = synthesize_filament_identity(std::move(project), request);
     const std::string slicer = target.at("target_contract").at("slicer_id").get<std::string>();
     const json& snapshot_rules = target.at("package_dialect").at("filament_snapshot");
-    const DifferenceListLayout protocol = read_difference_list_layout(snapshot_rules);
+    DifferenceListLayout protocol = read_difference_list_layout(snapshot_rules);
     if (!reads_slot_variants(snapshot_rules)) keep_first_variant_per_slot(composed);
 
     const bool normalised = slicer == "ElegooSlicer" || slicer == "QIDIStudio";
-    bool scoped = true;
     if (normalised) {
         if (!composed.contains("filament_diameter")) {
             composed["filament_diameter"] = repeat_value("1.75", project_slot_count(composed));
         }
-        composed[protocol.key] = read_slot_difference_list(composed, protocol.key, protocol.offset, protocol.trailing);
-    } else {
-        scoped = protocol.scoped;
+        composed[protocol.key] = read_slot_difference_list(composed, protocol);
+        protocol.scoped = true;
     }
 
     SlotKeyShapes declared_keys = snapshot_slot_keys(snapshot_rules);
@@ -203,13 +201,11 @@ json compose_source_materials(json project, const json& request, const json& tar
         const json selection_request = slot_selection_request(request, matches, compact);
         // Every per-slot structure moves with its slot whether or not difference entries are
         // scoped to slots, so the output holds one slot count throughout.
-        select_source_slots(composed, source_snapshot, selection_request, n, protocol.key, protocol.offset,
-                            protocol.trailing, scoped, std::move(declared_keys),
+        select_source_slots(composed, source_snapshot, selection_request, n, protocol, std::move(declared_keys),
                             default_flush_cell(target.at("package_dialect")));
         write_palette_colours(composed, request, palette_colours(palette), compact);
         if (!preserve_settings) {
-            fill_source_slot_values(composed, source_snapshot, matches, normalised, scoped, protocol.key,
-                                    protocol.offset, protocol.trailing);
+            fill_source_slot_values(composed, source_snapshot, matches, normalised, protocol);
             // In a preserving layout the source's slots stay, so their per-extruder groups stay whole.
             if (slicer == "OrcaSlicer" && compact) fill_per_extruder_arrays(composed, source_snapshot, n);
             // A preserving layout keeps the source's further slots, which need their fields too.
@@ -241,7 +237,7 @@ json compose_source_materials(json project, const json& request, const json& tar
     AppliedKeyList written;
     write_process_overrides(composed, request, target, written);
     changed_keys.insert(written.begin(), written.end());
-    record_difference_keys(composed, changed_keys, scoped, protocol.key, protocol.offset, protocol.trailing);
+    record_difference_keys(composed, changed_keys, protocol);
     return composed;
 }
 
