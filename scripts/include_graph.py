@@ -33,10 +33,7 @@ PUBLIC_HEADERS = {
         "native_number.hpp", "native_project.hpp", "normalize.hpp", "project_options.hpp", "prusa3.hpp",
         "source_catalog.hpp", "source_materials.hpp",
     },
-    "slots": {
-        "compact_matrix.hpp", "difference_list.hpp", "flush_matrix.hpp", "projection.hpp", "slot_arrays.hpp",
-        "slot_limits.hpp", "slot_movers.hpp", "surplus_slots.hpp", "variant_reduction.hpp",
-    },
+    "slots": {"slots.hpp"},
     "source_import": {"source_import.hpp"},
     "source_materials": {
         "auto_binding.hpp", "flush_volumes.hpp", "identity_synthesis.hpp", "material_identity.hpp",

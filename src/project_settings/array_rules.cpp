@@ -6,11 +6,7 @@
 #include "common/input_readers.hpp"
 #include "common/source_project_checks.hpp"
 #include "project_settings/snapshot_format.hpp"
-#include "slots/flush_matrix.hpp"
-#include "slots/projection.hpp"
-#include "slots/slot_arrays.hpp"
-#include "slots/surplus_slots.hpp"
-#include "slots/variant_reduction.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

@@ -12,7 +12,7 @@
 #include "common/input_readers.hpp"
 #include "common/key_table.hpp"
 #include "common/setting_keys.hpp"
-#include "slots/compact_matrix.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
-#include "slots/difference_list.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 

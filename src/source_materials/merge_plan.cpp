@@ -7,10 +7,7 @@
 #include "common/message_excerpt.hpp"
 #include "common/setting_keys.hpp"
 #include "common/source_project_checks.hpp"
-#include "slots/difference_list.hpp"
-#include "slots/slot_limits.hpp"
-#include "slots/slot_arrays.hpp"
-#include "slots/surplus_slots.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

@@ -7,12 +7,9 @@
 
 #include "common/input_readers.hpp"
 #include "common/source_project_checks.hpp"
-#include "slots/difference_list.hpp"
-#include "slots/slot_movers.hpp"
-#include "slots/variant_reduction.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_slots.hpp"
-#include "slots/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "templates/key_sets.hpp"
 

@@ -4,9 +4,7 @@
 #include <vector>
 
 #include "common/input_readers.hpp"
-#include "slots/difference_list.hpp"
-#include "slots/projection.hpp"
-#include "slots/slot_arrays.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

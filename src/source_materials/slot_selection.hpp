@@ -4,8 +4,7 @@
 #include <string>
 
 #include "common/json_parse.hpp"
-#include "slots/difference_list.hpp"
-#include "slots/slot_arrays.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 

@@ -8,8 +8,7 @@
 #include "common/setting_keys.hpp"
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "slots/difference_list.hpp"
-#include "slots/slot_arrays.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/petg_conversion.hpp"
 
 namespace zorvik {

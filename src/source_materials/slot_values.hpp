@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
-#include "slots/difference_list.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/material_match.hpp"
 
 namespace zorvik {
