@@ -119,11 +119,11 @@ void complete_slot_keys(json& adapted, const json& compact, const json& target, 
     const json rules = synthesize_merge_array_rules(target.at("package_dialect"), compact);
     for (const json& rule : rules.at("filament_snapshot").at("array_rules")) {
         const std::string& key = rule.at("keys").at(0).get_ref<const std::string&>();
-        const std::string& selection = rule.at("selection").get_ref<const std::string&>();
+        const SlotKeyShape shape = selection_shape(rule.at("selection").get_ref<const std::string&>());
         const json& values = compact.at(key);
         // The flush defaults complete the matrix, and one value for every slot stays one value.
-        if (selection == "matrix" || values.size() == 1) {
-            if (!adapted.contains(key) && selection != "matrix") adapted[key] = values;
+        if (shape == SlotKeyShape::matrix || values.size() == 1) {
+            if (!adapted.contains(key) && shape != SlotKeyShape::matrix) adapted[key] = values;
             continue;
         }
         const std::uint64_t width = values.size() / source_slots;
@@ -133,7 +133,7 @@ void complete_slot_keys(json& adapted, const json& compact, const json& target, 
         json completed = json::array();
         for (std::uint64_t slot = 0; slot < slots; ++slot) {
             for (std::uint64_t j = 0; j < width; ++j) {
-                if (selection == "slot_index") {
+                if (shape == SlotKeyShape::slot_index) {
                     completed.push_back(std::to_string(slot + 1));
                 } else if (per_slot && key != "filament_extruder_variant") {
                     completed.push_back(own->at(slot));

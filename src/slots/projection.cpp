@@ -137,14 +137,9 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
             }
             return;
         }
-        // One look at the declared keys decides the shape.
-        const SlotKeyShape* declared = find_slot_key_shape(rules.declared_keys, key);
-        if (in_place && key != "flush_volumes_matrix" && key != "filament_self_index" &&
-            (declared == nullptr || *declared == SlotKeyShape::per_slot)) {
-            return;
-        }
-        const bool is_declared = declared != nullptr;
-        if (key == "flush_volumes_matrix" || (is_declared && *declared == SlotKeyShape::matrix)) {
+        const std::optional<SlotKeyShape> shape = classify_slot_key(key, rules.declared_keys);
+        if (in_place && shape != SlotKeyShape::matrix && shape != SlotKeyShape::slot_index) return;
+        if (shape == SlotKeyShape::matrix) {
             // With added slots the matrix is rebuilt below; projecting it first would only
             // multiply its blocks.
             if (e >= n && e > 0 && length % (e * e) == 0) {
@@ -154,12 +149,10 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
                 read.repeated_pair_cell = rules.repeated_pair_cell;
                 value = gather_square_matrix(supply, read);
             }
-        } else if (key == "flush_volumes_vector" || is_declared || is_slot_array_key(key)) {
+        } else if (shape) {
             const bool uneven = !variants.starts.empty() && length == variants.total;
             if (!uneven && (e == 0 || length % e != 0)) return;
-            // A slot's position number names its own slot, whatever the target's rules declare.
-            const bool number_slots =
-                key == "filament_self_index" || (is_declared && *declared == SlotKeyShape::slot_index);
+            const bool number_slots = shape == SlotKeyShape::slot_index;
             // Read from the project itself, whole groups that each stay with their own slot are
             // the array as it is.
             if (identity && &source == &project && !uneven && !number_slots) return;

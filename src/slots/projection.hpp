@@ -7,7 +7,7 @@
 
 #include "common/json_parse.hpp"
 #include "slots/difference_list.hpp"
-#include "slots/slot_arrays.hpp"
+#include "slots/slot_keys.hpp"
 
 namespace zorvik {
 

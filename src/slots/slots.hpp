@@ -8,6 +8,7 @@
 #include "slots/flush_matrix.hpp"
 #include "slots/projection.hpp"
 #include "slots/slot_arrays.hpp"
+#include "slots/slot_keys.hpp"
 #include "slots/slot_limits.hpp"
 #include "slots/slot_movers.hpp"
 #include "slots/surplus_slots.hpp"

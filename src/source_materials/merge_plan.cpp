@@ -94,22 +94,16 @@ json synthesize_merge_array_rules(const json& package_dialect, const json& proje
     if (slots == 0) return dialect;
     for (const auto& [key, value] : project.items()) {
         if (!value.is_array() || value.empty()) continue;
-        std::uint64_t unit = 0;
-        const SlotKeyShape* named = find_slot_key_shape(declared, key);
-        const bool matrix = key == "flush_volumes_matrix" || (named != nullptr && *named == SlotKeyShape::matrix);
-        if (matrix) {
-            unit = slots * slots;
-        } else if (key == "flush_volumes_vector" || is_material_setting_key(key) || named != nullptr) {
-            unit = slots;
-        } else {
-            continue;
-        }
+        const std::optional<SlotKeyShape> shape = classify_slot_key(key, declared, FixedSlotKeys::material);
+        if (!shape) continue;
+        const bool matrix = shape == SlotKeyShape::matrix;
+        const std::uint64_t unit = matrix ? slots * slots : slots;
         const std::uint64_t count = value.size();
         if (count % unit != 0 && count != 1) continue;
         const std::uint64_t quotient = count / unit;
-        const std::string selection = matrix                         ? "matrix"
-                                      : key == "filament_self_index" ? "slot_index"
-                                                                     : "default_or_group";
+        const std::string selection = matrix                             ? "matrix"
+                                      : shape == SlotKeyShape::slot_index ? "slot_index"
+                                                                          : "default_or_group";
         rules.push_back({{"broadcast_singleton", selection != "matrix" && count == 1},
                          {"group_size", quotient < 2 ? std::uint64_t{1} : quotient},
                          {"keys", json::array({key})},

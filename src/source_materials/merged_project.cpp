@@ -200,7 +200,7 @@ MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, con
         }
     };
     for (const json& rule : rules) {
-        const std::string selection = require_text(rule, "selection", "filament array rule");
+        const SlotKeyShape shape = selection_shape(require_text(rule, "selection", "filament array rule"));
         const std::uint64_t group_size = rule_group_size(rule);
         for (const std::string& key : get_string_array_field(rule, "keys", "filament array rule")) {
             if (key == "filament_colour") {
@@ -208,12 +208,12 @@ MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, con
                 continue;
             }
             const bool supplied = defaults.is_object() && defaults.contains(key) &&
-                                  (selection == "matrix" || key == "flush_volumes_vector");
+                                  (shape == SlotKeyShape::matrix || key == "flush_volumes_vector");
             if (!any_source_holds(plan, key) && !supplied) {
                 result.project.erase(key);
-            } else if (selection == "slot_index") {
+            } else if (shape == SlotKeyShape::slot_index) {
                 result.project[key] = merge_slot_index_field(plan, key, group_size);
-            } else if (selection == "matrix") {
+            } else if (shape == SlotKeyShape::matrix) {
                 result.project[key] = merge_matrix_field(plan, key, group_size, defaults);
             } else {
                 static const json no_defaults;
