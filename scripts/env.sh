@@ -2,6 +2,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VENV="${ZORVIK_VENV:-$ROOT/.venv}"
+# ZORVIK_JOBS caps the parallel compile jobs of every build (default: every core).
+JOBS="${ZORVIK_JOBS:-$(nproc)}"
 
 find_python313() {
     if command -v python3.13 >/dev/null 2>&1 && python3.13 -c 'import sys; assert sys.version_info[:2] == (3, 13)' 2>/dev/null; then

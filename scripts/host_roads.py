@@ -59,16 +59,10 @@ def builtin_request(slicer_id, materials):
                "application_version": target_version(slicer_id), "source_materials": materials}
     if slicer_id != "PrusaSlicer":
         return {**request, "machine_uid": sources[0]["machine_uid"], "nozzle_uid": sources[0]["nozzle_uid"]}
-    # A PrusaSlicer 3 configuration holds a fixed set of native materials: the host takes the first
-    # whose slots name the palette's types, else the first that holds as many slots.
-    def names_types(source):
-        names = source["default_filament_profile_names"]
-        return len(names) >= len(materials) and all(
-            m["material_type"].upper() in n.upper().split() for m, n in zip(materials, names))
-    source = next((s for s in sources if names_types(s)), None) or next(
-        (s for s in sources if len(s["default_filament_profile_names"]) >= len(materials)), sources[0])
-    return {**request, "machine_uid": source["machine_uid"], "nozzle_uid": source["nozzle_uid"],
-            "native_filament_profile_names": source["default_filament_profile_names"]}
+    # A PrusaSlicer 3 machine loads a fixed number of materials: the host takes the first that holds the
+    # palette, and the module gives each slot the native preset of its material.
+    source = next((s for s in sources if len(s["default_filament_profile_names"]) >= len(materials)), sources[0])
+    return {**request, "machine_uid": source["machine_uid"], "nozzle_uid": source["nozzle_uid"]}
 
 
 def explicit_request(slicer_id, materials):

@@ -13,7 +13,7 @@ if [ "${ZORVIK_SANITIZE:-0}" = 1 ]; then SANITIZE=ON; BUILD="$BUILD-sanitize"; f
 "$VENV/bin/cmake" -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_MAKE_PROGRAM="$VENV/bin/ninja" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE="$VENV/bin/python" \
     -DZORVIK_WERROR=ON -DZORVIK_SANITIZE="$SANITIZE" >/dev/null
-"$VENV/bin/cmake" --build "$BUILD" -j "${ZORVIK_JOBS:-$(nproc)}"
+"$VENV/bin/cmake" --build "$BUILD" -j "$JOBS"
 if [ -f "$BUILD/CTestTestfile.cmake" ] && grep -q add_test "$BUILD/CTestTestfile.cmake"; then
     "$VENV/bin/ctest" --test-dir "$BUILD" --output-on-failure
 fi

@@ -18,8 +18,8 @@
 #include "wipe_tower/wipe_tower.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 
-#ifndef ZORVIK_SOURCE_REVISION
-#error "ZORVIK_SOURCE_REVISION must be defined by the build"
+#if !defined(ZORVIK_VERSION) || !defined(ZORVIK_SOURCE_REVISION)
+#error "ZORVIK_VERSION and ZORVIK_SOURCE_REVISION must be defined by the build"
 #endif
 
 namespace py = pybind11;
@@ -62,7 +62,7 @@ std::string contract_version(const json& contract) { return contract.at("applica
 
 void register_module_contents(py::module_& m) {
     m.attr("__doc__") = "C++20: core for Zorvik 3MF project and slicer metadata components.";
-    m.attr("__version__") = "0.1.1";
+    m.attr("__version__") = ZORVIK_VERSION;
     PyObject* error_type = PyErr_NewException("zorvik_metadata.ProjectValidationError", PyExc_ValueError, nullptr);
     if (error_type == nullptr) throw py::error_already_set();
     m.attr("ProjectValidationError") = py::reinterpret_steal<py::object>(error_type);
