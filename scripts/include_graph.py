@@ -28,10 +28,7 @@ PUBLIC_HEADERS = {
     "metadata": {"metadata.hpp"},
     "project_settings": {"project_settings.hpp"},
     "prusa3": {"prusa3.hpp"},
-    "slots": {
-        "compact_matrix.hpp", "difference_list.hpp", "flush_matrix.hpp", "projection.hpp", "slot_arrays.hpp",
-        "slot_limits.hpp", "slot_movers.hpp", "surplus_slots.hpp", "variant_reduction.hpp",
-    },
+    "slots": {"slots.hpp"},
     "source_import": {"source_import.hpp"},
     "source_materials": {"source_materials.hpp"},
     "targets": {"targets.hpp"},

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
-#include "slots/compact_matrix.hpp"
+#include "slots/slots.hpp"
 
 namespace py = pybind11;
 

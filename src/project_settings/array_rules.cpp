@@ -5,11 +5,7 @@
 
 #include "common/input_readers.hpp"
 #include "project_settings/snapshot_format.hpp"
-#include "slots/flush_matrix.hpp"
-#include "slots/projection.hpp"
-#include "slots/slot_arrays.hpp"
-#include "slots/surplus_slots.hpp"
-#include "slots/variant_reduction.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/source_materials.hpp"
 
 namespace zorvik {
@@ -17,6 +13,7 @@ namespace {
 
 struct ArrayRule {
     std::string selection;
+    SlotKeyShape shape = SlotKeyShape::per_slot;
     std::uint64_t group_size = 0;
     bool material_source_override = false;
     std::vector<std::string> keys;
@@ -25,6 +22,7 @@ struct ArrayRule {
 ArrayRule read_array_rule(const json& rule) {
     ArrayRule read;
     read.selection = require_text(rule, "selection", "filament array rule");
+    read.shape = selection_shape(read.selection);
     read.group_size = require_member(rule, "group_size", "filament array rule").get<std::uint64_t>();
     read.material_source_override = require_member(rule, "material_source_override", "filament array rule").get<bool>();
     read.keys = get_string_array_field(rule, "keys", "filament array rule");
@@ -94,11 +92,11 @@ KeyShape key_shape(const json& values, const SlotPlan& plan, const ArrayRule& ru
     KeyShape shape;
     // A slot's position number is saved once per extruder variant of the slot.
     const bool divisible =
-        (rule.material_source_override && rule.selection == "default_or_group") || rule.selection == "slot_index";
+        (rule.material_source_override && rule.selection == "default_or_group") || rule.shape == SlotKeyShape::slot_index;
     shape.group = filament_array_group_count(values, plan, rule.group_size, divisible, key);
     const bool first_variant = shape.group == 2 && json_array_contains_text(first_variant_keys, key);
     shape.aligned = !first_variant && shape.group == 1 && values.size() == plan.output_slot_count;
-    shape.group_like = rule.selection == "group" || rule.selection == "slot_index" ||
+    shape.group_like = rule.selection == "group" || rule.shape == SlotKeyShape::slot_index ||
                        (rule.selection == "default_or_group" && shape.group > 1);
     const bool single = first_variant || (plan.compact && !shape.group_like &&
                                           !json_array_contains_text(compact_group_keys, key));
@@ -119,7 +117,7 @@ void select_rule_key(json& project, const json& values, const SlotPlan& plan, co
                      const std::string& key, const KeyShape& shape, SlotSelectionMap& selections) {
     std::vector<std::optional<std::uint64_t>> selected;
     selected.reserve(plan.output_slot_count);
-    if (plan.compact && rule.selection == "slot_index") {
+    if (plan.compact && rule.shape == SlotKeyShape::slot_index) {
         // Slot numbers name the output slots; only the slots the source had carry over.
         for (std::uint64_t i = 0; i < plan.output_slot_count; ++i) {
             selected.push_back(i < plan.source_slot_count ? std::optional<std::uint64_t>(i) : std::nullopt);
@@ -283,7 +281,7 @@ void apply_filament_array_rules(json& project, const json& request, const json& 
             const auto found = source.find(key);
             if (found == source.end() || !found->is_array() || found->empty()) continue;
             const json& values = *found;
-            if (rule.selection == "matrix") {
+            if (rule.shape == SlotKeyShape::matrix) {
                 project_matrix_rule(project, values, plan, rule, key);
             } else {
                 const KeyShape shape = key_shape(values, plan, rule, key, first_variant_keys, compact_group_keys);

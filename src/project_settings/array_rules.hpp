@@ -9,7 +9,7 @@
 #include "common/json_parse.hpp"
 #include "common/key_set.hpp"
 #include "project_settings/slot_plan.hpp"
-#include "slots/difference_list.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 

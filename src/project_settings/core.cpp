@@ -17,9 +17,7 @@
 #include "project_settings/step_preparation.hpp"
 #include "project_settings/step_wipe_tower_request.hpp"
 #include "prusa3/prusa3.hpp"
-#include "slots/compact_matrix.hpp"
-#include "slots/surplus_slots.hpp"
-#include "slots/variant_reduction.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/source_materials.hpp"
 #include "targets/targets.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "common/input_readers.hpp"
 #include "project_settings/snapshot_format.hpp"
-#include "slots/difference_list.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

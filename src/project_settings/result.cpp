@@ -6,7 +6,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/json_text_writer.hpp"
-#include "slots/compact_matrix.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

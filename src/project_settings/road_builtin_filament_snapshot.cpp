@@ -12,7 +12,7 @@
 #include "common/input_readers.hpp"
 #include "common/key_table.hpp"
 #include "common/setting_keys.hpp"
-#include "slots/compact_matrix.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {
@@ -55,7 +55,7 @@ const SnapshotRule* find_rule(const RuleTable& table, std::string_view key) {
 bool is_variant_aware(const RuleTable& table) {
     const SnapshotRule* variant = find_rule(table, "filament_extruder_variant");
     const SnapshotRule* self_index = find_rule(table, "filament_self_index");
-    return variant && variant->material_source_override && self_index && self_index->selection == "slot_index";
+    return variant && variant->material_source_override && self_index && selection_shape(self_index->selection) == SlotKeyShape::slot_index;
 }
 
 // Slots often share a preset: each distinct preset (with its name) is read once, in the order the

@@ -10,8 +10,7 @@
 #include "project_settings/result.hpp"
 #include "project_settings/snapshot_format.hpp"
 #include "prusa3/prusa3.hpp"
-#include "slots/compact_matrix.hpp"
-#include "slots/slot_arrays.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/source_materials.hpp"
 #include "targets/targets.hpp"
 
@@ -116,11 +115,11 @@ void complete_slot_keys(json& adapted, const json& compact, const json& target, 
     const json rules = synthesize_merge_array_rules(target.at("package_dialect"), compact);
     for (const json& rule : rules.at("filament_snapshot").at("array_rules")) {
         const std::string& key = rule.at("keys").at(0).get_ref<const std::string&>();
-        const std::string& selection = rule.at("selection").get_ref<const std::string&>();
+        const SlotKeyShape shape = selection_shape(rule.at("selection").get_ref<const std::string&>());
         const json& values = compact.at(key);
         // The flush defaults complete the matrix, and one value for every slot stays one value.
-        if (selection == "matrix" || values.size() == 1) {
-            if (!adapted.contains(key) && selection != "matrix") adapted[key] = values;
+        if (shape == SlotKeyShape::matrix || values.size() == 1) {
+            if (!adapted.contains(key) && shape != SlotKeyShape::matrix) adapted[key] = values;
             continue;
         }
         const std::uint64_t width = values.size() / source_slots;
@@ -130,7 +129,7 @@ void complete_slot_keys(json& adapted, const json& compact, const json& target, 
         json completed = json::array();
         for (std::uint64_t slot = 0; slot < slots; ++slot) {
             for (std::uint64_t j = 0; j < width; ++j) {
-                if (selection == "slot_index") {
+                if (shape == SlotKeyShape::slot_index) {
                     completed.push_back(std::to_string(slot + 1));
                 } else if (per_slot && key != "filament_extruder_variant") {
                     completed.push_back(own->at(slot));
@@ -163,14 +162,13 @@ json adapt_completion_project(const json& completion, const SourceProject& proje
     }
     const json& snapshot = target.at("package_dialect").at("filament_snapshot");
     const json compact = compact_slot_arrays(source, snapshot);
-    const std::string list_key = snapshot.at("difference_list_key").get<std::string>();
-    const std::uint64_t head = read_unsigned_count(snapshot.at("filament_slot_offset"));
-    const std::uint64_t tail = read_unsigned_count(snapshot.at("trailing_entry_count"));
+    const DifferenceListLayout layout = read_difference_list_layout(snapshot);
+    const std::string& list_key = layout.key;
     if (!compact.contains(list_key)) {
         // A saved project without a difference list merges only with sources that have none either.
         adapted.erase(list_key);
     } else if (adapted.contains(list_key)) {
-        copy_difference_list_frame(compact.at(list_key), adapted.at(list_key), head, tail);
+        copy_difference_list_frame(compact.at(list_key), adapted.at(list_key), layout);
     }
     complete_slot_keys(adapted, compact, target, slots);
     return adapted;

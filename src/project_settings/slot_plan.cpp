@@ -6,8 +6,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
-#include "slots/slot_arrays.hpp"
-#include "slots/slot_limits.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

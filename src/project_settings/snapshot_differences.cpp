@@ -24,7 +24,7 @@ void update_snapshot_difference_list(json& project, const json& package_dialect,
     const json& snapshot = require_filament_snapshot(package_dialect);
     // The current list is read before the counts are checked.
     std::vector<std::string> entries =
-        read_project_difference_list(project, require_text(snapshot, "difference_list_key", "filament snapshot"));
+        read_project_difference_list(project, read_difference_list_key(snapshot));
     const DifferenceListLayout layout = read_difference_list_layout(snapshot);
     const std::uint64_t expected = singleton_allowed(snapshot, merged) && entries.size() < 2
                                        ? 1

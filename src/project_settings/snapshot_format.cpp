@@ -24,13 +24,4 @@ std::vector<std::string_view> untrimmed_keys(std::string_view entry) {
     return keys;
 }
 
-void copy_difference_list_frame(const json& from, json& to, std::uint64_t head, std::uint64_t tail) {
-    for (std::uint64_t i = 0; i < head; ++i) to.at(i) = from.at(i);
-    // "size - tail + j" would wrap round to a valid index on a list shorter than its tail.
-    if (from.size() < tail || to.size() < tail) throw_difference_list_mismatch();
-    const std::uint64_t from_start = from.size() - tail;
-    const std::uint64_t to_start = to.size() - tail;
-    for (std::uint64_t j = 0; j < tail; ++j) to.at(to_start + j) = from.at(from_start + j);
-}
-
 }  // namespace zorvik

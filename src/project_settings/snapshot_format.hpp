@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
-#include "slots/difference_list.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 
@@ -18,9 +18,5 @@ std::vector<std::string> read_project_difference_list(const json& project, const
 
 // The pieces of an entry between ";" as written, untrimmed, empty pieces dropped; they view `entry`.
 std::vector<std::string_view> untrimmed_keys(std::string_view entry);
-
-// Copies the head and tail entries of one difference list onto another of possibly different
-// slot count; refuses a list shorter than head or tail rather than indexing past it.
-void copy_difference_list_frame(const json& from, json& to, std::uint64_t head, std::uint64_t tail);
 
 }  // namespace zorvik

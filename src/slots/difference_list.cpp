@@ -59,9 +59,13 @@ bool key_travels(const std::string& key, std::uint64_t slot, std::uint64_t i, co
 
 }  // namespace
 
+std::string read_difference_list_key(const json& snapshot) {
+    return require_text(snapshot, "difference_list_key", "filament snapshot");
+}
+
 DifferenceListLayout read_difference_list_layout(const json& snapshot) {
     DifferenceListLayout layout;
-    layout.key = require_text(snapshot, "difference_list_key", "filament snapshot");
+    layout.key = read_difference_list_key(snapshot);
     layout.offset = read_entry_count(snapshot, "filament_slot_offset");
     layout.trailing = read_entry_count(snapshot, "trailing_entry_count");
     layout.scoped = snapshot.value("scoped_difference_entries", false);
@@ -98,8 +102,10 @@ void add_difference_entry_keys(json& entry, const KeySet& added) {
     entry = join_key_set(keys);
 }
 
-json read_slot_difference_list(const json& project, std::string_view key, std::uint64_t offset,
-                               std::uint64_t trailing) {
+json read_slot_difference_list(const json& project, const DifferenceListLayout& layout) {
+    const std::string_view key = layout.key;
+    const std::uint64_t offset = layout.offset;
+    const std::uint64_t trailing = layout.trailing;
     const json list = difference_list_as_stored(project, key);
     const std::uint64_t expected = protocol_length(project, offset, trailing);
     if (list.size() > 1) {
@@ -131,10 +137,11 @@ json read_slot_difference_list(const json& project, std::string_view key, std::u
     return spread;
 }
 
-void record_difference_keys(json& project, const KeySet& changed_keys, bool scoped, std::string_view key,
-                            std::uint64_t offset, std::uint64_t trailing) {
-    json list = scoped ? read_slot_difference_list(project, key, offset, trailing)
-                       : difference_list_as_stored(project, key);
+void record_difference_keys(json& project, const KeySet& changed_keys, const DifferenceListLayout& layout) {
+    const std::string_view key = layout.key;
+    const std::uint64_t offset = layout.offset;
+    const bool scoped = layout.scoped;
+    json list = scoped ? read_slot_difference_list(project, layout) : difference_list_as_stored(project, key);
     if (list.empty()) {
         if (changed_keys.empty()) {
             if (project.contains(key)) project[std::string(key)] = std::move(list);
@@ -143,7 +150,7 @@ void record_difference_keys(json& project, const KeySet& changed_keys, bool scop
         list.push_back("");
     }
     const std::uint64_t slots = project_slot_count(project);
-    const bool slot_scoped = scoped && list.size() == protocol_length(project, offset, trailing);
+    const bool slot_scoped = scoped && list.size() == protocol_length(project, offset, layout.trailing);
     KeySet head = difference_entry_keys(list.front());
     KeySet material;
     for (const std::string& changed : changed_keys) {
@@ -170,6 +177,25 @@ void record_difference_keys(json& project, const KeySet& changed_keys, bool scop
     }
     list[0] = join_key_set(head);
     project[std::string(key)] = std::move(list);
+}
+
+void copy_difference_list_frame(const json& from, json& to, const DifferenceListLayout& layout) {
+    for (std::uint64_t i = 0; i < layout.offset; ++i) to.at(i) = from.at(i);
+    const std::uint64_t tail = layout.trailing;
+    // "size - tail + j" would wrap round to a valid index on a list shorter than its tail.
+    if (from.size() < tail || to.size() < tail) throw_difference_list_mismatch();
+    const std::uint64_t from_start = from.size() - tail;
+    const std::uint64_t to_start = to.size() - tail;
+    for (std::uint64_t j = 0; j < tail; ++j) to.at(to_start + j) = from.at(from_start + j);
+}
+
+std::optional<DifferenceListFrame> difference_list_frame(const std::vector<std::string>& entries,
+                                                         const DifferenceListLayout& layout, std::uint64_t slot_count) {
+    if (entries.size() != layout.offset + slot_count + layout.trailing) return std::nullopt;
+    DifferenceListFrame frame;
+    frame.head.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(layout.offset));
+    frame.tail.assign(entries.end() - static_cast<std::ptrdiff_t>(layout.trailing), entries.end());
+    return frame;
 }
 
 json rebuild_difference_entries(const std::vector<std::string>& source, const DifferenceListLayout& layout,

@@ -27,6 +27,9 @@ struct DifferenceListLayout {
 // scoped_difference_entries (default false).
 DifferenceListLayout read_difference_list_layout(const json& snapshot);
 
+// The difference_list_key alone, for a road that reads the list before the counts are checked.
+std::string read_difference_list_key(const json& snapshot);
+
 // offset + slots + trailing, refused where it would not fit in 64 bits.
 std::uint64_t difference_list_length(const DifferenceListLayout& layout, std::uint64_t slot_count);
 
@@ -47,12 +50,22 @@ void add_difference_entry_keys(json& entry, const KeySet& added);
 // entries), or a single entry spread into that shape: process keys to entry 0, material keys
 // to every slot entry, the machine key to the last entry. Absent gives the protocol length of
 // empty texts.
-json read_slot_difference_list(const json& project, std::string_view key, std::uint64_t offset,
-                               std::uint64_t trailing);
+json read_slot_difference_list(const json& project, const DifferenceListLayout& layout);
 
 // Records the changed keys: material keys in every slot entry of a scoped list, the rest in entry 0.
-void record_difference_keys(json& project, const KeySet& changed_keys, bool scoped, std::string_view key,
-                            std::uint64_t offset, std::uint64_t trailing);
+void record_difference_keys(json& project, const KeySet& changed_keys, const DifferenceListLayout& layout);
+
+// Copies the head and tail entries of one difference list onto another of possibly different
+// slot count; refuses a list shorter than head or tail rather than indexing past it.
+void copy_difference_list_frame(const json& from, json& to, const DifferenceListLayout& layout);
+
+// The head and tail entries of a list laid out for `slot_count` slots; none when its length is another.
+struct DifferenceListFrame {
+    std::vector<std::string> head;
+    std::vector<std::string> tail;
+};
+std::optional<DifferenceListFrame> difference_list_frame(const std::vector<std::string>& entries,
+                                                         const DifferenceListLayout& layout, std::uint64_t slot_count);
 
 // Per per-slot key, the source slot (or none) each output slot's values came from: a plan per key.
 using KeySlotPlans = std::map<std::string, std::vector<std::optional<std::uint64_t>>, std::less<>>;

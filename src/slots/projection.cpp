@@ -114,18 +114,17 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
     const auto project_member = [&](const std::string& key, json& value) {
         if (!value.is_array() || value.empty()) return;
         const std::uint64_t length = value.size();
-        if (key == rules.difference_list_key) {
+        if (key == rules.difference_list.key) {
             if (length == 1) return;
-            if (length == rules.slot_offset + e + rules.trailing_count) {
+            if (length == difference_list_length(rules.difference_list, e)) {
                 // In place, every entry stays where it is.
                 if (in_place) return;
                 const json& list = source.at(key);
                 DifferenceEntryRead read;
-                read.offset = rules.slot_offset;
-                read.trailing = rules.trailing_count;
+                read.layout = rules.difference_list;
                 read.source_list = [&](std::size_t) -> const json& { return list; };
                 value = gather_difference_entries(supply, read);
-            } else if (rules.scoped) {
+            } else if (rules.difference_list.scoped) {
                 throw_project_settings_error("source project " + key +
                                              " count does not match its declared filament-slot protocol");
             }
@@ -138,14 +137,9 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
             }
             return;
         }
-        // One look at the declared keys decides the shape.
-        const SlotKeyShape* declared = find_slot_key_shape(rules.declared_keys, key);
-        if (in_place && key != "flush_volumes_matrix" && key != "filament_self_index" &&
-            (declared == nullptr || *declared == SlotKeyShape::per_slot)) {
-            return;
-        }
-        const bool is_declared = declared != nullptr;
-        if (key == "flush_volumes_matrix" || (is_declared && *declared == SlotKeyShape::matrix)) {
+        const std::optional<SlotKeyShape> shape = classify_slot_key(key, rules.declared_keys);
+        if (in_place && shape != SlotKeyShape::matrix && shape != SlotKeyShape::slot_index) return;
+        if (shape == SlotKeyShape::matrix) {
             // With added slots the matrix is rebuilt below; projecting it first would only
             // multiply its blocks.
             if (e >= n && e > 0 && length % (e * e) == 0) {
@@ -155,12 +149,10 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
                 read.repeated_pair_cell = rules.repeated_pair_cell;
                 value = gather_square_matrix(supply, read);
             }
-        } else if (key == "flush_volumes_vector" || is_declared || is_slot_array_key(key)) {
+        } else if (shape) {
             const bool uneven = !variants.starts.empty() && length == variants.total;
             if (!uneven && (e == 0 || length % e != 0)) return;
-            // A slot's position number names its own slot, whatever the target's rules declare.
-            const bool number_slots =
-                key == "filament_self_index" || (is_declared && *declared == SlotKeyShape::slot_index);
+            const bool number_slots = shape == SlotKeyShape::slot_index;
             // Read from the project itself, whole groups that each stay with their own slot are
             // the array as it is.
             if (identity && &source == &project && !uneven && !number_slots) return;
@@ -180,7 +172,7 @@ void apply_slot_plan(json& project, const json& source, const SlotProjectionPlan
     if (in_place) {
         // Every other key passes as it is: only these are numbered, rebuilt or checked. They are
         // visited in the project's own key order, as a walk of every key would meet them.
-        std::vector<std::string_view> changing = {rules.difference_list_key, "flush_volumes_matrix",
+        std::vector<std::string_view> changing = {rules.difference_list.key, "flush_volumes_matrix",
                                                   "filament_self_index"};
         for (const auto& [key, shape] : rules.declared_keys.by_key) {
             if (shape != SlotKeyShape::per_slot) changing.push_back(key);

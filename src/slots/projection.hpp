@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
-#include "slots/slot_arrays.hpp"
+#include "slots/difference_list.hpp"
+#include "slots/slot_keys.hpp"
 
 namespace zorvik {
 
@@ -20,11 +21,8 @@ struct SlotProjectionPlan {
 
 // What the target says about a project's per-slot structures beyond the material keys.
 struct SlotStructureRules {
-    std::string difference_list_key;
-    std::uint64_t slot_offset = 0;
-    std::uint64_t trailing_count = 0;
-    // A difference list of a foreign length is refused rather than kept.
-    bool scoped = false;
+    // A difference list of a foreign length is refused rather than kept where the layout is scoped.
+    DifferenceListLayout difference_list;
     // Keys the target's snapshot rules name, with their shape.
     SlotKeyShapes declared_keys;
     // The matrix cell between two different output slots that take one source slot; null keeps

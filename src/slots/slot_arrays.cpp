@@ -57,29 +57,6 @@ json select_slot_groups(const json& values, const std::vector<std::uint64_t>& sl
     return selected;
 }
 
-const SlotKeyShape* find_slot_key_shape(const SlotKeyShapes& shapes, std::string_view key) {
-    return find_in_key_table(shapes.by_key, key);
-}
-
-SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot) {
-    SlotKeyShapes keys;
-    const auto rules = filament_snapshot.find("array_rules");
-    if (rules == filament_snapshot.end() || !rules->is_array()) return keys;
-    for (const json& rule : *rules) {
-        if (!rule.is_object() || !rule.contains("keys") || !rule.at("keys").is_array()) continue;
-        const json selection = rule.value("selection", json());
-        const SlotKeyShape shape = selection == "matrix"       ? SlotKeyShape::matrix
-                                   : selection == "slot_index" ? SlotKeyShape::slot_index
-                                                               : SlotKeyShape::per_slot;
-        for (const json& key : rule.at("keys")) {
-            if (key.is_string()) keys.by_key.emplace_back(key.get_ref<const std::string&>(), shape);
-        }
-    }
-    // Listed in rule order: the later rule's entry is the one kept.
-    keep_last_per_key(keys.by_key);
-    return keys;
-}
-
 void number_slot_groups(json& array, std::uint64_t slots) {
     if (slots == 0 || !array.is_array()) return;
     const std::uint64_t group_size = array.size() / slots;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
-#include "common/key_table.hpp"
 
 namespace zorvik {
 
@@ -26,21 +25,6 @@ json repeat_value(const json& value, std::uint64_t count);
 // slot holds. Every slot's values must be present.
 json select_slot_groups(const json& values, const std::vector<std::uint64_t>& slots, std::uint64_t group,
                         std::uint64_t width);
-
-// How the target's own filament snapshot rules lay out a key: one group per slot, one square
-// block per slot pair, or each slot's position number.
-enum class SlotKeyShape { per_slot, matrix, slot_index };
-struct SlotKeyShapes {
-    KeyTable<SlotKeyShape> by_key;  // sorted by key, one entry each
-};
-// The shape the rules give the key, or null when they do not name it.
-const SlotKeyShape* find_slot_key_shape(const SlotKeyShapes& shapes, std::string_view key);
-
-// The keys of every array rule of the snapshot (views into it), with their shape (a later
-// rule's for a key named twice). The fixed
-// material keys miss some per-slot settings of some slicers (chamber, retraction and fan
-// settings); projected without these, such arrays would keep the source's slot count.
-SlotKeyShapes snapshot_slot_keys(const json& filament_snapshot);
 
 // Each slot's group of the array becomes its position number ("1", "2", ...).
 void number_slot_groups(json& array, std::uint64_t slots);

@@ -244,7 +244,7 @@ json gather_difference_entries(const SlotSupplyPlan& plan, const DifferenceEntry
         const json& list = read.source_list(source);
         if (source == 0) first = &list;
         for (const auto& [slot, output] : plan.mappings[source]) {
-            const json& entry = list.at(read.offset + slot);
+            const json& entry = list.at(read.layout.offset + slot);
             if (!read.as_key_sets) {
                 if (entries.at(output) == nullptr) entries[output] = &entry;
                 continue;
@@ -257,8 +257,8 @@ json gather_difference_entries(const SlotSupplyPlan& plan, const DifferenceEntry
     }
     json::array_t gathered;
     if (first == nullptr) return gathered;
-    gathered.reserve(read.offset + outputs + read.trailing);
-    for (std::uint64_t h = 0; h < read.offset; ++h) gathered.push_back(first->at(h));
+    gathered.reserve(read.layout.offset + outputs + read.layout.trailing);
+    for (std::uint64_t h = 0; h < read.layout.offset; ++h) gathered.push_back(first->at(h));
     for (std::uint64_t output = 0; output < outputs; ++output) {
         if (!read.as_key_sets) {
             gathered.push_back(entries[output] != nullptr ? *entries[output] : json(""));
@@ -268,8 +268,8 @@ json gather_difference_entries(const SlotSupplyPlan& plan, const DifferenceEntry
         if (read.added != nullptr) slot_keys.insert(read.added->at(output).begin(), read.added->at(output).end());
         gathered.emplace_back(join_key_set(slot_keys));
     }
-    const std::uint64_t tail = read.offset + plan.source_slot_counts.at(0);
-    for (std::uint64_t j = 0; j < read.trailing; ++j) gathered.push_back(first->at(tail + j));
+    const std::uint64_t tail = read.layout.offset + plan.source_slot_counts.at(0);
+    for (std::uint64_t j = 0; j < read.layout.trailing; ++j) gathered.push_back(first->at(tail + j));
     return gathered;
 }
 

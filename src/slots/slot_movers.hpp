@@ -10,6 +10,7 @@
 #include "common/json_parse.hpp"
 #include "common/key_set.hpp"
 #include "slots/compact_matrix.hpp"
+#include "slots/difference_list.hpp"
 
 namespace zorvik {
 
@@ -95,8 +96,7 @@ json gather_inherits_group(const SlotSupplyPlan& plan, const std::vector<const j
 
 // How a difference list is read: `offset` head entries, one entry per slot, `trailing` tail entries.
 struct DifferenceEntryRead {
-    std::uint64_t offset = 0;
-    std::uint64_t trailing = 0;
+    DifferenceListLayout layout;
     // Each source's list, read (and checked) in source order before its slot entries are taken.
     std::function<const json&(std::size_t source)> source_list;
     // Entries compared and written as sorted key sets, each output slot's with `added` keys.

@@ -8,6 +8,7 @@
 #include "common/input_readers.hpp"
 #include "common/number_text.hpp"
 #include "slots/projection.hpp"
+#include "slots/slot_keys.hpp"
 #include "slots/variant_reduction.hpp"
 
 namespace zorvik {
@@ -104,7 +105,7 @@ void drop_surplus_slot_entries(json& project) {
             if (value.is_array()) fit_flush_vector(value, slots);
         } else if (key == "flush_volumes_matrix") {
             if (value.is_array() && !value.empty()) fit_flush_matrix(value, slots, nozzles);
-        } else if (is_slot_array_key(key) && !is_identity_key(key)) {
+        } else if (classify_slot_key(key, {}) && !is_identity_key(key)) {
             if (value.is_null()) throw_slot_array_shape_error(key);
             // Several slots read whole groups, evenly or by variant; a one-slot project's array holds
             // one group: its variants, or the values of one extruder each for a per-extruder key.

@@ -7,6 +7,7 @@
 
 #include "common/setting_keys.hpp"
 #include "slots/slot_arrays.hpp"
+#include "slots/slot_keys.hpp"
 
 namespace zorvik {
 namespace {
@@ -34,22 +35,11 @@ std::vector<std::size_t> first_variant_positions(const json& self_index, std::ui
     return first;
 }
 
-bool is_per_extruder_key(std::string_view key) {
-    return key.starts_with("filament_") || key == "long_retractions_when_ec" || key == "retraction_distances_when_ec" ||
-           key == "volumetric_speed_coefficients";
-}
-
-bool is_slot_array_key(std::string_view key) {
-    return is_material_setting_key(key) || key == "long_retractions_when_ec" ||
-           key == "override_process_overhang_speed" || key == "retraction_distances_when_ec" ||
-           key == "volumetric_speed_coefficients";
-}
-
 bool reads_slot_variants(const json& filament_snapshot) {
     const auto rules = filament_snapshot.find("array_rules");
     if (rules == filament_snapshot.end() || !rules->is_array()) return false;
     for (const json& rule : *rules) {
-        if (!rule.is_object() || rule.value("selection", json()) != "slot_index") continue;
+        if (!rule.is_object() || rule_shape(rule) != SlotKeyShape::slot_index) continue;
         const auto keys = rule.find("keys");
         if (keys == rule.end() || !keys->is_array()) continue;
         for (const json& key : *keys) {

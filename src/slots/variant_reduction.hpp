@@ -8,13 +8,6 @@
 
 namespace zorvik {
 
-// Keys a project holds one value (or one group) per filament slot in: the material keys and the
-// extruder-change keys that saves with extruder variants keep per variant.
-bool is_slot_array_key(std::string_view key);
-
-// Keys a save may keep per extruder and slot, a whole group per slot; the temperatures stay per slot.
-bool is_per_extruder_key(std::string_view key);
-
 // The position of each slot's first entry in an array saved once per extruder variant: entry i of
 // filament_self_index names the slot number of entry i, numbers never go back and every slot from
 // 1 to `slots` is named. Empty when the index is not so.

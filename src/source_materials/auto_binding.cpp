@@ -4,8 +4,7 @@
 
 #include "common/setting_keys.hpp"
 #include "common/value_text.hpp"
-#include "slots/slot_arrays.hpp"
-#include "slots/slot_limits.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/material_match.hpp"
 #include "source_materials/process_overrides.hpp"

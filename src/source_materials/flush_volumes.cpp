@@ -4,10 +4,7 @@
 #include <string>
 
 #include "common/input_readers.hpp"
-#include "slots/compact_matrix.hpp"
-#include "slots/flush_matrix.hpp"
-#include "slots/slot_arrays.hpp"
-#include "slots/slot_limits.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/palette_rules.hpp"
 
 namespace zorvik {

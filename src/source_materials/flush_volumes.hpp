@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/json_parse.hpp"
-#include "slots/flush_matrix.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 

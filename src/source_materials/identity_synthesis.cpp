@@ -6,8 +6,7 @@
 #include "common/input_readers.hpp"
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "slots/slot_arrays.hpp"
-#include "slots/slot_limits.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/text_search.hpp"
 
 namespace zorvik {

@@ -6,7 +6,7 @@
 #include "common/message_excerpt.hpp"
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "slots/slot_arrays.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/text_search.hpp"
 

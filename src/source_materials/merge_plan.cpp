@@ -6,10 +6,7 @@
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
 #include "common/setting_keys.hpp"
-#include "slots/difference_list.hpp"
-#include "slots/slot_limits.hpp"
-#include "slots/slot_arrays.hpp"
-#include "slots/surplus_slots.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/source_project_checks.hpp"
 
 namespace zorvik {
@@ -97,22 +94,16 @@ json synthesize_merge_array_rules(const json& package_dialect, const json& proje
     if (slots == 0) return dialect;
     for (const auto& [key, value] : project.items()) {
         if (!value.is_array() || value.empty()) continue;
-        std::uint64_t unit = 0;
-        const SlotKeyShape* named = find_slot_key_shape(declared, key);
-        const bool matrix = key == "flush_volumes_matrix" || (named != nullptr && *named == SlotKeyShape::matrix);
-        if (matrix) {
-            unit = slots * slots;
-        } else if (key == "flush_volumes_vector" || is_material_setting_key(key) || named != nullptr) {
-            unit = slots;
-        } else {
-            continue;
-        }
+        const std::optional<SlotKeyShape> shape = classify_slot_key(key, declared, FixedSlotKeys::material);
+        if (!shape) continue;
+        const bool matrix = shape == SlotKeyShape::matrix;
+        const std::uint64_t unit = matrix ? slots * slots : slots;
         const std::uint64_t count = value.size();
         if (count % unit != 0 && count != 1) continue;
         const std::uint64_t quotient = count / unit;
-        const std::string selection = matrix                         ? "matrix"
-                                      : key == "filament_self_index" ? "slot_index"
-                                                                     : "default_or_group";
+        const std::string selection = matrix                             ? "matrix"
+                                      : shape == SlotKeyShape::slot_index ? "slot_index"
+                                                                          : "default_or_group";
         rules.push_back({{"broadcast_singleton", selection != "matrix" && count == 1},
                          {"group_size", quotient < 2 ? std::uint64_t{1} : quotient},
                          {"keys", json::array({key})},
@@ -167,7 +158,7 @@ MergePlan build_merge_plan(json base, json& request, const json& merge_dialect, 
         const std::uint64_t identities = get_string_array_field(source.project, "filament_settings_id", label).size();
         const json& filament_snapshot = merge_dialect.at("filament_snapshot");
         require_nonempty_array(filament_snapshot, "array_rules", "filament snapshot");
-        const std::string list_key = require_text(filament_snapshot, "difference_list_key", "filament snapshot");
+        const std::string list_key = read_difference_list_key(filament_snapshot);
         expand_difference_list(source.project, filament_snapshot, list_key, identities);
         source.slot_count = check_project_filament_slots(source.project);
         check_source_machine(source.project, machine);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
-#include "slots/slot_movers.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 

@@ -6,12 +6,9 @@
 #include <optional>
 
 #include "common/input_readers.hpp"
-#include "slots/difference_list.hpp"
-#include "slots/slot_movers.hpp"
-#include "slots/variant_reduction.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merged_slots.hpp"
-#include "slots/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "source_materials/source_project_checks.hpp"
 #include "templates/key_sets.hpp"
@@ -34,13 +31,12 @@ bool any_source_holds(const MergePlan& plan, const std::string& key) {
     return false;
 }
 
-json merge_difference_lists(const MergePlan& plan, const std::string& key, std::uint64_t offset,
-                            std::uint64_t trailing, const SlotRegistrations& registrations) {
-    std::vector<std::string> head;
-    std::vector<std::string> tail;
+json merge_difference_lists(const MergePlan& plan, const DifferenceListLayout& layout,
+                            const SlotRegistrations& registrations) {
+    const std::string& key = layout.key;
+    std::optional<DifferenceListFrame> first_frame;
     DifferenceEntryRead read;
-    read.offset = offset;
-    read.trailing = trailing;
+    read.layout = layout;
     read.as_key_sets = true;
     read.added = &registrations;
     read.source_list = [&](std::size_t position) -> const json& {
@@ -51,16 +47,14 @@ json merge_difference_lists(const MergePlan& plan, const std::string& key, std::
                                                " is missing slot difference registrations");
         }
         const std::vector<std::string> entries = read_string_array(*held, "merge source " + key, true);
-        if (entries.size() != offset + source.slot_count + trailing) {
+        std::optional<DifferenceListFrame> frame = difference_list_frame(entries, layout, source.slot_count);
+        if (!frame) {
             throw_project_settings_error("merge source " + source.label + " has a mismatched " + key +
                                                " slot count");
         }
-        std::vector<std::string> own_head(entries.begin(), entries.begin() + offset);
-        std::vector<std::string> own_tail(entries.end() - trailing, entries.end());
         if (position == 0) {
-            head = std::move(own_head);
-            tail = std::move(own_tail);
-        } else if (own_head != head || own_tail != tail) {
+            first_frame = std::move(frame);
+        } else if (frame->head != first_frame->head || frame->tail != first_frame->tail) {
             throw_project_settings_error("merged sources have different process or machine-tail difference entries");
         }
         return *held;
@@ -107,17 +101,14 @@ std::map<std::string, std::size_t, std::less<>> rule_key_uses(const json& filame
 // What the merge reads of a source project besides the per-slot keys of its rules, after their
 // own merge too: the colours that mark multi-colour values, the preset parents, the difference
 // entries and the flush matrix whose cover decides the defaults.
-KeySet keys_read_besides_rules(const json& filament_snapshot) {
-    KeySet keys{"filament_colour", "inherits_group", "flush_volumes_matrix"};
-    const auto list_key = filament_snapshot.find("difference_list_key");
-    if (list_key != filament_snapshot.end() && list_key->is_string()) keys.insert(list_key->get<std::string>());
-    return keys;
+KeySet keys_read_besides_rules(const DifferenceListLayout& layout) {
+    return KeySet{"filament_colour", "inherits_group", "flush_volumes_matrix", layout.key};
 }
 
 // The sources after the first (whose copy becomes the merged project) keep only what the merge
 // reads, once the plan has checked them: a source's other settings are never read again.
-void drop_unread_source_settings(MergePlan& plan, const json& filament_snapshot) {
-    KeySet read = keys_read_besides_rules(filament_snapshot);
+void drop_unread_source_settings(MergePlan& plan, const json& filament_snapshot, const DifferenceListLayout& layout) {
+    KeySet read = keys_read_besides_rules(layout);
     for (const auto& [key, count] : rule_key_uses(filament_snapshot)) read.insert(key);
     for (std::size_t position = 1; position < plan.sources.size(); ++position) {
         json& project = plan.sources[position].project;
@@ -189,7 +180,8 @@ json build_native_transition_defaults(json& request, const json& machine, const 
 }
 
 // Frees each source's values of a key once the key is merged.
-MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, const json& defaults) {
+MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, const DifferenceListLayout& layout,
+                                 const json& defaults) {
     MergeResult result;
     result.project = plan.sources.front().project;
     const std::uint64_t slots = plan.slot_ids.size();
@@ -199,7 +191,7 @@ MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, con
     // Each source's values of a key are freed once the key is merged, so the merged project grows
     // into the room the sources leave; the keys read again further on stay.
     auto uses = rule_key_uses(filament_snapshot);
-    for (const std::string& key : keys_read_besides_rules(filament_snapshot)) uses.erase(key);
+    for (const std::string& key : keys_read_besides_rules(layout)) uses.erase(key);
     const auto release = [&](const std::string& key) {
         const auto counted = uses.find(key);
         if (counted == uses.end() || --counted->second > 0) return;
@@ -208,7 +200,7 @@ MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, con
         }
     };
     for (const json& rule : rules) {
-        const std::string selection = require_text(rule, "selection", "filament array rule");
+        const SlotKeyShape shape = selection_shape(require_text(rule, "selection", "filament array rule"));
         const std::uint64_t group_size = rule_group_size(rule);
         for (const std::string& key : get_string_array_field(rule, "keys", "filament array rule")) {
             if (key == "filament_colour") {
@@ -216,12 +208,12 @@ MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, con
                 continue;
             }
             const bool supplied = defaults.is_object() && defaults.contains(key) &&
-                                  (selection == "matrix" || key == "flush_volumes_vector");
+                                  (shape == SlotKeyShape::matrix || key == "flush_volumes_vector");
             if (!any_source_holds(plan, key) && !supplied) {
                 result.project.erase(key);
-            } else if (selection == "slot_index") {
+            } else if (shape == SlotKeyShape::slot_index) {
                 result.project[key] = merge_slot_index_field(plan, key, group_size);
-            } else if (selection == "matrix") {
+            } else if (shape == SlotKeyShape::matrix) {
                 result.project[key] = merge_matrix_field(plan, key, group_size, defaults);
             } else {
                 static const json no_defaults;
@@ -232,16 +224,13 @@ MergeResult build_merged_project(MergePlan& plan, const json& merge_dialect, con
         }
     }
     if (holds_inherits_group(plan.sources.front())) result.project["inherits_group"] = merge_inherits_group(plan);
-    const DifferenceListLayout layout = read_difference_list_layout(filament_snapshot);
-    const std::uint64_t offset = layout.offset;
-    const std::uint64_t trailing = layout.trailing;
     const std::string& list_key = layout.key;
     if (!any_source_holds(plan, list_key)) {
         result.project.erase(list_key);
     } else if (all_sources_singleton(plan.sources, list_key)) {
         result.project[list_key] = plan.sources.front().project.at(list_key);
     } else {
-        result.project[list_key] = merge_difference_lists(plan, list_key, offset, trailing, registrations);
+        result.project[list_key] = merge_difference_lists(plan, layout, registrations);
     }
     result.merged_slots = json::array();
     for (const std::uint64_t id : plan.slot_ids) {
@@ -280,9 +269,11 @@ MergeResult merge_source_projects(json project, json& request, const json& packa
     apply_flush_volume_defaults(with_flush_defaults, package_dialect, slots);
     const json merge_dialect = synthesize_merge_array_rules(package_dialect, with_flush_defaults);
     MergePlan plan = build_merge_plan(std::move(project), request, merge_dialect, machine, plate);
-    drop_unread_source_settings(plan, merge_dialect.at("filament_snapshot"));
+    // The plan has checked the list's key; the whole layout is read once for the merge.
+    const DifferenceListLayout layout = read_difference_list_layout(merge_dialect.at("filament_snapshot"));
+    drop_unread_source_settings(plan, merge_dialect.at("filament_snapshot"), layout);
     const json defaults = build_native_transition_defaults(request, machine, merge_dialect, plan);
-    MergeResult result = build_merged_project(plan, merge_dialect, defaults);
+    MergeResult result = build_merged_project(plan, merge_dialect, layout, defaults);
     result.source_slot_mappings = build_source_slot_mappings(plan);
     // The sources go before the defaults: the library frees a large array (a matrix the request's defaults
     // bring) through a scratch array as long, which would otherwise add to every source still held.

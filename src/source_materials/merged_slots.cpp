@@ -4,8 +4,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "slots/compact_matrix.hpp"
-#include "slots/slot_movers.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

@@ -4,8 +4,7 @@
 
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "slots/slot_arrays.hpp"
-#include "slots/variant_reduction.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

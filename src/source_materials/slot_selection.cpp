@@ -4,9 +4,7 @@
 #include <vector>
 
 #include "common/input_readers.hpp"
-#include "slots/difference_list.hpp"
-#include "slots/projection.hpp"
-#include "slots/slot_arrays.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {
@@ -46,16 +44,13 @@ Selection build_selection(const json& source_snapshot, const json& request, std:
 }  // namespace
 
 void select_source_slots(json& project, const json& source_snapshot, const json& request, std::uint64_t n,
-                         const std::string& difference_list_key, std::uint64_t slot_offset,
-                         std::uint64_t trailing_count, bool scoped, SlotKeyShapes declared_keys,
-                         json repeated_pair_cell) {
+                         const DifferenceListLayout& layout, SlotKeyShapes declared_keys, json repeated_pair_cell) {
     SlotProjectionPlan plan;
     plan.source_slot_count = project_slot_count(source_snapshot);
     plan.compact = request.value("filament_slot_mode", std::string("compact")) == "compact";
     plan.source_slots = build_selection(source_snapshot, request, n, plan.source_slot_count, plan.compact);
     apply_slot_plan(project, source_snapshot, plan,
-                    {difference_list_key, slot_offset, trailing_count, scoped, std::move(declared_keys),
-                     std::move(repeated_pair_cell)});
+                    {layout, std::move(declared_keys), std::move(repeated_pair_cell)});
 }
 
 json compact_slot_arrays(json project, const json& snapshot_rules) {
@@ -68,8 +63,7 @@ json compact_slot_arrays(json project, const json& snapshot_rules) {
     for (std::uint64_t slot = 0; slot < kept; ++slot) plan.source_slots.push_back(slot);
     json compacted = project;
     apply_slot_plan(compacted, project, plan,
-                    {layout.key, layout.offset, layout.trailing, layout.scoped, snapshot_slot_keys(snapshot_rules),
-                     json()});
+                    {layout, snapshot_slot_keys(snapshot_rules), json()});
     return compacted;
 }
 

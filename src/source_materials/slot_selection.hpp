@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/json_parse.hpp"
-#include "slots/slot_arrays.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 
@@ -16,8 +16,7 @@ namespace zorvik {
 // A matrix cell between two different output slots that take one source slot has no source
 // value (the source's is a slot's own "0"): it takes `repeated_pair_cell` unless that is null.
 void select_source_slots(json& project, const json& source_snapshot, const json& request, std::uint64_t n,
-                         const std::string& difference_list_key, std::uint64_t slot_offset,
-                         std::uint64_t trailing_count, bool scoped, SlotKeyShapes declared_keys = {},
+                         const DifferenceListLayout& layout, SlotKeyShapes declared_keys = {},
                          json repeated_pair_cell = json());
 
 // The project cut down to the slots of its filament_settings_id (copied only when it holds more).

@@ -8,8 +8,7 @@
 #include "common/setting_keys.hpp"
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "slots/difference_list.hpp"
-#include "slots/slot_arrays.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/petg_conversion.hpp"
 
 namespace zorvik {
@@ -50,13 +49,14 @@ void rename_default_profile(json& project, const std::vector<SourceMaterialMatch
 }  // namespace
 
 void fill_source_slot_values(json& project, const json& source_snapshot,
-                             const std::vector<SourceMaterialMatch>& matches, bool normalised, bool scoped,
-                             std::string_view key, std::uint64_t offset, std::uint64_t trailing) {
+                             const std::vector<SourceMaterialMatch>& matches, bool normalised,
+                             const DifferenceListLayout& layout) {
+    const bool scoped = layout.scoped;
     const bool any_resolved = any_match(matches, [](const SourceMaterialMatch& match) { return match.resolved; });
     if (!normalised && !any_resolved) return;
     const std::uint64_t source_slots = project_slot_count(source_snapshot);
     const std::uint64_t slots = project_slot_count(project);
-    json differences = scoped ? read_slot_difference_list(project, key, offset, trailing) : json::array();
+    json differences = scoped ? read_slot_difference_list(project, layout) : json::array();
     // Keys each output slot's entry gains, joined once at the end so the work stays linear.
     std::vector<KeySet> gained(matches.size());
 
@@ -108,9 +108,9 @@ void fill_source_slot_values(json& project, const json& source_snapshot,
         for (std::uint64_t slot = 0; slot < gained.size(); ++slot) {
             // Only slots the project has own an entry; a wider palette has nowhere to record.
             if (gained[slot].empty() || slot >= slots) continue;
-            add_difference_entry_keys(differences.at(offset + slot), gained[slot]);
+            add_difference_entry_keys(differences.at(layout.offset + slot), gained[slot]);
         }
-        project[std::string(key)] = std::move(differences);
+        project[layout.key] = std::move(differences);
     }
     rename_default_profile(project, matches);
 }

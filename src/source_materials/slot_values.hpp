@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/material_match.hpp"
 
 namespace zorvik {
@@ -13,7 +14,7 @@ namespace zorvik {
 // to generic PETG where the source has no PETG slot; records changed keys in a scoped list.
 // `matches` holds one entry per palette slot, so the palette reader's cap bounds it.
 void fill_source_slot_values(json& project, const json& source_snapshot,
-                             const std::vector<SourceMaterialMatch>& matches, bool normalised, bool scoped,
-                             std::string_view key, std::uint64_t offset, std::uint64_t trailing);
+                             const std::vector<SourceMaterialMatch>& matches, bool normalised,
+                             const DifferenceListLayout& layout);
 
 }  // namespace zorvik

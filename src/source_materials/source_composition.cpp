@@ -8,12 +8,7 @@
 
 #include "common/applied_keys.hpp"
 #include "common/input_readers.hpp"
-#include "slots/compact_matrix.hpp"
-#include "slots/difference_list.hpp"
-#include "slots/flush_matrix.hpp"
-#include "slots/slot_arrays.hpp"
-#include "slots/slot_limits.hpp"
-#include "slots/variant_reduction.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/identity_synthesis.hpp"
 #include "source_materials/material_identity.hpp"
@@ -158,19 +153,17 @@ json compose_source_materials(json project, const json& request, const json& tar
     json composed = synthesize_filament_identity(std::move(project), request);
     const std::string slicer = target.at("target_contract").at("slicer_id").get<std::string>();
     const json& snapshot_rules = target.at("package_dialect").at("filament_snapshot");
-    const DifferenceListLayout protocol = read_difference_list_layout(snapshot_rules);
+    DifferenceListLayout protocol = read_difference_list_layout(snapshot_rules);
     const PaletteRules rules = read_palette_rules(target);
     if (!reads_slot_variants(snapshot_rules)) keep_first_variant_per_slot(composed);
 
     const bool normalised = rules.normalised_difference_list;
-    bool scoped = true;
     if (normalised) {
         if (!composed.contains("filament_diameter")) {
             composed["filament_diameter"] = repeat_value("1.75", project_slot_count(composed));
         }
-        composed[protocol.key] = read_slot_difference_list(composed, protocol.key, protocol.offset, protocol.trailing);
-    } else {
-        scoped = protocol.scoped;
+        composed[protocol.key] = read_slot_difference_list(composed, protocol);
+        protocol.scoped = true;
     }
 
     SlotKeyShapes declared_keys = snapshot_slot_keys(snapshot_rules);
@@ -205,13 +198,11 @@ json compose_source_materials(json project, const json& request, const json& tar
         const json selection_request = slot_selection_request(request, matches, compact);
         // Every per-slot structure moves with its slot whether or not difference entries are
         // scoped to slots, so the output holds one slot count throughout.
-        select_source_slots(composed, source_snapshot, selection_request, n, protocol.key, protocol.offset,
-                            protocol.trailing, scoped, std::move(declared_keys),
+        select_source_slots(composed, source_snapshot, selection_request, n, protocol, std::move(declared_keys),
                             default_flush_cell(target.at("package_dialect")));
         write_palette_colours(composed, request, palette_colours(palette), compact);
         if (!preserve_settings) {
-            fill_source_slot_values(composed, source_snapshot, matches, normalised, scoped, protocol.key,
-                                    protocol.offset, protocol.trailing);
+            fill_source_slot_values(composed, source_snapshot, matches, normalised, protocol);
             // In a preserving layout the source's slots stay, so their per-extruder groups stay whole.
             if (rules.compact_per_extruder_groups && compact) fill_per_extruder_arrays(composed, source_snapshot, n);
             // A preserving layout keeps the source's further slots, which need their fields too.
@@ -243,7 +234,7 @@ json compose_source_materials(json project, const json& request, const json& tar
     AppliedKeyList written;
     write_process_overrides(composed, request, target, written);
     changed_keys.insert(written.begin(), written.end());
-    record_difference_keys(composed, changed_keys, scoped, protocol.key, protocol.offset, protocol.trailing);
+    record_difference_keys(composed, changed_keys, protocol);
     return composed;
 }
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/json_parse.hpp"
-#include "slots/flush_matrix.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 

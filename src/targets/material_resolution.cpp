@@ -10,7 +10,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
-#include "slots/slot_limits.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/source_materials.hpp"
 #include "targets/material_matching.hpp"
 

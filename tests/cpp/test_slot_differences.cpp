@@ -40,35 +40,35 @@ TEST(ReadSlotDifferenceList, ChecksOrSpreadsTheList) {
         {"[]", 0, R"(["", "", ""])"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(read_slot_difference_list(with_list(R"(["A", "B"])", c.list), list_key, c.offset, 1),
+        EXPECT_EQ(read_slot_difference_list(with_list(R"(["A", "B"])", c.list), DifferenceListLayout{list_key, c.offset, 1, false}),
                   json::parse(c.expected))
             << (c.list ? c.list : "absent");
     }
-    EXPECT_EQ(failure_message([] { read_slot_difference_list(with_list(R"(["A", "B"])", R"(["a", "b"])"), list_key, 1, 1); }),
+    EXPECT_EQ(failure_message([] { read_slot_difference_list(with_list(R"(["A", "B"])", R"(["a", "b"])"), DifferenceListLayout{list_key, 1, 1, false}); }),
               "source project different_settings_to_system count does not match its declared filament-slot protocol");
 }
 
 TEST(RecordDifferenceKeys, PutsMaterialKeysInSlotEntriesOfScopedLists) {
     const KeySet changed = {"enable_prime_tower", "filament_colour"};
     json scoped = with_list(R"(["A", "B"])", R"(["b;a", "x", "", "printer_settings_id"])");
-    record_difference_keys(scoped, changed, true, list_key, 1, 1);
+    record_difference_keys(scoped, changed, DifferenceListLayout{list_key, 1, 1, true});
     EXPECT_EQ(scoped[list_key],
               json::parse(R"(["a;b;enable_prime_tower", "filament_colour;x", "filament_colour", "printer_settings_id"])"));
 
     json unscoped = with_list(R"(["A", "B"])", R"(["b;a", "x", "", "printer_settings_id"])");
-    record_difference_keys(unscoped, changed, false, list_key, 1, 1);
+    record_difference_keys(unscoped, changed, DifferenceListLayout{list_key, 1, 1, false});
     EXPECT_EQ(unscoped[list_key],
               json::parse(R"(["a;b;enable_prime_tower;filament_colour", "x", "", "printer_settings_id"])"));
 
     json absent = with_list(R"(["A"])", nullptr);
-    record_difference_keys(absent, {"c", "b"}, false, list_key, 1, 1);
+    record_difference_keys(absent, {"c", "b"}, DifferenceListLayout{list_key, 1, 1, false});
     EXPECT_EQ(absent[list_key], json::parse(R"(["b;c"])"));
 
     json untouched = with_list(R"(["A"])", nullptr);
-    record_difference_keys(untouched, {}, false, list_key, 1, 1);
+    record_difference_keys(untouched, {}, DifferenceListLayout{list_key, 1, 1, false});
     EXPECT_FALSE(untouched.contains(list_key));
     json emptied = with_list(R"(["A"])", "null");
-    record_difference_keys(emptied, {}, false, list_key, 1, 1);
+    record_difference_keys(emptied, {}, DifferenceListLayout{list_key, 1, 1, false});
     EXPECT_EQ(emptied[list_key], json::array());
 }
 
@@ -86,7 +86,7 @@ TEST(FillSourceSlotValues, CopiesTheMatchedSlotsValues) {
         "different_settings_to_system": ["", "", "", ""]})");
     const json source = json::parse(R"({"filament_type": ["PLA", "PETG"], "nozzle_temperature": ["a", "b"],
         "filament_flow_ratio": ["0.9", "0.8"], "filament_colour": ["#3", "#4"], "layer_height": ["7", "7"]})");
-    fill_source_slot_values(project, source, {matched(1), matched(0)}, false, true, list_key, 1, 1);
+    fill_source_slot_values(project, source, {matched(1), matched(0)}, false, DifferenceListLayout{list_key, 1, 1, true});
     EXPECT_EQ(project, json::parse(R"({"filament_type": ["PETG", "PLA"], "nozzle_temperature": ["b", "a"],
         "filament_flow_ratio": ["0.8", "0.8", "0.9", "0.9"], "filament_colour": ["#1", "#2"], "layer_height": ["9", "9"],
         "different_settings_to_system": ["", "filament_flow_ratio;filament_type;nozzle_temperature",
@@ -101,7 +101,7 @@ TEST(FillSourceSlotValues, ConvertsToGenericPetgWhereTheSourceHasNone) {
     json project = json::parse(R"({"filament_type": ["PLA"], "nozzle_temperature": ["220"], "filament_vendor": [""],
         "filament_ids": ["GFA00"], "filament_settings_id": ["Bambu PLA Basic"], "fan_max_speed": ["100"],
         "default_filament_profile": ["Bambu PLA Basic @BBL"]})");
-    fill_source_slot_values(project, json::object(), {petg}, true, false, list_key, 1, 1);
+    fill_source_slot_values(project, json::object(), {petg}, true, DifferenceListLayout{list_key, 1, 1, false});
     EXPECT_EQ(project, json::parse(R"({"filament_type": ["PETG"], "nozzle_temperature": ["255"],
         "filament_vendor": ["Bambu Lab"], "filament_ids": ["GFG00"], "filament_settings_id": ["Bambu PETG Basic"],
         "fan_max_speed": ["100"], "default_filament_profile": ["Bambu PETG Basic @BBL"],
@@ -111,13 +111,13 @@ TEST(FillSourceSlotValues, ConvertsToGenericPetgWhereTheSourceHasNone) {
 TEST(FillSourceSlotValues, WidensShortArraysAndLeavesBlankPalettesAlone) {
     json project = json::parse(R"({"filament_type": ["PLA", "PLA", "PLA"], "nozzle_temperature": ["220"]})");
     fill_source_slot_values(project, project, {SourceMaterialMatch{}, SourceMaterialMatch{}, matched(0)}, false,
-                            false, list_key, 1, 1);
+                            DifferenceListLayout{list_key, 1, 1, false});
     EXPECT_EQ(project["nozzle_temperature"], json::parse(R"(["220", "220", "220"])"));
 
     const json before = project;
-    fill_source_slot_values(project, project, {SourceMaterialMatch{}}, false, true, list_key, 1, 1);
+    fill_source_slot_values(project, project, {SourceMaterialMatch{}}, false, DifferenceListLayout{list_key, 1, 1, true});
     EXPECT_EQ(project, before);
-    fill_source_slot_values(project, project, {SourceMaterialMatch{}}, true, true, list_key, 1, 1);
+    fill_source_slot_values(project, project, {SourceMaterialMatch{}}, true, DifferenceListLayout{list_key, 1, 1, true});
     EXPECT_EQ(project[list_key], json::parse(R"(["", "", "", "", ""])"));
 }
 

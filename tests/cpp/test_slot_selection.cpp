@@ -28,7 +28,7 @@ json three_slot_project() {
 
 json select(const json& project, const json& request, std::uint64_t n, bool scoped = false) {
     json selected = project;
-    select_source_slots(selected, project, request, n, list_key, 1, 1, scoped);
+    select_source_slots(selected, project, request, n, DifferenceListLayout{list_key, 1, 1, scoped});
     return selected;
 }
 
@@ -94,13 +94,13 @@ TEST(SelectSourceSlots, RefusesBadSelections) {
     };
     for (const auto& c : cases) {
         json selected = project;
-        EXPECT_EQ(failure_message([&] { select_source_slots(selected, project, c.request, c.n, list_key, 1, 1, false); }),
+        EXPECT_EQ(failure_message([&] { select_source_slots(selected, project, c.request, c.n, DifferenceListLayout{list_key, 1, 1, false}); }),
                   c.message)
             << c.request.dump();
         EXPECT_EQ(selected, project) << c.request.dump();
     }
     json no_slots = json::object();
-    EXPECT_EQ(failure_message([&] { select_source_slots(no_slots, no_slots, json::object(), 1, list_key, 1, 1, false); }),
+    EXPECT_EQ(failure_message([&] { select_source_slots(no_slots, no_slots, json::object(), 1, DifferenceListLayout{list_key, 1, 1, false}); }),
               "source material slot is outside the imported project");
 }
 

@@ -146,13 +146,13 @@ TEST(RefreshFilamentIdentity, TakesTheFirstExplicitSlot) {
 
 TEST(DifferenceListFrame, NeverWrapsRoundAShortList) {
     json to = json::parse(R"(["", "", "", ""])");
-    copy_difference_list_frame(json::parse(R"(["p", "s", "m"])"), to, 1, 1);
+    copy_difference_list_frame(json::parse(R"(["p", "s", "m"])"), to, DifferenceListLayout{"diff", 1, 1, false});
     EXPECT_EQ(to, json::parse(R"(["p", "", "", "m"])"));
     json short_list = json::parse(R"(["a"])");
-    EXPECT_EQ(failure_message([&] { copy_difference_list_frame(json::parse(R"(["p", "s", "m"])"), short_list, 0, 2); }),
+    EXPECT_EQ(failure_message([&] { copy_difference_list_frame(json::parse(R"(["p", "s", "m"])"), short_list, DifferenceListLayout{"diff", 0, 2, false}); }),
               layout_mismatch);
     EXPECT_EQ(short_list, json::parse(R"(["a"])"));
-    EXPECT_THROW(copy_difference_list_frame(json::parse(R"(["p"])"), to, 2, 0), json::out_of_range);
+    EXPECT_THROW(copy_difference_list_frame(json::parse(R"(["p"])"), to, DifferenceListLayout{"diff", 2, 0, false}), json::out_of_range);
 }
 
 TEST(DifferenceListLayout, RefusesCountsThatAreNotSmallUnsignedIntegers) {

@@ -37,7 +37,7 @@ def crafted_tree(root, files):
      ["2 include lines between 2 folder pairs", "metadata/a.hpp includes slots/detail/rows.hpp, internal to slots"]),
     ({"metadata/a.cpp": ["newroom/b.hpp"], "newroom/b.hpp": []}, 1,
      ["1 include lines between 1 folder pairs", "metadata/a.cpp includes newroom/b.hpp, internal to newroom"]),
-    ({"metadata/a.cpp": ["targets/targets.hpp"], "targets/b.cpp": ["slots/slot_limits.hpp"],
+    ({"metadata/a.cpp": ["targets/targets.hpp"], "targets/b.cpp": ["slots/slots.hpp"],
       "slots/c.cpp": ["metadata/metadata.hpp"]}, 1,
      ["3 include lines between 3 folder pairs", "folders that include each other: metadata, slots, targets"]),
     # A quoted library header is no room of the tree.

@@ -8,6 +8,7 @@ and a difference list with a process entry, one entry per slot and a machine ent
 import json
 from pathlib import Path
 
+import pytest
 import zorvik_metadata as zm
 
 TARGET_FILES = {
@@ -290,3 +291,10 @@ def saved_project(slicer_id, slots=4, scale=1, machine_uid=None):
         "build_plate_uid": plate["build_plate_uid"],
     }
     return target, request, project
+
+
+@pytest.fixture(scope="module")
+def bambu():
+    """The BambuStudio X1 Carbon 0.4 saved project and the request that binds it as saved."""
+    _, request, project = saved_project("BambuStudio")
+    return request, project
