@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "common/value_readers.hpp"
 #include "common/input_readers.hpp"
 #include "common/setting_keys.hpp"
 #include "common/value_text.hpp"
@@ -30,7 +31,7 @@ std::uint64_t protocol_length(const json& project, std::uint64_t offset, std::ui
 
 std::uint64_t read_entry_count(const json& snapshot, std::string_view member) {
     const json& count = require_member(snapshot, member, "filament snapshot");
-    if (!count.is_number_unsigned() && !(count.is_number_integer() && count.get<std::int64_t>() >= 0)) {
+    if (!read_nonnegative_integer(count)) {
         throw_project_settings_error("filament snapshot entry counts must be non-negative integers");
     }
     // Head and tail counts size every difference list written, so data cannot ask for more.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/project_settings_error.hpp"
+#include "common/value_readers.hpp"
 
 namespace zorvik {
 
@@ -12,9 +13,8 @@ void check_slot_count(std::uint64_t count, std::string_view member, std::string_
 }
 
 std::uint64_t read_slot_number(const json& value, std::string_view member) {
-    const bool non_negative =
-        value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
-    if (non_negative && value.get<std::uint64_t>() <= max_slot_count) return value.get<std::uint64_t>();
+    const std::optional<std::uint64_t> number = read_nonnegative_integer(value);
+    if (number && *number <= max_slot_count) return *number;
     throw_project_settings_error(std::string(member) + " must be a non-negative integer of at most 256");
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "common/value_readers.hpp"
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
 #include "common/setting_keys.hpp"
@@ -16,10 +17,6 @@ std::string label_of(std::string_view context, std::string_view key) {
     return std::string(context) + "." + std::string(key);
 }
 
-bool is_unsigned_integer(const json& value) {
-    return value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
-}
-
 // A one-entry difference list stands for the whole layout; it is widened so slots line up.
 void expand_difference_list(json& project, const json& filament_snapshot, const std::string& key,
                             std::uint64_t slots) {
@@ -31,7 +28,7 @@ void expand_difference_list(json& project, const json& filament_snapshot, const 
 
 std::uint64_t require_unsigned_field(const json& object, std::string_view key, std::string_view context) {
     const json& value = require_member(object, key, context);
-    if (!is_unsigned_integer(value)) {
+    if (!read_nonnegative_integer(value)) {
         throw_project_settings_error(label_of(context, key) + " must be a non-negative integer");
     }
     return value.get<std::uint64_t>();
@@ -120,7 +117,7 @@ void check_merged_slot_count(const json& merge_sources) {
         if (!entry.is_object() || slots == entry.end() || !slots->is_array()) continue;
         for (const json& mapping : *slots) {
             const auto id = mapping.is_object() ? mapping.find("source_slot_id") : mapping.end();
-            if (!mapping.is_object() || id == mapping.end() || !is_unsigned_integer(*id)) continue;
+            if (!mapping.is_object() || id == mapping.end() || !read_nonnegative_integer(*id)) continue;
             // Every merged slot sizes each slot-pair matrix by the square of their number.
             if (ids.insert(id->get<std::uint64_t>()).second) {
                 check_slot_count(ids.size(), "request.merge_sources", "output slots");

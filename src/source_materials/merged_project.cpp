@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "common/value_readers.hpp"
 #include "common/input_readers.hpp"
 #include "slots/slots.hpp"
 #include "source_materials/flush_volumes.hpp"
@@ -18,10 +19,9 @@ namespace {
 
 std::uint64_t rule_group_size(const json& rule) {
     const json size = rule.value("group_size", json(1));
-    if (!size.is_number_unsigned() && !(size.is_number_integer() && size.get<std::int64_t>() >= 0)) {
-        throw_project_settings_error("filament array rule.group_size must be a non-negative integer");
-    }
-    return size.get<std::uint64_t>();
+    const std::optional<std::uint64_t> number = read_nonnegative_integer(size);
+    if (!number) throw_project_settings_error("filament array rule.group_size must be a non-negative integer");
+    return *number;
 }
 
 bool any_source_holds(const MergePlan& plan, const std::string& key) {
