@@ -59,10 +59,15 @@ bool slot_hits(const json& snapshot, const SlotSearch& search, std::uint64_t slo
     return false;
 }
 
-// Whether the slot's preset is the one the entry names.
-bool names_slot_preset(const json& snapshot, std::string_view name, std::uint64_t slot) {
+// The snapshot's per-slot preset names, or null where it holds no array of them.
+const json* slot_presets(const json& snapshot) {
     const auto presets = snapshot.find("filament_settings_id");
-    if (name.empty() || presets == snapshot.end() || !presets->is_array() || slot >= presets->size()) return false;
+    return presets != snapshot.end() && presets->is_array() ? &*presets : nullptr;
+}
+
+// Whether the slot's preset is the one the entry names.
+bool names_slot_preset(const json* presets, std::string_view name, std::uint64_t slot) {
+    if (name.empty() || presets == nullptr || slot >= presets->size()) return false;
     const json& preset = (*presets)[slot];
     return preset.is_string() && preset.get_ref<const std::string&>() == name;
 }
@@ -73,8 +78,9 @@ std::optional<std::uint64_t> find_source_slot(const json& snapshot, const SlotSe
                                               std::uint64_t own_slot) {
     if (!snapshot.is_object()) return std::nullopt;
     const std::uint64_t slots = project_slot_count(snapshot);
+    const json* presets = slot_presets(snapshot);
     for (std::uint64_t index = 0; index < slots; ++index) {
-        if (names_slot_preset(snapshot, name, index)) return index;
+        if (names_slot_preset(presets, name, index)) return index;
     }
     if (slot_hits(snapshot, search, own_slot)) return own_slot;
     for (const char* key : {"filament_type", "filament_settings_id"}) {
@@ -155,7 +161,7 @@ void check_named_source_slots(const json& source_snapshot, const json& request) 
         const json& entry = (*palette)[i];
         const SourceMaterialMatch asked = describe_source_material(entry);
         if (!asked.resolved || asked.requested.empty()) continue;
-        if (names_slot_preset(source_snapshot, json_value_text(entry.value("name", json())), named_slot) ||
+        if (names_slot_preset(slot_presets(source_snapshot), json_value_text(entry.value("name", json())), named_slot) ||
             slot_hits(source_snapshot, slot_search(asked), named_slot)) {
             continue;
         }
