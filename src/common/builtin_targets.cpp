@@ -1,5 +1,7 @@
 #include "common/builtin_targets.hpp"
 
+#include <string>
+
 namespace zorvik {
 namespace {
 
@@ -49,18 +51,28 @@ constexpr const char* builtin_targets_text = R"({
     },
     {
       "slicer_id": "PrusaSlicer",
-      "application_version": "3.0.0-alpha12",
-      "filename": "prusa-slicer-3.0.0-alpha12.json",
       "template_import": true,
       "legacy_import_slot": false
     }
   ]
 })";
 
+// PrusaSlicer 3's version and file name come from the one version constant.
+nlohmann::json read_builtin_targets() {
+    nlohmann::json targets = nlohmann::json::parse(builtin_targets_text).at("targets");
+    for (nlohmann::json& target : targets) {
+        if (target.at("slicer_id") != "PrusaSlicer") continue;
+        const std::string version = prusa3_application_version;
+        target["application_version"] = version;
+        target["filename"] = "prusa-slicer-" + version + ".json";
+    }
+    return targets;
+}
+
 }  // namespace
 
 const nlohmann::json& builtin_target_list() {
-    static const nlohmann::json targets = nlohmann::json::parse(builtin_targets_text).at("targets");
+    static const nlohmann::json targets = read_builtin_targets();
     return targets;
 }
 

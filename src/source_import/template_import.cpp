@@ -97,7 +97,8 @@ std::string import_prusa3_template(json settings, OptionalText source_model_xml,
     const json check = detect_source_against_target(model_root, nullptr, target);
     if (check.at("source_slicer") != "PrusaSlicer" || check.at("source_version") != prusa3_application_version ||
         check.at("matches_selected_target_identity") != true) {
-        throw_template_import_error("Prusa template requires exact 3.0.0-alpha12 project identity");
+        throw_template_import_error(std::string("Prusa template requires exact ") + prusa3_application_version +
+                                    " project identity");
     }
     json result = json::object();
     result["printer_model"] = flat.at("printer_model");

@@ -68,17 +68,16 @@ void read_mappings(MergeSource& source, const json& entry, const std::string& la
 }  // namespace
 
 const json& require_nonempty_array(const json& object, std::string_view key, std::string_view context) {
-    const json& value = require_member(object, key, context);
-    if (!value.is_array() || value.empty()) {
-        throw_project_settings_error(label_of(context, key) + " must be a non-empty array");
-    }
-    return value;
+    const json* value = find_member_of_kind(object, key, MemberKind::array);
+    if (value != nullptr && !value->empty()) return *value;
+    require_member(object, key, context);  // a missing member is refused as missing
+    throw_project_settings_error(label_of(context, key) + " must be a non-empty array");
 }
 
 const json& require_object_field(const json& object, std::string_view key, std::string_view context) {
-    const json& value = require_member(object, key, context);
-    if (!value.is_object()) throw_project_settings_error(label_of(context, key) + " must be an object");
-    return value;
+    if (const json* value = find_member_of_kind(object, key, MemberKind::object)) return *value;
+    require_member(object, key, context);
+    throw_project_settings_error(label_of(context, key) + " must be an object");
 }
 
 json synthesize_merge_array_rules(const json& package_dialect, const json& project) {

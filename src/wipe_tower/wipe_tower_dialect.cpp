@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/message_excerpt.hpp"
+#include "common/value_readers.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 #include "wipe_tower/wipe_tower_inputs.hpp"
 
@@ -18,8 +19,8 @@ const std::string six_distinct = "wipe tower dialect requires six distinct nonem
 const std::string wall_type_shape = "wipe tower wall_type requires a key and nonempty values mapping";
 
 std::string require_dialect_field(const json& dialect, const std::string& name) {
-    const auto member = dialect.find(name);
-    if (member == dialect.end()) throw_wipe_tower_error("missing wipe tower dialect field: " + name);
+    const json* member = find_member_of_kind(dialect, name, MemberKind::any);
+    if (member == nullptr) throw_wipe_tower_error("missing wipe tower dialect field: " + name);
     return require_dialect_text(*member, name);
 }
 
