@@ -128,8 +128,6 @@ void select_rule_key(json& project, const json& values, const SlotPlan& plan, co
         project[key] = std::move(numbered);
         return;
     }
-    std::vector<std::uint64_t> slots;
-    slots.reserve(plan.output_slot_count);
     for (std::uint64_t i = 0; i < plan.output_slot_count; ++i) {
         const std::uint64_t slot = output_source_slot(plan, rule, shape, i);
         const std::uint64_t size = values.size();
@@ -137,10 +135,15 @@ void select_rule_key(json& project, const json& values, const SlotPlan& plan, co
             throw_project_settings_error("project." + key + " does not contain the requested material source slot");
         }
         selected.push_back(slot);
-        slots.push_back(slot);
     }
+    SlotGroups groups;
+    groups.values = &values;
+    groups.width = shape.group;
+    groups.taken = shape.width;
+    SlotGroupRead read;
+    read.source_groups = [&groups](std::size_t, std::uint64_t) { return groups; };
+    project[key] = gather_slot_groups(one_source_plan(plan.source_slot_count, selected), read);
     selections[key] = std::move(selected);
-    project[key] = select_slot_groups(values, slots, shape.group, shape.width);
 }
 
 // inherits_group holds one parent preset per slot between the process and machine parents; no
@@ -163,7 +166,7 @@ void move_unnamed_slot_arrays(json& project, const json& source, const SlotPlan&
     if (identity == selections.end()) return;
     json unnamed = json::object();
     for (const auto& [key, value] : source.items()) {
-        if (value.is_array() && !value.empty() && is_slot_array_key(key) && !rule_keys.contains(key)) {
+        if (value.is_array() && !value.empty() && !rule_keys.contains(key) && classify_slot_key(key, {})) {
             unnamed[key] = value;
         }
     }

@@ -1,7 +1,6 @@
 #include "project_settings/slot_plan.hpp"
 
 #include <cstddef>
-#include <numeric>
 #include <string>
 
 #include "common/input_readers.hpp"
@@ -93,17 +92,12 @@ void apply_first_variant_per_slot(json& project, const json& machine_binding, st
     const auto found = machine_binding.find("first_variant_per_slot_keys");
     if (found == machine_binding.end()) return;
     const std::vector<std::string> keys = read_string_array(*found, "machine.first_variant_per_slot_keys", true);
-    std::vector<std::uint64_t> slots;
     for (const std::string& key : keys) {
         const auto value = project.find(key);
         if (value == project.end() || !value->is_array()) continue;
         const std::size_t size = value->size();
         if (size % 2 != 0 || size / 2 != slot_count) continue;
-        if (slots.empty()) {
-            slots.resize(slot_count);
-            std::iota(slots.begin(), slots.end(), std::uint64_t{0});
-        }
-        *value = select_slot_groups(*value, slots, 2, 1);
+        *value = keep_first_slot_entries(*value, slot_count, 2, 1);
     }
 }
 

@@ -47,14 +47,13 @@ json repeat_value(const json& value, std::uint64_t count) {
     return array;
 }
 
-json select_slot_groups(const json& values, const std::vector<std::uint64_t>& slots, std::uint64_t group,
-                        std::uint64_t width) {
-    json::array_t selected;
-    selected.reserve(slots.size() * width);
-    for (const std::uint64_t slot : slots) {
-        for (std::uint64_t j = 0; j < width; ++j) selected.push_back(values.at(slot * group + j));
+json keep_first_slot_entries(const json& values, std::uint64_t slots, std::uint64_t group, std::uint64_t width) {
+    json::array_t kept;
+    kept.reserve(slots * width);
+    for (std::uint64_t slot = 0; slot < slots; ++slot) {
+        for (std::uint64_t j = 0; j < width; ++j) kept.push_back(values.at(slot * group + j));
     }
-    return selected;
+    return kept;
 }
 
 void number_slot_groups(json& array, std::uint64_t slots) {

@@ -21,10 +21,10 @@ std::uint64_t default_source_slot(const json& project);
 // `count` copies of the value.
 json repeat_value(const json& value, std::uint64_t count);
 
-// Each output slot's values of a per-slot array: the first `width` of the `group` values its source
-// slot holds. Every slot's values must be present.
-json select_slot_groups(const json& values, const std::vector<std::uint64_t>& slots, std::uint64_t group,
-                        std::uint64_t width);
+// A per-slot array of `slots` groups of `group` values each, cut to the first `width` values of
+// every group (a slot saved once per extruder variant keeps its first variant). Every slot's
+// values must be present.
+json keep_first_slot_entries(const json& values, std::uint64_t slots, std::uint64_t group, std::uint64_t width);
 
 // Each slot's group of the array becomes its position number ("1", "2", ...).
 void number_slot_groups(json& array, std::uint64_t slots);

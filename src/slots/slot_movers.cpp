@@ -16,13 +16,19 @@ struct GroupRange {
     std::size_t end = 0;
 };
 
-GroupRange group_range(const SlotGroups& groups, std::uint64_t slot) {
+GroupRange whole_group_range(const SlotGroups& groups, std::uint64_t slot) {
     if (groups.shared) return {0, 1};
     if (!groups.starts.empty()) {
         const std::size_t end = slot + 1 < groups.starts.size() ? groups.starts[slot + 1] : groups.values->size();
         return {groups.starts.at(slot), end};
     }
     return {slot * groups.width, slot * groups.width + groups.width};
+}
+
+GroupRange group_range(const SlotGroups& groups, std::uint64_t slot) {
+    GroupRange range = whole_group_range(groups, slot);
+    if (groups.taken != 0 && groups.taken < range.end - range.first) range.end = range.first + groups.taken;
+    return range;
 }
 
 bool same_entries(const json& a, GroupRange ra, const json& b, GroupRange rb) {

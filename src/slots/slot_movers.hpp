@@ -45,6 +45,9 @@ struct SlotGroups {
     bool shared = false;           // one group serves every slot (an array of one entry)
     // Uneven groups: each slot's first entry, the last group running to the array's end.
     std::vector<std::size_t> starts;
+    // Entries taken from the front of each slot's group (0: the whole group): a slot saved once
+    // per extruder variant gives only its first variant.
+    std::uint64_t taken = 0;
 };
 
 // How one per-slot key is read. The hooks may refuse by throwing; each source is read once, when

@@ -1,7 +1,6 @@
 #include "slots/variant_reduction.hpp"
 
 #include <charconv>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -71,19 +70,13 @@ void keep_first_variant_per_slot(json& project) {
 
 void keep_first_entry_per_slot(json& project, std::uint64_t slots) {
     if (slots == 0) return;
-    // Filled at the first array that holds more than one entry per slot, so the count is bounded.
-    std::vector<std::uint64_t> every_slot;
     for (auto& [key, value] : project.items()) {
         const bool vector = key == "flush_volumes_vector";
         if (!value.is_array() || (!vector && !is_per_extruder_key(key))) continue;
         const std::uint64_t width = vector ? 2 : 1;
         const std::uint64_t length = value.size();
         if (length <= width * slots || length % (width * slots) != 0) continue;
-        if (every_slot.empty()) {
-            every_slot.resize(slots);
-            std::iota(every_slot.begin(), every_slot.end(), std::uint64_t{0});
-        }
-        value = select_slot_groups(value, every_slot, length / slots, width);
+        value = keep_first_slot_entries(value, slots, length / slots, width);
     }
 }
 
