@@ -46,6 +46,14 @@ struct BindingChoices {
     bool native_presets = false;
 };
 
+// A merge names every output slot's source itself; a layout or mapping beside it would go unread.
+void refuse_slot_mapping_beside_merge(const json& request) {
+    if (request.contains("filament_slot_mode") || request.contains("default_filament_source_slot") ||
+        request.contains("filament_source_slots")) {
+        throw_project_settings_error("merge_sources already contains the explicit source-to-output slot mapping");
+    }
+}
+
 BindingChoices read_binding_choices(const json& request) {
     BindingChoices choices;
     choices.machine_uid = require_text(request, "machine_uid", "request");
@@ -61,11 +69,7 @@ BindingChoices read_binding_choices(const json& request) {
         if (choices.native_presets) {
             throw_project_settings_error("merged source projects must preserve already-composed materials");
         }
-        if (request.contains("filament_slot_mode") || request.contains("default_filament_source_slot") ||
-            request.contains("filament_source_slots")) {
-            throw_project_settings_error(
-                "merge_sources already contains the explicit source-to-output slot mapping");
-        }
+        refuse_slot_mapping_beside_merge(request);
     }
     const bool one_material = request.contains("material_uid");
     const bool slot_materials = request.contains("material_uids");
@@ -175,6 +179,7 @@ json compose_preserve_source_hardware(json project, json request, const json& ta
     json merged_slots = json::array();
     json source_slot_mappings = json::array();
     if (merging) {
+        refuse_slot_mapping_beside_merge(request);
         static const json::array_t no_entries;
         require_member(dialect, "filament_snapshot", "package dialect");
         const json& entries = request.at("merge_sources");

@@ -59,6 +59,13 @@ REFUSED = [
                  "merged source projects must preserve already-composed materials", id="merge-native"),
     pytest.param({**MERGE, "filament_source_slots": [0]}, None,
                  "merge_sources already contains the explicit source-to-output slot mapping", id="merge-mapping"),
+    # Every road reads the merge's own mapping, so a layout or mapping beside it is refused, not ignored.
+    *[pytest.param({**MERGE, "hardware_mode": mode, member: value}, None,
+                   "merge_sources already contains the explicit source-to-output slot mapping",
+                   id=f"merge-{member}-{mode}")
+      for mode in ("preserve_source", "auto")
+      for member, value in (("filament_slot_mode", "compact"), ("default_filament_source_slot", 0),
+                            ("filament_source_slots", [0]))],
     pytest.param({"material_uid": "material:pla", "material_uids": ["material:pla"]}, None,
                  "request.material_uid and request.material_uids are mutually exclusive", id="both-materials"),
     pytest.param({"material_uid": "material:pla"}, None,
