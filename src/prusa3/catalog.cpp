@@ -17,8 +17,9 @@
 #include "common/builtin_targets.hpp"
 #include "common/json_parse_dom.hpp"
 #include "prusa3/catalog_patch.hpp"
-#include "prusa3/native_number.hpp"
+#include "prusa3/catalog_text.hpp"
 #include "prusa3/native_project.hpp"
+#include "prusa3/prusa3.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,45 +1,12 @@
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <optional>
 #include <span>
 #include <string_view>
 
 #include "common/json_parse.hpp"
-#include "prusa3/catalog_text.hpp"
+#include "prusa3/prusa3.hpp"
 
 namespace zorvik {
-
-// A source's resolved configuration and what remains of its resolution's copy budget, so that a
-// child continues from its parent's result.
-struct Prusa3ResolvedConfig {
-    json container;
-    std::size_t copy_budget = 0;
-};
-
-// The PrusaSlicer 3 configuration catalog, prusa-3/catalog.json below the native sources root,
-// as one call reads it: loaded where a step first needs it, then shared by the call's later
-// steps (a built-in composition lists the options, checks the materials and composes from one
-// reading), with each source's configuration resolved once. The catalog lacks its base and its
-// sources their config_patch members, which only the resolution reads.
-struct Prusa3CatalogReading {
-    std::filesystem::path native_sources_root;
-    std::optional<json> catalog;
-    std::map<const json*, Prusa3ResolvedConfig> resolved = {};  // by the source in `catalog`
-    std::shared_ptr<Prusa3CatalogPatches> patches = {};
-    // The material check's source and project (the source's configuration taken over, normalised,
-    // its preset names checked and the request's materials applied), handed on to the composition
-    // of the same request, which would otherwise select and repeat those steps again.
-    const json* checked_source = nullptr;
-    json checked_project = {};
-    // The source a request's materials selected, for the same request and target selecting again.
-    const json* selecting_request = nullptr;
-    const json* selecting_target = nullptr;
-    const json* selected_source = nullptr;
-};
 
 // The catalog read afresh on the call's first need. Fails with "PrusaSlicer 3: bundled native
 // configuration catalog is missing" / "catalog version differs from target", or with the JSON

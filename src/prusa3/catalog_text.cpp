@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/json_parse_dom.hpp"
+#include "prusa3/prusa3.hpp"
 
 namespace zorvik {
 

@@ -8,13 +8,9 @@
 
 #include "common/json_parse.hpp"
 #include "prusa3/catalog_patch.hpp"
+#include "prusa3/prusa3.hpp"
 
 namespace zorvik {
-
-// The parsed catalog text behind a catalog document built without its base and without the
-// config_patch members of its sources: a call resolves a few sources, so the patches of the
-// others are never built (nor freed), and the base is built once, as the start of a resolution.
-struct Prusa3CatalogPatches;
 
 // The catalog text (followed by json_dom_padding readable bytes) as parse_json reads it, except
 // that it lacks its `base`, held back in `patches`, and that each element of its `sources` array

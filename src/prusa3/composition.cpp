@@ -1,4 +1,4 @@
-#include "prusa3/composition.hpp"
+#include "prusa3/prusa3.hpp"
 
 #include <cstdint>
 #include <string_view>
@@ -13,10 +13,8 @@
 #include "prusa3/merge.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
-#include "prusa3/normalize.hpp"
 #include "prusa3/override_value.hpp"
 #include "prusa3/process_override.hpp"
-#include "prusa3/prusa3.hpp"
 #include "prusa3/request_contract.hpp"
 #include "prusa3/source_materials.hpp"
 

@@ -8,6 +8,7 @@
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
 #include "prusa3/prime_volume.hpp"
+#include "prusa3/prusa3.hpp"
 
 namespace zorvik {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "common/slot_cap.hpp"
 #include "prusa3/flatten.hpp"
-#include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
+#include "prusa3/prusa3.hpp"
 
 namespace zorvik {
 

@@ -20,8 +20,4 @@ json* find_prusa3_tool_entry(json& tools, const std::string& slot_id);
 // The tool that carries a physical slot: the `tools` member named by the id up to its point.
 const json& prusa3_slot_tool(const json& tools, const std::string& slot_id);
 
-// One {slot_id, slot_name, preview_color, material_id} per native material preset of a
-// normalised project, the colour taken unchanged from the flat filament_colour.
-json read_prusa3_material_slots(const json& project);
-
 }  // namespace zorvik

@@ -11,6 +11,7 @@
 #include "common/value_readers.hpp"
 #include "prusa3/catalog.hpp"
 #include "prusa3/palette_slots.hpp"
+#include "prusa3/prusa3.hpp"
 
 namespace zorvik {
 namespace {

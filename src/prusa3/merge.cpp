@@ -8,8 +8,8 @@
 #include "common/message_excerpt.hpp"
 #include "prusa3/material_slots.hpp"
 #include "prusa3/native_project.hpp"
-#include "prusa3/normalize.hpp"
 #include "prusa3/process_differences.hpp"
+#include "prusa3/prusa3.hpp"
 #include "prusa3/slot_index.hpp"
 
 namespace zorvik {

@@ -1,4 +1,4 @@
-#include "prusa3/model_metadata.hpp"
+#include "prusa3/prusa3.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,6 @@
 #include "prusa3/layer_ranges.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
-#include "prusa3/normalize.hpp"
 #include "prusa3/process_differences.hpp"
 #include "prusa3/request_contract.hpp"
 #include "prusa3/slot_index.hpp"

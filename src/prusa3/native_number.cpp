@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "prusa3/native_project.hpp"
+#include "prusa3/prusa3.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "common/json_parse.hpp"
@@ -16,9 +15,5 @@ double read_finite_number(const json& value);
 // The text a classic-locale output stream writes for x with default settings (six significant
 // digits, general notation): 0.4, 250, 1e-05, 1.23457e+06, -0.
 std::string format_number_text(double x);
-
-// A JSON number read as an unsigned count: a real is truncated, a negative number wraps far
-// above any position, a real beyond the range saturates; another type is the library's 302.
-std::uint64_t read_unsigned_count(const json& value);
 
 }  // namespace zorvik

@@ -1,6 +1,7 @@
 #include "prusa3/native_project.hpp"
 
 #include "common/project_settings_error.hpp"
+#include "prusa3/prusa3.hpp"
 
 namespace zorvik {
 

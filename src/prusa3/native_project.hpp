@@ -6,10 +6,6 @@
 
 namespace zorvik {
 
-// True when the document's "project_format" (text, "" when absent) is "prusa3". A
-// non-object document or a non-text project_format fails with the JSON library's type error.
-bool is_prusa3_target(const json& document);
-
 // The one way PrusaSlicer 3 work reports its own failures: ProjectSettingsError
 // "PrusaSlicer 3: " + message, with an empty detail.
 [[noreturn]] void throw_prusa3_error(const std::string& message);

@@ -1,4 +1,4 @@
-#include "prusa3/normalize.hpp"
+#include "prusa3/prusa3.hpp"
 
 #include <utility>
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/value_readers.hpp"
+#include "prusa3/prusa3.hpp"
 
 namespace zorvik {
 namespace {

@@ -2,15 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "common/json_parse.hpp"
 
 namespace zorvik {
-
-// A palette material type as the native presets type it: through the target's type_aliases.
-std::string prusa3_material_type(const json& type, const json& target);
 
 // Whether the preset of native slot `slot` (of a configuration's preset.materials and
 // filament_settings) serves a palette material type: the native type it is aliased to, and for a

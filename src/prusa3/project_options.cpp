@@ -1,4 +1,4 @@
-#include "prusa3/project_options.hpp"
+#include "prusa3/prusa3.hpp"
 
 #include <string>
 #include <utility>

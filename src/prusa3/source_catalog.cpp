@@ -1,4 +1,4 @@
-#include "prusa3/source_catalog.hpp"
+#include "prusa3/prusa3.hpp"
 
 #include <utility>
 

@@ -14,9 +14,9 @@
 #include "prusa3/material_source.hpp"
 #include "prusa3/material_slots.hpp"
 #include "prusa3/native_project.hpp"
-#include "prusa3/normalize.hpp"
 #include "prusa3/override_value.hpp"
 #include "prusa3/palette_slots.hpp"
+#include "prusa3/prusa3.hpp"
 #include "prusa3/request_contract.hpp"
 
 namespace zorvik {

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "common/json_parse.hpp"
-#include "prusa3/catalog.hpp"
-#include "prusa3/palette_slots.hpp"
 
 namespace zorvik {
 
@@ -24,10 +21,5 @@ void apply_prusa3_source_materials(json& project, const json& request, const jso
 
 // Refuses process or material preset names that differ from the native configuration's.
 void check_prusa3_native_preset_names(const json& container, const json& request);
-
-// The whole material check on the catalog configuration of the request's machine and nozzle,
-// which it takes over from the reading; the checked project stays in the reading for the
-// composition of the same request.
-void validate_prusa3_material_selection(const json& request, const json& target, Prusa3CatalogReading& catalog);
 
 }  // namespace zorvik

@@ -7,7 +7,6 @@
 #include "common/value_readers.hpp"
 #include "prusa3/native_number.hpp"
 #include "prusa3/native_project.hpp"
-#include "prusa3/normalize.hpp"
 #include "prusa3/prusa3.hpp"
 
 namespace zorvik {

@@ -9,11 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "common/project_settings_error.hpp"
-#include "prusa3/flatten.hpp"
 #include "prusa3/material_slots.hpp"
 #include "prusa3/native_number.hpp"
-#include "prusa3/normalize.hpp"
 #include "prusa3/prime_volume.hpp"
+#include "prusa3/prusa3.hpp"
 #include "prusa3/request_contract.hpp"
 
 namespace zorvik {
