@@ -19,6 +19,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/value_readers.hpp"
+#include "targets/targets.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "common/json_parse.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 
@@ -14,36 +16,12 @@ namespace zorvik {
 // absolute, rooted, drive and share forms, "." and ".." elements, and escapes through links.
 std::filesystem::path resolve_native_source_path(const std::filesystem::path& root, std::string_view relative);
 
-// A data root's directory opened once for a call that reads many files below it, closed with it;
-// unopened (-1) where it cannot be opened, and each read then opens the root itself.
-class OpenedDataRoot {
-public:
-    OpenedDataRoot() = default;
-    explicit OpenedDataRoot(const std::filesystem::path& root);
-    OpenedDataRoot(OpenedDataRoot&& other) noexcept;
-    OpenedDataRoot& operator=(OpenedDataRoot&& other) noexcept;
-    OpenedDataRoot(const OpenedDataRoot&) = delete;
-    OpenedDataRoot& operator=(const OpenedDataRoot&) = delete;
-    ~OpenedDataRoot();
-    int descriptor() const { return descriptor_; }
-
-private:
-    int descriptor_ = -1;
-};
-
 // The file's text, with at least `spare` bytes of capacity after it.
 std::string read_file_text(const std::filesystem::path& path, std::size_t spare = 0);
-// The text of the file resolve_native_source_path resolves, read as read_file_text reads it, with
-// the same failures; a path without a link below the root is checked and opened at once.
-std::string read_native_source_text(const std::filesystem::path& root, std::string_view relative);
-// The same text into `text`, whose buffer a caller reading many files reuses, with at least
-// `spare` bytes of capacity after it.
+// The text of read_native_source_text into `text`, whose buffer a caller reading many files reuses,
+// with at least `spare` bytes of capacity after it.
 void read_native_source_text(const std::filesystem::path& root, std::string_view relative, std::string& text,
                              std::size_t spare);
-// The same text read below the root's directory opened beforehand (`opened` opens `root`), with
-// at least `spare` bytes of capacity after it.
-std::string read_native_source_text(const std::filesystem::path& root, const OpenedDataRoot& opened,
-                                    std::string_view relative, std::size_t spare = 0);
 
 // For each entry of the directory `relative` below `root` whose name has the extension `extension`
 // (as std::filesystem::path::extension reads it), in the order the system lists them: its text
@@ -59,11 +37,7 @@ bool read_native_source_texts(const std::filesystem::path& root, const OpenedDat
 // reading many documents passes one scratch to all.
 json read_json_object_file(const std::filesystem::path& path, std::string_view label,
                            JsonParseScratch* scratch = nullptr);
-// The same checks on a text already read; the second builds only the object's member `member`.
-json parse_json_object_text(std::string_view text, std::string_view label, JsonParseScratch* scratch = nullptr);
+// The same checks on a text already read, building only the object's member `member`.
 json parse_json_object_member(std::string_view text, std::string_view label, std::string_view member);
-
-const json& require_array_field(const json& object, std::string_view key, std::string_view context);
-std::string require_text_field(const json& object, std::string_view key, std::string_view context);
 
 }  // namespace zorvik

@@ -1,5 +1,7 @@
 #include "targets/entry_predicates.hpp"
 
+#include "targets/targets.hpp"
+
 namespace zorvik {
 
 bool any_entry_has_build_plate_uid(const json& entries, const json& build_plate_uid) {

@@ -4,10 +4,8 @@
 
 namespace zorvik {
 
-// Each scans the entries of a JSON array and stops at the first hit (JSON equality).
-// Entries are read with strict member access, except by the last, which only tests membership.
+// Scans the entries of a JSON array, read with strict member access, and stops at the first hit
+// (JSON equality); the other scans of this kind are in targets.hpp.
 bool any_entry_has_build_plate_uid(const json& entries, const json& build_plate_uid);
-bool any_entry_matches_build_plate_uid(const json& entries, const json& binding);
-bool any_entry_has_native_filament_profile_name(const json& entries);
 
 }  // namespace zorvik

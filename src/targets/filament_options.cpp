@@ -1,14 +1,12 @@
-#include "targets/filament_options.hpp"
+#include "targets/targets.hpp"
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
 #include "targets/material_matching.hpp"
-#include "targets/profile_chain.hpp"
 
 namespace zorvik {
 namespace {

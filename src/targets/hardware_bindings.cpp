@@ -1,4 +1,4 @@
-#include "targets/hardware_bindings.hpp"
+#include "targets/targets.hpp"
 
 #include <string>
 

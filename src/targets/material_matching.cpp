@@ -7,7 +7,7 @@
 #include "common/message_excerpt.hpp"
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "targets/entry_predicates.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 namespace {

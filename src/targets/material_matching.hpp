@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
-#include "targets/profile_chain.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 
@@ -29,12 +29,10 @@ std::vector<std::string> resolve_explicit_material_selection(const json& request
 
 // Predicates on the layers of a native filament profile.
 bool profile_compatible_with_printer(const ProfileLayers& profile, const std::string& machine_profile_name);
-bool profile_supports_plate_binding(const ProfileLayers& profile, const json& binding);
 // The setting that holds a build plate binding's temperatures, and whether the profile sets any
 // of them (the setting named by that key) to more than zero.
 std::string plate_temperature_key(const json& binding);
 bool profile_supports_plate_temperatures(const ProfileLayers& profile, const std::string& key);
-std::string profile_filament_type(const ProfileLayers& profile, const std::string& preset_name);
 // A predicate on a filament profile option.
 bool profile_supports_build_plate_uid(const json& option, const json& build_plate_uid);
 

@@ -1,4 +1,4 @@
-#include "targets/material_resolution.hpp"
+#include "targets/targets.hpp"
 
 #include <cstddef>
 #include <map>

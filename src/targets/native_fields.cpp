@@ -7,7 +7,6 @@
 #include "common/input_readers.hpp"
 #include "prusa3/prusa3.hpp"
 #include "targets/data_files.hpp"
-#include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,6 @@
 #include "common/builtin_targets.hpp"
 #include "common/input_readers.hpp"
 #include "prusa3/prusa3.hpp"
-#include "targets/data_files.hpp"
 #include "targets/native_sources.hpp"
 #include "targets/profile_chain.hpp"
 #include "targets/targets.hpp"

@@ -10,6 +10,7 @@
 #include "common/input_readers.hpp"
 #include "common/json_parse_dom.hpp"
 #include "targets/data_files.hpp"
+#include "targets/targets.hpp"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,6 @@
 #include "common/message_excerpt.hpp"
 #include "targets/contract_scan.hpp"
 #include "targets/data_files.hpp"
-#include "targets/packaged_targets.hpp"
 #include "targets/targets.hpp"
 
 namespace fs = std::filesystem;

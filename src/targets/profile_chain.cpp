@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "common/input_readers.hpp"
+#include "targets/native_sources.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "targets/project_materials.hpp"
+#include "targets/targets.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -6,8 +6,6 @@
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
 #include "prusa3/prusa3.hpp"
-#include "targets/data_files.hpp"
-#include "targets/material_resolution.hpp"
 
 namespace zorvik {
 

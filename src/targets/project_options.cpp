@@ -6,11 +6,6 @@
 #include "prusa3/prusa3.hpp"
 #include "targets/data_files.hpp"
 #include "targets/entry_predicates.hpp"
-#include "targets/filament_options.hpp"
-#include "targets/hardware_bindings.hpp"
-#include "targets/native_sources.hpp"
-#include "targets/packaged_targets.hpp"
-#include "targets/profile_chain.hpp"
 #include "targets/targets.hpp"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/project_settings_error.hpp"
-#include "targets/hardware_bindings.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/project_settings_error.hpp"
-#include "targets/material_resolution.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "targets/native_sources.hpp"
+#include "targets/targets.hpp"
 
 namespace zorvik {
 namespace {
