@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "common/request_fields.hpp"
 #include "common/setting_keys.hpp"
 #include "common/value_text.hpp"
 #include "slots/slots.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/material_match.hpp"
-#include "source_materials/process_overrides.hpp"
 #include "source_materials/source_composition.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {

@@ -6,6 +6,7 @@
 #include "common/input_readers.hpp"
 #include "slots/slots.hpp"
 #include "source_materials/palette_rules.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {

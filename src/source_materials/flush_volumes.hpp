@@ -13,9 +13,4 @@ namespace zorvik {
 void apply_flush_volume_defaults(json& project, const json& package_dialect, std::uint64_t slot_count,
                                  bool build_matrix = true, MatrixForm form = MatrixForm::array);
 
-// The flush volumes of a finished project for its slot count (FlashStudio palettes get a
-// one-nozzle matrix), a built matrix held in `form`.
-void apply_project_flush_volumes(json& project, const json& request, const json& target,
-                                 MatrixForm form = MatrixForm::array);
-
 }  // namespace zorvik

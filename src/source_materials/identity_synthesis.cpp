@@ -1,4 +1,4 @@
-#include "source_materials/identity_synthesis.hpp"
+#include "source_materials/source_materials.hpp"
 
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "common/input_readers.hpp"
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
+#include "source_materials/source_materials.hpp"
 #include "source_materials/text_search.hpp"
 
 namespace zorvik {

@@ -1,17 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "common/json_parse.hpp"
 
 namespace zorvik {
-
-// The material type of one source_materials entry: its trimmed explicit material_type,
-// else a type derived from its name ("PETG-CF", "PETG HF", "PETG Translucent",
-// "PETG Basic", "PLA Basic" or "").
-std::string source_material_type(const json& entry);
 
 // The colour of a slot the palette does not cover: source_slot_colours["Slot <i+1>"], else
 // source_slot_colours["<i>"], else "#C8C8C8". A colour that is not non-empty text is refused.

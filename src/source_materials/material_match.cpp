@@ -7,7 +7,7 @@
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
 #include "slots/slots.hpp"
-#include "source_materials/material_identity.hpp"
+#include "source_materials/source_materials.hpp"
 #include "source_materials/text_search.hpp"
 
 namespace zorvik {

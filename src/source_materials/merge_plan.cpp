@@ -8,7 +8,7 @@
 #include "common/message_excerpt.hpp"
 #include "common/setting_keys.hpp"
 #include "slots/slots.hpp"
-#include "source_materials/source_project_checks.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {

@@ -45,13 +45,6 @@ struct MergePlan {
     SlotSupplyPlan supply;
 };
 
-struct MergeResult {
-    json project;
-    json merged_slots;
-    json source_slot_mappings;
-    std::uint64_t merged_slot_count = 0;
-};
-
 // Refuses more than 256 distinct output slot ids before any source project is copied, so a
 // request of thousands of sources costs no more than reading it.
 void check_merged_slot_count(const json& merge_sources);
@@ -59,12 +52,8 @@ void check_merged_slot_count(const json& merge_sources);
 // The base project and each source's project (taken out of request.merge_sources) move into the plan.
 MergePlan build_merge_plan(json base, json& request, const json& merge_dialect, const json& machine, const json& plate);
 
-// The package dialect whose array rules are derived from the base project's own per-slot arrays.
-json synthesize_merge_array_rules(const json& package_dialect, const json& project);
-
 json build_source_slot_mappings(const MergePlan& plan);
 
-const json& require_nonempty_array(const json& object, std::string_view key, std::string_view context);
 const json& require_object_field(const json& object, std::string_view key, std::string_view context);
 
 }  // namespace zorvik

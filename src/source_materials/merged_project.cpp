@@ -1,4 +1,4 @@
-#include "source_materials/merged_project.hpp"
+#include "source_materials/source_materials.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -9,9 +9,8 @@
 #include "common/input_readers.hpp"
 #include "slots/slots.hpp"
 #include "source_materials/flush_volumes.hpp"
+#include "source_materials/merge_plan.hpp"
 #include "source_materials/merged_slots.hpp"
-#include "source_materials/slot_selection.hpp"
-#include "source_materials/source_project_checks.hpp"
 #include "templates/key_sets.hpp"
 
 namespace zorvik {

@@ -6,7 +6,6 @@
 
 #include "common/value_readers.hpp"
 #include "common/value_text.hpp"
-#include "source_materials/material_identity.hpp"
 
 namespace zorvik {
 namespace {

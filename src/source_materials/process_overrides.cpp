@@ -1,4 +1,4 @@
-#include "source_materials/process_overrides.hpp"
+#include "source_materials/source_materials.hpp"
 
 #include <algorithm>
 #include <array>

@@ -5,6 +5,7 @@
 
 #include "common/input_readers.hpp"
 #include "slots/slots.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {

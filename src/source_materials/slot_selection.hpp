@@ -19,7 +19,4 @@ void select_source_slots(json& project, const json& source_snapshot, const json&
                          const DifferenceListLayout& layout, SlotKeyShapes declared_keys = {},
                          json repeated_pair_cell = json());
 
-// The project cut down to the slots of its filament_settings_id (copied only when it holds more).
-json compact_slot_arrays(json project, const json& snapshot_rules);
-
 }  // namespace zorvik

@@ -8,16 +8,15 @@
 
 #include "common/applied_keys.hpp"
 #include "common/input_readers.hpp"
+#include "common/request_fields.hpp"
 #include "slots/slots.hpp"
-#include "source_materials/flush_volumes.hpp"
-#include "source_materials/identity_synthesis.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/material_match.hpp"
-#include "source_materials/process_overrides.hpp"
 #include "source_materials/palette_rules.hpp"
 #include "source_materials/slot_fields.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "source_materials/slot_values.hpp"
+#include "source_materials/source_materials.hpp"
 #include "templates/key_sets.hpp"
 
 namespace zorvik {

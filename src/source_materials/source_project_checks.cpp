@@ -1,4 +1,4 @@
-#include "source_materials/source_project_checks.hpp"
+#include "source_materials/source_materials.hpp"
 
 #include <cstddef>
 #include <initializer_list>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "source_materials/auto_binding.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {

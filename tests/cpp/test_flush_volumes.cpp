@@ -10,6 +10,7 @@
 #include "failure_message.hpp"
 #include "slots/flush_matrix.hpp"
 #include "source_materials/flush_volumes.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {

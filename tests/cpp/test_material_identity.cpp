@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/project_settings_error.hpp"
-#include "source_materials/material_identity.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "failure_message.hpp"
-#include "source_materials/identity_synthesis.hpp"
 #include "source_materials/material_identity.hpp"
 #include "source_materials/material_match.hpp"
 #include "source_materials/petg_conversion.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {

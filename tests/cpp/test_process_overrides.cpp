@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/project_settings_error.hpp"
-#include "source_materials/process_overrides.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {

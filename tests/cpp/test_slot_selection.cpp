@@ -6,6 +6,7 @@
 #include "failure_message.hpp"
 #include "slots/slot_arrays.hpp"
 #include "source_materials/slot_selection.hpp"
+#include "source_materials/source_materials.hpp"
 
 namespace zorvik {
 namespace {
