@@ -4,6 +4,7 @@
 
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
+#include "common/request_fields.hpp"
 #include "source_materials/source_materials.hpp"
 
 namespace zorvik {

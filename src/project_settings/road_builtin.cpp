@@ -11,6 +11,7 @@
 #include "common/json_free.hpp"
 #include "common/json_parse_dom.hpp"
 #include "common/project_settings_error.hpp"
+#include "common/request_fields.hpp"
 #include "project_settings/project_settings.hpp"
 #include "project_settings/result.hpp"
 #include "project_settings/road_builtin_source.hpp"

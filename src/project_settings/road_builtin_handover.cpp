@@ -1,4 +1,5 @@
 #include "common/input_readers.hpp"
+#include "common/request_fields.hpp"
 #include "source_materials/source_materials.hpp"
 #include "project_settings/core.hpp"
 #include "project_settings/road_builtin_source.hpp"

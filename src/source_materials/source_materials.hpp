@@ -9,7 +9,6 @@
 
 #include "common/applied_keys.hpp"
 #include "common/json_parse.hpp"
-#include "common/request_fields.hpp"
 #include "slots/slots.hpp"
 
 namespace zorvik {
