@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "slots/slots.hpp"
+
 namespace zorvik {
 namespace {
 

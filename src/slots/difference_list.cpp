@@ -9,8 +9,8 @@
 #include "common/input_readers.hpp"
 #include "common/setting_keys.hpp"
 #include "common/value_text.hpp"
-#include "slots/slot_arrays.hpp"
 #include "slots/slot_limits.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "slots/flush_matrix.hpp"
+#include "slots/slots.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -14,7 +14,6 @@
 #include "common/number_text.hpp"
 #include "common/value_text.hpp"
 #include "slots/compact_matrix.hpp"
-#include "slots/slot_limits.hpp"
 
 namespace zorvik {
 namespace {

@@ -4,8 +4,7 @@
 #include <string_view>
 
 #include "common/input_readers.hpp"
-#include "slots/compact_matrix.hpp"
-#include "slots/slot_movers.hpp"
+#include "slots/slots.hpp"
 #include "slots/variant_reduction.hpp"
 
 namespace zorvik {

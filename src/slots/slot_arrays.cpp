@@ -1,4 +1,4 @@
-#include "slots/slot_arrays.hpp"
+#include "slots/slots.hpp"
 
 #include <algorithm>
 #include <string>

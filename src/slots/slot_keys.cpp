@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/setting_keys.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 

@@ -4,6 +4,7 @@
 
 #include "common/project_settings_error.hpp"
 #include "common/value_readers.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 

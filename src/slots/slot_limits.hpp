@@ -8,9 +8,6 @@
 
 namespace zorvik {
 
-// A count above the cap fails with "<member> must not hold more than 256 <items>".
-void check_slot_count(std::uint64_t count, std::string_view member, std::string_view items);
-
 // The value as a number when it is a JSON integer from 0 to the cap, else fails with
 // "<member> must be a non-negative integer of at most 256".
 std::uint64_t read_slot_number(const json& value, std::string_view member);

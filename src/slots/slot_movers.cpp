@@ -1,11 +1,10 @@
-#include "slots/slot_movers.hpp"
+#include "slots/slots.hpp"
 
 #include <string>
 #include <utility>
 
 #include "slots/compact_matrix.hpp"
 #include "slots/difference_list.hpp"
-#include "slots/slot_limits.hpp"
 
 namespace zorvik {
 namespace {

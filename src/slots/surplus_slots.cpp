@@ -1,4 +1,4 @@
-#include "slots/surplus_slots.hpp"
+#include "slots/slots.hpp"
 
 #include <cmath>
 #include <cstddef>
@@ -7,7 +7,6 @@
 
 #include "common/input_readers.hpp"
 #include "common/number_text.hpp"
-#include "slots/projection.hpp"
 #include "slots/slot_keys.hpp"
 #include "slots/variant_reduction.hpp"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/setting_keys.hpp"
-#include "slots/slot_arrays.hpp"
 #include "slots/slot_keys.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

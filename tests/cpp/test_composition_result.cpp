@@ -8,7 +8,7 @@
 
 #include "failure_message.hpp"
 #include "project_settings/result.hpp"
-#include "slots/compact_matrix.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "common/number_text.hpp"
 #include "failure_message.hpp"
-#include "slots/flush_matrix.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/source_materials.hpp"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "failure_message.hpp"
-#include "slots/difference_list.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/slot_values.hpp"
 
 namespace zorvik {

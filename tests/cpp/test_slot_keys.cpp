@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "slots/slot_keys.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

@@ -7,6 +7,7 @@
 #include "failure_message.hpp"
 #include "project_settings/slot_plan.hpp"
 #include "slots/projection.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {

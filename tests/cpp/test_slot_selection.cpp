@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "failure_message.hpp"
-#include "slots/slot_arrays.hpp"
+#include "slots/slots.hpp"
 #include "source_materials/slot_selection.hpp"
 #include "source_materials/source_materials.hpp"
 

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "failure_message.hpp"
-#include "slots/difference_list.hpp"
-#include "slots/flush_matrix.hpp"
-#include "slots/variant_reduction.hpp"
+#include "slots/slots.hpp"
 
 namespace zorvik {
 namespace {
