@@ -16,7 +16,7 @@ json build_effective_settings(const json& project, std::string_view material_mod
 // effective_settings}: the result every non-PrusaSlicer road returns. The project stays a
 // document under `project_settings_json` until write_composition_result_text, so that the
 // steps after the core read and change it without writing and parsing it again. Its flush matrix
-// may be a compact value (slots/compact_matrix.hpp): a reader of the document expands it first.
+// may be a compact value (slots/slots.hpp): a reader of the document expands it first.
 json build_composition_result(json project, const json& dialect, const json& binding, json wipe_tower_dialect,
                               json effective_settings);
 

@@ -244,7 +244,7 @@ constexpr std::array<std::string_view, 11> keys_read_by_name = {
 };
 
 // From this many slots a material key whose presets each hold one text is held as one compact
-// value (slots/compact_matrix.hpp) instead of a value per slot; below it the array costs less.
+// value (slots/slots.hpp) instead of a value per slot; below it the array costs less.
 constexpr std::size_t compact_from_slots = 8;
 
 // Whether a per-slot value of `key` over `slots` slots is held compactly.

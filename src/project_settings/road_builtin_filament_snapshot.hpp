@@ -19,7 +19,7 @@ struct SlotVariants {
 // The selected native filament profiles combined the way the target stores them: material keys
 // as per-slot groups in slot order, printer and process keys once (they must agree). From eight
 // slots on, a material key that the composition reads only as a whole and whose presets each hold
-// one text is one compact value (slots/compact_matrix.hpp). For a variant-aware target
+// one text is one compact value (slots/slots.hpp). For a variant-aware target
 // `variants` receives each slot profile's extruder variants.
 // `defaults_only_keys`, when given, receives the printer and process keys that only the schema
 // defaults supplied: they must not overwrite a machine's or process's own value.
