@@ -33,7 +33,7 @@ PUBLIC_HEADERS = {
     "source_materials": {"source_materials.hpp"},
     "targets": {"targets.hpp"},
     "templates": {"flush_blocks.hpp", "key_sets.hpp", "templates.hpp"},
-    "wipe_tower": {"wipe_tower.hpp", "wipe_tower_defaults.hpp", "wipe_tower_error.hpp"},
+    "wipe_tower": {"wipe_tower.hpp"},
 }
 
 

@@ -9,7 +9,7 @@
 #include "bindings/py_json_values.hpp"
 #include "common/json_parse.hpp"
 #include "common/project_settings_error.hpp"
-#include "wipe_tower/wipe_tower_error.hpp"
+#include "wipe_tower/wipe_tower.hpp"
 
 namespace py = pybind11;
 

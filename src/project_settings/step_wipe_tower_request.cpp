@@ -14,8 +14,6 @@
 #include "project_settings/snapshot_differences.hpp"
 #include "source_materials/source_materials.hpp"
 #include "wipe_tower/wipe_tower.hpp"
-#include "wipe_tower/wipe_tower_defaults.hpp"
-#include "wipe_tower/wipe_tower_error.hpp"
 
 namespace zorvik {
 namespace {

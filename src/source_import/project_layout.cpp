@@ -10,7 +10,7 @@
 #include "source_import/point_lists.hpp"
 #include "source_import/source_import.hpp"
 #include "source_import/source_inputs.hpp"
-#include "wipe_tower/wipe_tower_defaults.hpp"
+#include "wipe_tower/wipe_tower.hpp"
 
 namespace zorvik {
 namespace {

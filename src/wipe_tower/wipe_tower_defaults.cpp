@@ -1,4 +1,4 @@
-#include "wipe_tower/wipe_tower_defaults.hpp"
+#include "wipe_tower/wipe_tower.hpp"
 
 #include "common/input_readers.hpp"
 

@@ -1,3 +1,4 @@
+#include "wipe_tower/wipe_tower.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 
 namespace zorvik {

@@ -9,6 +9,7 @@
 #include "metadata/metadata_components_error.hpp"
 #include "source_import/source_material_slots_error.hpp"
 #include "source_import/template_import_error.hpp"
+#include "wipe_tower/wipe_tower.hpp"
 #include "wipe_tower/wipe_tower_error.hpp"
 
 namespace zorvik {
