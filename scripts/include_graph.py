@@ -32,7 +32,7 @@ PUBLIC_HEADERS = {
     "source_import": {"source_import.hpp"},
     "source_materials": {"source_materials.hpp"},
     "targets": {"targets.hpp"},
-    "templates": {"flush_blocks.hpp", "key_sets.hpp", "templates.hpp"},
+    "templates": {"templates.hpp"},
     "wipe_tower": {"wipe_tower.hpp"},
 }
 

@@ -3,7 +3,7 @@
 #include "source_materials/source_materials.hpp"
 #include "project_settings/core.hpp"
 #include "project_settings/road_builtin_source.hpp"
-#include "templates/flush_blocks.hpp"
+#include "templates/templates.hpp"
 
 namespace zorvik {
 namespace {

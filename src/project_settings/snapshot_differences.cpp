@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "common/input_readers.hpp"
+#include "common/key_set.hpp"
 #include "project_settings/snapshot_format.hpp"
-#include "templates/key_sets.hpp"
 
 namespace zorvik {
 namespace {

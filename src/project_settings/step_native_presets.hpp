@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
-#include "templates/key_sets.hpp"
+#include "common/key_set.hpp"
 
 namespace zorvik {
 

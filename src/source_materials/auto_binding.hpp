@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/json_parse.hpp"
-#include "templates/key_sets.hpp"
+#include "common/key_set.hpp"
 
 namespace zorvik {
 

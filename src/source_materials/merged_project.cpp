@@ -7,11 +7,11 @@
 
 #include "common/value_readers.hpp"
 #include "common/input_readers.hpp"
+#include "common/key_set.hpp"
 #include "slots/slots.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merge_plan.hpp"
 #include "source_materials/merged_slots.hpp"
-#include "templates/key_sets.hpp"
 
 namespace zorvik {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/json_parse.hpp"
+#include "common/key_set.hpp"
 #include "source_materials/merge_plan.hpp"
-#include "templates/key_sets.hpp"
 
 namespace zorvik {
 

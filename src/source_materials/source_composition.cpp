@@ -8,6 +8,7 @@
 
 #include "common/applied_keys.hpp"
 #include "common/input_readers.hpp"
+#include "common/key_set.hpp"
 #include "common/request_fields.hpp"
 #include "slots/slots.hpp"
 #include "source_materials/material_identity.hpp"
@@ -17,7 +18,6 @@
 #include "source_materials/slot_selection.hpp"
 #include "source_materials/slot_values.hpp"
 #include "source_materials/source_materials.hpp"
-#include "templates/key_sets.hpp"
 
 namespace zorvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "templates/flush_blocks.hpp"
+#include "templates/templates.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,5 @@
 #include <utility>
 
-#include "templates/flush_blocks.hpp"
 #include "templates/registry_merge.hpp"
 #include "templates/templates.hpp"
 

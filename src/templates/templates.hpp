@@ -1,8 +1,12 @@
 #pragma once
 
+// The templates room: project and machine registry templates built from their inputs, and the
+// flush-block marking of a project's filament-change G-code.
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/json_parse.hpp"
 
 namespace zorvik {
 
@@ -18,5 +22,9 @@ std::string assemble_project_template(std::string_view base_project_json,
 // settings and source facts; returns compact JSON. Besides the JSON library's errors it
 // refuses a `slot_count` above 256 (std::runtime_error); one below 1 gives empty slot arrays.
 std::string assemble_machine_registry_template(std::string_view source_settings_json, std::string_view options_json);
+
+// Wraps every unmarked filament-spillage line of `change_filament_gcode` in
+// "; FLUSH_START" / "; FLUSH_END" lines; other projects and lines stay byte for byte.
+void wrap_filament_flush_blocks(json& project);
 
 }  // namespace zorvik
