@@ -89,6 +89,11 @@ std::string prusa3_material_type(const json& type, const json& target);
 // composition of the same request.
 void validate_prusa3_material_selection(const json& request, const json& target, Prusa3CatalogReading& catalog);
 
+// The native presets the composition writes into the first `count` slots ({"material_type",
+// "name"} each, the type as the native preset types it), read from the project the last material
+// check on `catalog` composed; `count` is at most its slot count.
+json list_prusa3_checked_presets(const Prusa3CatalogReading& catalog, std::size_t count);
+
 // The composition result of a PrusaSlicer 3 target: the native project keeps its hardware; the
 // request selects, checks and overrides only what the native configuration allows.
 json compose_prusa3_project_settings(json base_project, const json& request, const json& target);

@@ -267,4 +267,15 @@ void validate_prusa3_material_selection(const json& request, const json& target,
     reading.checked_project = std::move(project);
 }
 
+json list_prusa3_checked_presets(const Prusa3CatalogReading& reading, std::size_t count) {
+    const json& container = first_config_container(reading.checked_project);
+    const json& materials = container.at("preset").at("materials");
+    const json& types = container.at("configuration").at("filament_settings").at("filament_type");
+    json presets = json::array();
+    for (std::size_t slot = 0; slot < count; ++slot) {
+        presets.push_back({{"material_type", types.at(slot)}, {"name", materials.at(slot).at("name")}});
+    }
+    return presets;
+}
+
 }  // namespace zorvik

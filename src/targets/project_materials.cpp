@@ -5,7 +5,10 @@
 
 #include "common/input_readers.hpp"
 #include "common/project_settings_error.hpp"
+#include "common/value_readers.hpp"
 #include "prusa3/prusa3.hpp"
+#include "source_materials/source_materials.hpp"
+#include "targets/material_matching.hpp"
 
 namespace zorvik {
 
@@ -45,18 +48,37 @@ json resolve_prusa3_materials(const json& request, const json& target, Prusa3Cat
         option["machine_compatible"] = option.at("available");
         option["supported_build_plate_uids"] = json::array({selected});
     }
-    // Names given once or per native slot are named per palette slot; the request is copied only then.
-    json expanded_request;
+    // Each palette slot is named the preset the composition writes into it, through the request's
+    // own way of naming: names given once or per native slot, else a name for each entry naming
+    // none.
+    const json composed = list_prusa3_checked_presets(catalog, source_materials.size());
+    json named_request;
     const json* resolved_request = &request;
-    if (const auto names = request.find("native_filament_profile_names");
-        names != request.end() && names->is_array() && !names->empty() && names->size() != source_materials.size()) {
-        json expanded = json::array();
+    if (request.contains("native_filament_profile_names")) {
+        named_request = request;
+        json& names = named_request["native_filament_profile_names"] = json::array();
+        for (const json& preset : composed) names.push_back(preset.at("name"));
+        resolved_request = &named_request;
+    }
+    if (!request.contains("material_uid") && !request.contains("material_uids")) {
         for (std::size_t slot = 0; slot < source_materials.size(); ++slot) {
-            expanded.push_back(names->at(names->size() == 1 ? 0 : slot));
+            json& entry = source_materials.at(slot);
+            const json& preset = composed.at(slot);
+            if (!resolved_request->contains("native_filament_profile_names") &&
+                !entry.contains("native_filament_profile_name")) {
+                entry["native_filament_profile_name"] = preset.at("name");
+            }
+            // An untyped entry whose name reads as another material keeps the preset the
+            // composition gives it, which reads no type from names.
+            const json& name = value_or_null(entry, "name");
+            if (!value_or_null(entry, "material_type").is_null() || !name.is_string()) continue;
+            const std::string named_type = trim_upper(source_material_type(entry));
+            if (!named_type.empty() &&
+                !profile_matches_basic_type(named_type, preset.at("material_type").get<std::string>(),
+                                            preset.at("name").get<std::string>(), name.get<std::string>())) {
+                entry["material_type"] = preset.at("material_type");
+            }
         }
-        expanded_request = request;
-        expanded_request["native_filament_profile_names"] = std::move(expanded);
-        resolved_request = &expanded_request;
     }
     return resolve_native_materials(*resolved_request, options, target, source_materials, binding, filament_options,
                                     plates, slot_records);
