@@ -2,14 +2,10 @@
 
 #include <string_view>
 
+#include "common/value_readers.hpp"
+
 namespace zorvik {
 namespace {
-
-const json* find_object_member(const json& value, std::string_view key) {
-    if (!value.is_object()) return nullptr;
-    const auto member = value.find(key);
-    return member != value.end() && member->is_object() ? &*member : nullptr;
-}
 
 bool read_flag(const json& flags, std::string_view key) {
     const auto flag = flags.find(key);
@@ -20,8 +16,8 @@ bool read_flag(const json& flags, std::string_view key) {
 
 PaletteRules read_palette_rules(const json& target) {
     PaletteRules rules;
-    const json* dialect = find_object_member(target, "package_dialect");
-    const json* flags = dialect == nullptr ? nullptr : find_object_member(*dialect, "source_palette");
+    const json* dialect = find_member_of_kind(target, "package_dialect", MemberKind::object);
+    const json* flags = dialect == nullptr ? nullptr : find_member_of_kind(*dialect, "source_palette", MemberKind::object);
     if (flags == nullptr) return rules;
     rules.registry_source_compacts = read_flag(*flags, "registry_source_compacts");
     rules.normalised_difference_list = read_flag(*flags, "normalised_difference_list");
