@@ -3,10 +3,10 @@
 #include <map>
 #include <set>
 
-#include "common/value_readers.hpp"
 #include "common/input_readers.hpp"
 #include "common/message_excerpt.hpp"
 #include "common/setting_keys.hpp"
+#include "common/value_readers.hpp"
 #include "slots/slots.hpp"
 #include "source_materials/source_materials.hpp"
 
@@ -27,11 +27,10 @@ void expand_difference_list(json& project, const json& filament_snapshot, const 
 }
 
 std::uint64_t require_unsigned_field(const json& object, std::string_view key, std::string_view context) {
-    const json& value = require_member(object, key, context);
-    if (!read_nonnegative_integer(value)) {
-        throw_project_settings_error(label_of(context, key) + " must be a non-negative integer");
+    if (const std::optional<std::uint64_t> number = read_nonnegative_integer(require_member(object, key, context))) {
+        return *number;
     }
-    return value.get<std::uint64_t>();
+    throw_project_settings_error(label_of(context, key) + " must be a non-negative integer");
 }
 
 void read_mappings(MergeSource& source, const json& entry, const std::string& label, MergePlan& plan) {
@@ -112,13 +111,14 @@ void check_merged_slot_count(const json& merge_sources) {
     if (!merge_sources.is_array()) return;
     std::set<std::uint64_t> ids;
     for (const json& entry : merge_sources) {
-        const auto slots = entry.is_object() ? entry.find("slots") : entry.end();
-        if (!entry.is_object() || slots == entry.end() || !slots->is_array()) continue;
+        const json* slots = find_member_of_kind(entry, "slots", MemberKind::array);
+        if (slots == nullptr) continue;
         for (const json& mapping : *slots) {
-            const auto id = mapping.is_object() ? mapping.find("source_slot_id") : mapping.end();
-            if (!mapping.is_object() || id == mapping.end() || !read_nonnegative_integer(*id)) continue;
+            const json* id = find_member_of_kind(mapping, "source_slot_id", MemberKind::any);
+            const std::optional<std::uint64_t> number = id != nullptr ? read_nonnegative_integer(*id) : std::nullopt;
+            if (!number) continue;
             // Every merged slot sizes each slot-pair matrix by the square of their number.
-            if (ids.insert(id->get<std::uint64_t>()).second) {
+            if (ids.insert(*number).second) {
                 check_slot_count(ids.size(), "request.merge_sources", "output slots");
             }
         }

@@ -5,9 +5,9 @@
 #include <map>
 #include <optional>
 
-#include "common/value_readers.hpp"
 #include "common/input_readers.hpp"
 #include "common/key_set.hpp"
+#include "common/value_readers.hpp"
 #include "slots/slots.hpp"
 #include "source_materials/flush_volumes.hpp"
 #include "source_materials/merge_plan.hpp"
