@@ -5,22 +5,12 @@ import pytest
 
 import zorvik_metadata as zm
 
-TARGET = {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12", "project_source": "zorvik_native",
-          "nozzle_uid": "nozzle:0.4mm"}
-PLA, PETG, ASA, ABS = "Prusament PLA", "Prusament PETG", "Prusament ASA", "Prusa ABS"
+from .palette_requests import ABS, ASA, CHOOSE, COLOURS, MMU3_LOADS, PETG, PLA, palette_request
+
 PRESET = {"PLA": PLA, "PETG": PETG, "ASA": ASA, "ABS": ABS}
 # What each preset loads with, so that a slot's values are seen to follow its preset.
 TEMPERATURE = {PLA: 225, PETG: 250, ASA: 260, ABS: 255}
-COLOURS = ["#101010", "#202020", "#303030", "#404040", "#505050"]
-CHOOSE = ("choose a loaded preset with native_filament_profile_name or a native slot with filament_source_slots")
-MMU3_LOADS = "this machine loads PLA, PETG, ASA, ABS"
 SINGLE_TOOL_LOADS = "this machine loads PLA, PETG, ASA, ABS, FLEX"
-
-
-def request(machine_uid, palette, **members):
-    entries = [{"material_type": entry} if isinstance(entry, str) else entry for entry in palette]
-    return {**TARGET, "machine_uid": machine_uid, **members,
-            "source_materials": [{**entry, "colour": COLOURS[k]} for k, entry in enumerate(entries)]}
 
 
 def composes_to(request_, presets):
@@ -40,7 +30,7 @@ def composes_to(request_, presets):
 
 @pytest.mark.parametrize("order", list(itertools.permutations(["PLA", "PETG", "ASA", "ABS"])))
 def test_every_order_of_the_four_mmu3_materials_takes_their_slots(order):
-    filament = composes_to(request("prusa:mk4s-mmu3", order), [PRESET[t] for t in order] + [PLA])
+    filament = composes_to(palette_request("prusa:mk4s-mmu3", order), [PRESET[t] for t in order] + [PLA])
     assert filament["filament_type"] == list(order) + ["PLA"]
     # The fifth slot keeps its native preset and colour.
     assert filament["filament_colour"][4] == "#FF8000"
@@ -69,7 +59,7 @@ def test_every_order_of_the_four_mmu3_materials_takes_their_slots(order):
     (["ABS", "ABS"], {"filament_source_slots": [3, 3]}, [ABS, ABS, ASA, ABS, PLA]),
 ])
 def test_mmu3_palettes_take_the_native_presets_of_their_materials(palette, members, presets):
-    composes_to(request("prusa:mk4s-mmu3", palette, **members), presets)
+    composes_to(palette_request("prusa:mk4s-mmu3", palette, **members), presets)
 
 
 @pytest.mark.parametrize("machine_uid, palette, members, message", [
@@ -90,7 +80,7 @@ def test_mmu3_palettes_take_the_native_presets_of_their_materials(palette, membe
 ])
 def test_a_material_no_native_preset_loads_is_refused_with_what_the_machine_loads(machine_uid, palette, members,
                                                                                    message):
-    request_ = request(machine_uid, palette, **members)
+    request_ = palette_request(machine_uid, palette, **members)
     for call in (zm.compose_project_settings, zm.resolve_project_materials):
         with pytest.raises(ValueError) as refusal:
             call(request_)

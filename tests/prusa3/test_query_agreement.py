@@ -3,15 +3,12 @@ import pytest
 
 import zorvik_metadata as zm
 
-TARGET = {"slicer_id": "PrusaSlicer", "application_version": "3.0.0-alpha12", "project_source": "zorvik_native",
-          "nozzle_uid": "nozzle:0.4mm"}
+from .palette_requests import ABS, ASA, CHOOSE, MMU3_LOADS, PETG, PLA, palette_request
+
 MK4S, CORE, MMU3 = "prusa:mk4s", "prusa:coreone", "prusa:mk4s-mmu3"
-PLA, PETG, ASA, ABS, TPU = "Prusament PLA", "Prusament PETG", "Prusament ASA", "Prusa ABS", "Prusament TPU 95A"
+TPU = "Prusament TPU 95A"
 # The presets the MMU3 loads in its five slots, named per native slot.
 MMU3_NAMES = [PLA, PETG, ASA, ABS, PLA]
-COLOURS = ["#101010", "#202020", "#303030", "#404040", "#505050", "#606060"]
-CHOOSE = ("choose a loaded preset with native_filament_profile_name or a native slot with filament_source_slots")
-MMU3_LOADS = "this machine loads PLA, PETG, ASA, ABS"
 
 
 def refused(message):
@@ -21,14 +18,6 @@ def refused(message):
 def not_matching(name):
     return (f"Selected native filament profile '{name}' does not match this machine and material; select a "
             "compatible native preset.")
-
-
-def request(machine_uid, palette, members):
-    # A text is a material type; None an untyped slot (colour only); a dict an entry of its own.
-    entries = [{} if entry is None else {"material_type": entry} if isinstance(entry, str) else entry
-               for entry in palette]
-    return {**TARGET, "machine_uid": machine_uid, **members,
-            "source_materials": [{**entry, "colour": COLOURS[k]} for k, entry in enumerate(entries)]}
 
 
 def composed(request_):
@@ -109,5 +98,5 @@ def resolved(request_):
      refused("native material names must select one preset for all slots or match native capacity")),
 ])
 def test_the_query_names_what_the_composition_writes(machine_uid, palette, members, expected):
-    request_ = request(machine_uid, palette, members)
+    request_ = palette_request(machine_uid, palette, **members)
     assert (composed(request_), resolved(request_)) == (expected, expected)
